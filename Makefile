@@ -1,0 +1,48 @@
+# Entry points for people and CI. Each target installs what is missing first.
+#   make demo   the dialog test end to end in a real Win32 process under Wine
+#   make test   build both architectures and run every test under Wine
+#   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
+#   make bench  the benchmark, both architectures
+BUILD ?= build
+ARCHS := x86 x64
+WINENV := tools/winenv.sh
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure dll build test demo bench clean
+
+all: dll
+
+deps:
+	@bash $(WINENV) install
+
+configure: deps
+	@for arch in $(ARCHS); do \
+	  cmake --preset $$arch -B $(BUILD)/$$arch >/dev/null || exit 1; \
+	done
+
+dll: configure
+	@for arch in $(ARCHS); do \
+	  echo "== building $(BUILD)/$$arch/npTessavok.dll"; \
+	  cmake --build $(BUILD)/$$arch --target npTessavok -j $(JOBS) || exit 1; \
+	done
+
+build: configure
+	@for arch in $(ARCHS); do \
+	  echo "== building everything for $$arch"; \
+	  cmake --build $(BUILD)/$$arch -j $(JOBS) || exit 1; \
+	done
+
+test: build
+	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
+	  bash $(WINENV) run bash tools/run-tests.sh $(BUILD) $(ARCHS)
+
+demo: build
+	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
+	  bash $(WINENV) run bash tools/demo.sh $(BUILD)
+
+bench: build
+	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
+	  bash $(WINENV) run bash tools/bench.sh $(BUILD) $(ARCHS)
+
+clean:
+	rm -rf $(BUILD)

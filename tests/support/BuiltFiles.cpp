@@ -1,0 +1,19 @@
+#include "tests/support/BuiltFiles.h"
+
+std::string ToWindowsPath(const std::string& path) {
+    std::string result = path;
+    for (char& c : result) {
+        if (c == '/') c = '\\';
+    }
+    // An absolute Unix path: Wine maps the root file system to drive Z:.
+    if (!result.empty() && result[0] == '\\') result = "Z:" + result;
+    return result;
+}
+
+std::string BuiltPluginPath() {
+#ifdef TESSAVOK_BUILT_DLL
+    return ToWindowsPath(TESSAVOK_BUILT_DLL);
+#else
+    return std::string();
+#endif
+}
