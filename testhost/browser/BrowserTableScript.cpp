@@ -1,0 +1,222 @@
+// The scripting members of the table: identifiers, object references and script
+// operations, each recorded and then done as a browser does them.
+#include <cstring>
+
+#include "testhost/browser/BrowserTable.h"
+#include "testhost/browser/Identifiers.h"
+
+NPIdentifier BrowserTable::GetStringIdentifier(const NPUTF8* name)
+{
+    size_t call = Browser().Record("getstringidentifier", {PtrArg(name)}, Text(name));
+    NPIdentifier result = InternStringIdentifier(name);
+    Browser().SetCallResult(call, PtrArg(result));
+    return result;
+}
+
+// The text is the names joined with commas.
+void BrowserTable::GetStringIdentifiers(const NPUTF8** names, int32_t nameCount,
+                                        NPIdentifier* identifiers)
+{
+    std::string joined;
+    for (int32_t i = 0; names != nullptr && i < nameCount; ++i)
+        joined += (i == 0 ? "" : ",") + Text(names[i]);
+    Browser().Record("getstringidentifiers",
+                     {PtrArg(names), IntArg(nameCount), PtrArg(identifiers)}, joined);
+    for (int32_t i = 0; names != nullptr && identifiers != nullptr && i < nameCount; ++i)
+        identifiers[i] = InternStringIdentifier(names[i]);
+}
+
+NPIdentifier BrowserTable::GetIntIdentifier(int32_t intid)
+{
+    size_t call = Browser().Record("getintidentifier", {IntArg(intid)});
+    NPIdentifier result = InternIntIdentifier(intid);
+    Browser().SetCallResult(call, PtrArg(result));
+    return result;
+}
+
+bool BrowserTable::IdentifierIsString(NPIdentifier identifier)
+{
+    size_t call = Browser().Record("identifierisstring", {PtrArg(identifier)});
+    const IdentifierEntry* pEntry = FindIdentifier(identifier);
+    bool result = pEntry != nullptr && pEntry->isString;
+    Browser().SetCallResult(call, result);
+    return result;
+}
+
+// The caller owns the copy and gives it back with memfree. Null for an integer identifier.
+NPUTF8* BrowserTable::UTF8FromIdentifier(NPIdentifier identifier)
+{
+    RecordingBrowser& browser = Browser();
+    const IdentifierEntry* pEntry = FindIdentifier(identifier);
+    bool isString = pEntry != nullptr && pEntry->isString;
+    size_t call = browser.Record("utf8fromidentifier", {PtrArg(identifier)},
+                                 isString ? pEntry->name : std::string());
+    if (!isString)
+        return nullptr;
+    uint32_t size = static_cast<uint32_t>(pEntry->name.size() + 1);
+    NPUTF8* pCopy = static_cast<NPUTF8*>(browser.AllocateBlock(size));
+    if (pCopy != nullptr)
+        std::memcpy(pCopy, pEntry->name.c_str(), size);
+    browser.SetCallResult(call, PtrArg(pCopy));
+    return pCopy;
+}
+
+// 0 for a string identifier, whose number the interface leaves undefined.
+int32_t BrowserTable::IntFromIdentifier(NPIdentifier identifier)
+{
+    size_t call = Browser().Record("intfromidentifier", {PtrArg(identifier)});
+    const IdentifierEntry* pEntry = FindIdentifier(identifier);
+    int32_t result = pEntry != nullptr && !pEntry->isString ? pEntry->value : 0;
+    Browser().SetCallResult(call, IntArg(result));
+    return result;
+}
+
+NPObject* BrowserTable::CreateObject(NPP npp, NPClass* aClass)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("createobject", {PtrArg(npp), PtrArg(aClass)});
+    NPObject* pObject = browser.CreateObjectShouldFail() ? nullptr
+                                                         : browser.CreateObject(npp, aClass);
+    browser.SetCallResult(call, PtrArg(pObject));
+    return pObject;
+}
+
+NPObject* BrowserTable::RetainObject(NPObject* obj)
+{
+    size_t call = Browser().Record("retainobject", {PtrArg(obj)});
+    NPObject* result = Browser().RetainObject(obj);
+    Browser().SetCallResult(call, PtrArg(result));
+    return result;
+}
+
+void BrowserTable::ReleaseObject(NPObject* obj)
+{
+    Browser().Record("releaseobject", {PtrArg(obj)});
+    Browser().ReleaseObject(obj);
+}
+
+bool BrowserTable::Invoke(NPP npp, NPObject* obj, NPIdentifier methodName,
+                          const NPVariant* args, uint32_t argCount, NPVariant* result)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("invoke",
+                                 {PtrArg(npp), PtrArg(obj), PtrArg(methodName), PtrArg(args),
+                                  IntArg(argCount), PtrArg(result)},
+                                 browser.IdentifierName(methodName));
+    bool answer = browser.InvokeById(obj, methodName, args, argCount, result);
+    browser.SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args,
+                                 uint32_t argCount, NPVariant* result)
+{
+    size_t call = Browser().Record("invokeDefault", {PtrArg(npp), PtrArg(obj), PtrArg(args),
+                                                     IntArg(argCount), PtrArg(result)});
+    bool answer = Browser().InvokeDefault(obj, args, argCount, result);
+    Browser().SetCallResult(call, answer);
+    return answer;
+}
+
+// No script engine here: the script is recorded, the result is void and the answer is the
+// configured one.
+bool BrowserTable::Evaluate(NPP npp, NPObject* obj, NPString* script, NPVariant* result)
+{
+    std::string text;
+    if (script != nullptr && script->UTF8Characters != nullptr)
+        text.assign(script->UTF8Characters, script->UTF8Length);
+    size_t call = Browser().Record("evaluate",
+                                   {PtrArg(npp), PtrArg(obj), PtrArg(script), PtrArg(result)},
+                                   text);
+    if (result != nullptr)
+        VOID_TO_NPVARIANT(*result);
+    bool answer = Browser().ResultFor("evaluate") != 0;
+    Browser().SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::GetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName,
+                               NPVariant* result)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("getproperty",
+                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName), PtrArg(result)},
+                                 browser.IdentifierName(propertyName));
+    bool answer = browser.GetPropertyById(obj, propertyName, result);
+    browser.SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::SetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName,
+                               const NPVariant* value)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("setproperty",
+                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName), PtrArg(value)},
+                                 browser.IdentifierName(propertyName));
+    bool answer = browser.SetPropertyById(obj, propertyName, value);
+    browser.SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::RemoveProperty(NPP npp, NPObject* obj, NPIdentifier propertyName)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("removeproperty",
+                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName)},
+                                 browser.IdentifierName(propertyName));
+    bool answer = browser.RemovePropertyById(obj, propertyName);
+    browser.SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::HasProperty(NPP npp, NPObject* obj, NPIdentifier propertyName)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("hasproperty",
+                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName)},
+                                 browser.IdentifierName(propertyName));
+    bool answer = browser.HasPropertyById(obj, propertyName);
+    browser.SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::HasMethod(NPP npp, NPObject* obj, NPIdentifier methodName)
+{
+    RecordingBrowser& browser = Browser();
+    size_t call = browser.Record("hasmethod", {PtrArg(npp), PtrArg(obj), PtrArg(methodName)},
+                                 browser.IdentifierName(methodName));
+    bool answer = browser.HasMethodById(obj, methodName);
+    browser.SetCallResult(call, answer);
+    return answer;
+}
+
+void BrowserTable::ReleaseVariantValue(NPVariant* variant)
+{
+    Browser().Record("releasevariantvalue", {PtrArg(variant)});
+    Browser().ReleaseVariantValue(variant);
+}
+
+void BrowserTable::SetException(NPObject* obj, const NPUTF8* message)
+{
+    Browser().Record("setexception", {PtrArg(obj), PtrArg(message)}, Text(message));
+}
+
+bool BrowserTable::Enumerate(NPP npp, NPObject* obj, NPIdentifier** identifier, uint32_t* count)
+{
+    size_t call = Browser().Record("enumerate",
+                                   {PtrArg(npp), PtrArg(obj), PtrArg(identifier), PtrArg(count)});
+    bool answer = Browser().Enumerate(obj, identifier, count);
+    Browser().SetCallResult(call, answer);
+    return answer;
+}
+
+bool BrowserTable::Construct(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount,
+                             NPVariant* result)
+{
+    size_t call = Browser().Record("construct", {PtrArg(npp), PtrArg(obj), PtrArg(args),
+                                                 IntArg(argCount), PtrArg(result)});
+    bool answer = Browser().Construct(obj, args, argCount, result);
+    Browser().SetCallResult(call, answer);
+    return answer;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// A browser's side of the plug-in interface for tests and for the command-line host: a full
+// NPNetscapeFuncs table that keeps the published NPAPI contract (identifiers, objects with
+// reference counts, memory, the page's window object) and records every call the plug-in
+// makes through it. Results are configurable, so a test can play an old browser, one out of
+// memory or one that answers with errors.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "npapi.h"
+#include "npfunctions.h"
+#include "npruntime.h"
+
+// One call the plug-in made through the table.
+struct BrowserCall {
+    std::string name;              // the table member, e.g. "getvalue", "createobject"
+    std::vector<uintptr_t> args;   // every argument in order; signed values sign-extended
+    std::string text;              // the string argument (identifier name, URL, message), if any
+    uintptr_t result = 0;          // what the call returned to the plug-in; 0 for none
+};
+
+// Only one exists at a time: the table's functions are plain C functions and reach the
+// browser that is current. The constructor makes the new browser current; the destructor
+// leaves none current.
+class RecordingBrowser {
+public:
+    RecordingBrowser();
+    ~RecordingBrowser();
+    RecordingBrowser(const RecordingBrowser&) = delete;
+    RecordingBrowser& operator=(const RecordingBrowser&) = delete;
+
+    // The browser the table's functions reach; null when none exists.
+    static RecordingBrowser* Current();
+
+    // --- The function table -------------------------------------------------------------
+    // Every member filled; size = sizeof(NPNetscapeFuncs), version 0.27 unless set below.
+    NPNetscapeFuncs* Table();
+    void SetVersion(int major, int minor);
+    void SetTableSize(uint16_t size);
+
+    // --- The call record ----------------------------------------------------------------
+    // Only calls through Table() are recorded; the operations below that act for the
+    // browser itself (its script engine, its page) are not.
+    const std::vector<BrowserCall>& Calls() const;
+    std::vector<std::string> CallNames() const;
+    size_t Count(const std::string& name) const;
+    void ClearCalls();
+
+    // The result of a member that only records (geturl, posturl, requestread, newstream,
+    // write, destroystream, memflush, geturlnotify, posturlnotify, setvalue, evaluate,
+    // getvalueforurl, setvalueforurl, getauthenticationinfo, scheduletimer,
+    // popupcontextmenu, convertpoint, handleevent, unfocusinstance). Default 0 (or false).
+    void SetResult(const std::string& member, intptr_t value);
+
+    // --- Instances ----------------------------------------------------------------------
+    // An NPP owned by the browser: pdata null, ndata pointing at this browser.
+    NPP NewInstance();
+    // Frees the NPP (the plug-in must have been told with NPP_Destroy first). With a window
+    // object per instance, the browser drops its own reference to that instance's object.
+    void DeleteInstance(NPP npp);
+
+    // --- Identifiers --------------------------------------------------------------------
+    // Interned for the whole process, like a browser's: the same string (case-sensitive) or
+    // integer gives the same value, from any RecordingBrowser. Not recorded.
+    NPIdentifier Identifier(const char* name);
+    NPIdentifier IntIdentifier(int32_t value);
+    // The string of a string identifier; empty for an integer or unknown one.
+    std::string IdentifierName(NPIdentifier identifier) const;
+
+    // --- Objects ------------------------------------------------------------------------
+    // Creation as createobject does it (allocate, _class, referenceCount 1), not recorded
+    // and never failed by the settings below.
+    NPObject* CreateObject(NPP npp, NPClass* pClass);
+    // Reference changes made by the browser itself (its script engine dropping a value the
+    // plug-in handed over); not recorded.
+    NPObject* RetainObject(NPObject* pObject);
+    void ReleaseObject(NPObject* pObject);
+    // What releasevariantvalue does, not recorded: a string's characters go back to the
+    // browser's allocator, an object loses a reference, then the variant is void.
+    void ReleaseVariantValue(NPVariant* pVariant);
+
+    bool IsLive(NPObject* pObject) const;
+    size_t LiveObjectCount() const;
+    // The count of a live object; 0 for one that is gone or was never created here.
+    uint32_t ReferenceCount(NPObject* pObject) const;
+    // Objects whose last reference went, so that deallocate (or the plain free) ran.
+    size_t DeallocationCount() const;
+    // retainobject/releaseobject calls on objects that are not live here (already gone,
+    // never created): each is a reference error of the caller, ignored but counted.
+    size_t StrayReferenceCount() const;
+
+    // A browser out of memory: createobject returns null without calling allocate, for the
+    // next count calls, or for all while set.
+    void FailNextCreateObjects(int count);
+    void SetCreateObjectFails(bool fails);
+
+    // --- Script operations, as the page's script engine makes them ----------------------
+    // Each goes through pObject->_class like a browser (checking structVersion for
+    // enumerate and construct; a missing member answers false), after setting a result
+    // variant to void. The table's invoke, getproperty, ... members do the same.
+    bool HasMethod(NPObject* pObject, const char* name);
+    bool Invoke(NPObject* pObject, const char* name, const NPVariant* args, uint32_t argCount,
+                NPVariant* result);
+    bool InvokeDefault(NPObject* pObject, const NPVariant* args, uint32_t argCount,
+                       NPVariant* result);
+    bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount,
+                   NPVariant* result);
+    bool HasProperty(NPObject* pObject, const char* name);
+    bool GetProperty(NPObject* pObject, const char* name, NPVariant* result);
+    bool SetProperty(NPObject* pObject, const char* name, const NPVariant* value);
+    bool RemoveProperty(NPObject* pObject, const char* name);
+    bool Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count);
+    void Invalidate(NPObject* pObject);
+
+    // --- The page's window object (getvalue with NPNVWindowNPObject) --------------------
+    // The browser keeps one reference of its own and adds one for each caller of getvalue.
+    // With npp null, or while one object serves all instances, this is the shared object.
+    // Made on first use, so a test can take it before the plug-in asks.
+    NPObject* WindowObject(NPP npp = nullptr);
+    // A fresh window object per instance instead of one for all (default false).
+    void SetWindowObjectPerInstance(bool perInstance);
+    // getvalue returns result for every variable. Unless it is NPERR_NO_ERROR or
+    // storeAnyway is set, nothing is stored and no reference is added.
+    void SetGetValueResult(NPError result, bool storeAnyway = false);
+    // Without a window object getvalue(NPNVWindowNPObject) stores nothing and returns
+    // NPERR_GENERIC_ERROR (or the result set above, when that is an error).
+    void SetProvidesWindowObject(bool provides);
+
+    // --- The user-agent string (uagent) -------------------------------------------------
+    void SetUserAgent(const std::string& userAgent);
+    void SetUserAgentNull(bool returnsNull);
+    static const char* DefaultUserAgent();
+
+    // --- Memory (memalloc/memfree) ------------------------------------------------------
+    // Blocks handed out and not yet freed, whether by memalloc or inside the browser
+    // (utf8fromidentifier copies).
+    size_t OutstandingBlocks() const;
+    bool IsOutstandingBlock(const void* pBlock) const;
+    // The size asked for at the last memalloc call, failed or not.
+    size_t LastAllocSize() const;
+    void SetMemAllocFails(bool fails);
+    // memfree (or a variant release) of a pointer the browser did not hand out, or freed
+    // twice: ignored but counted. Freeing null is allowed and not counted.
+    size_t BadFreeCount() const;
+
+private:
+    friend class BrowserTable;  // the table's functions work on the current browser
+
+    size_t Record(const char* name, std::vector<uintptr_t> args, std::string text = "");
+    void SetCallResult(size_t index, uintptr_t result);
+    intptr_t ResultFor(const std::string& member) const;
+
+    bool CreateObjectShouldFail();
+    void* AllocateBlock(uint32_t size);
+    void FreeBlock(void* pBlock);
+    NPError GetValue(NPP npp, NPNVariable variable, void* pValue);
+
+    bool InvokeById(NPObject* pObject, NPIdentifier name, const NPVariant* args,
+                    uint32_t argCount, NPVariant* result);
+    bool HasMethodById(NPObject* pObject, NPIdentifier name);
+    bool HasPropertyById(NPObject* pObject, NPIdentifier name);
+    bool GetPropertyById(NPObject* pObject, NPIdentifier name, NPVariant* result);
+    bool SetPropertyById(NPObject* pObject, NPIdentifier name, const NPVariant* value);
+    bool RemovePropertyById(NPObject* pObject, NPIdentifier name);
+
+    NPNetscapeFuncs table;
+    std::vector<BrowserCall> calls;
+    std::map<std::string, intptr_t> results;
+
+    std::vector<NPP> instances;
+
+    std::set<NPObject*> liveObjects;
+    size_t deallocations = 0;
+    size_t strayReferences = 0;
+    int failNextCreates = 0;
+    bool createFails = false;
+
+    std::map<NPP, NPObject*> windowObjects;  // key null: the object shared by all instances
+    bool windowPerInstance = false;
+    bool providesWindow = true;
+    NPError getValueResult = NPERR_NO_ERROR;
+    bool getValueStoresAnyway = false;
+
+    std::string userAgent;
+    bool userAgentNull = false;
+
+    std::map<void*, size_t> blocks;
+    size_t lastAllocSize = 0;
+    bool memAllocFails = false;
+    size_t badFrees = 0;
+};
