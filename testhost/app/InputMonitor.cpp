@@ -1,0 +1,64 @@
+#include "testhost/app/InputMonitor.h"
+
+#include "testhost/app/ClickInput.h"
+
+namespace {
+
+// A hook procedure carries no user data.
+InputMonitor* gInputMonitor = nullptr;
+Observations* gObservations = nullptr;
+DialogNotes* gNotes = nullptr;
+
+}  // namespace
+
+InputMonitor::InputMonitor(Observations& observationsIn, DialogNotes& notesIn)
+    : observations(observationsIn), notes(notesIn) {}
+
+InputMonitor::~InputMonitor() { Stop(); }
+
+bool InputMonitor::Start() {
+    gInputMonitor = this;
+    gObservations = &observations;
+    gNotes = &notes;
+    hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
+    if (hThread == nullptr) return false;
+    WaitForSingleObject(hReady, INFINITE);
+    return hooked;
+}
+
+void InputMonitor::Stop() {
+    if (hThread == nullptr) return;
+    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    CloseHandle(hReady);
+    hThread = nullptr;
+    gInputMonitor = nullptr;
+}
+
+DWORD WINAPI InputMonitor::ThreadMain(LPVOID pMonitor) {
+    static_cast<InputMonitor*>(pMonitor)->Run();
+    return 0;
+}
+
+void InputMonitor::Run() {
+    HHOOK hHook = SetWindowsHookExA(WH_MOUSE_LL, LowLevelMouseProc, GetModuleHandleA(nullptr), 0);
+    hooked = hHook != nullptr;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before Start returns
+    SetEvent(hReady);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    if (hHook != nullptr) UnhookWindowsHookEx(hHook);
+}
+
+LRESULT CALLBACK InputMonitor::LowLevelMouseProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && gInputMonitor != nullptr) {
+        const MSLLHOOKSTRUCT* pEvent = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+        if ((pEvent->flags & LLMHF_INJECTED) && pEvent->dwExtraInfo != kHostInputMarker) {
+            gObservations->AddInjectedEvent(static_cast<UINT>(wParam), pEvent->pt, GetTickCount());
+            gNotes->InjectedEventSeen();
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}

@@ -1,0 +1,108 @@
+#pragma once
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What the host saw during a run, written by its threads (the plug-in's thread, the dialog
+// answerer and the input monitor) and read for the report. Every member function locks.
+
+struct CallRecord {
+    int number = 0;             // 1, 2, ... in the order the calls began
+    int outer = 0;              // the call this one ran inside, 0 for none
+    std::string method;
+    HWND foreground = nullptr;  // the foreground window as the call began
+    DWORD startTick = 0;
+    DWORD endTick = 0;
+    bool returned = false;
+    bool result = false;
+    std::string resultText;
+};
+
+struct DialogRecord {
+    int call = 0;           // the innermost call running when it was shown, 0 for none
+    int templateId = 0;     // 102 or 103 by its button layout, 0 for neither
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;   // GetWindow(GW_OWNER) when shown
+    RECT rect = {};
+    DWORD shownTick = 0;
+    DWORD closedTick = 0;   // 0 while open
+    bool ownerChecked = false;
+    bool ownerDisabledWhileOpen = false;
+    bool ownerEnabledAfterClose = false;
+    int answer = 0;         // the button the host clicked, 0 for none
+    DWORD answeredTick = 0;
+    bool injectionAwaited = false;  // the host waited for its injected click before answering
+    bool closedByFallback = false;  // the click did not close it; the host sent the command
+};
+
+struct InjectedEvent {
+    UINT message;  // WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, ...
+    POINT pt;
+    DWORD tick;
+};
+
+// The mouse events one dialog injected, and the rectangles read as the first one arrived.
+struct InjectionRecord {
+    int call = 0;
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    RECT desktopRect = {};
+    RECT dialogRect = {};
+    RECT ownerRect = {};
+    std::vector<InjectedEvent> events;
+    HWND pressTarget = nullptr;  // the window sent WM_SETCURSOR for the injected press
+    int pressHitTest = 0;        // HTERROR (-2) when that window was disabled
+};
+
+struct ObservedRun {
+    std::vector<CallRecord> calls;
+    std::vector<DialogRecord> dialogs;
+    std::vector<InjectionRecord> injections;
+};
+
+class Observations {
+public:
+    // Calls nest: the innermost running call is the one whose dialogs appear next.
+    int BeginCall(const std::string& method, HWND foreground);
+    void EndCall(int number, bool result, const std::string& resultText);
+    int InnermostCall() const;
+    HWND ForegroundOf(int call) const;
+
+    // While set, the outermost call waits for a call nested in it before its dialogs are
+    // answered.
+    void SetNestedCallAwaited(bool awaited);
+    bool NestedCallAwaited() const;
+
+    int AddDialog(const DialogRecord& record);  // returns its index
+    int FindDialog(HWND hwnd) const;            // the latest record for hwnd, or -1
+    DialogRecord Dialog(int index) const;
+    void UpdateDialog(int index, const DialogRecord& record);
+
+    // The dialog whose injected events are expected now (its owner is read with them).
+    void SetInjectingDialog(int call, HWND dialog);
+    void ClearInjectingDialog(HWND dialog);
+    // An injected mouse event that was not the host's own, counted for the injecting dialog
+    // if it came within a moment of that dialog's first; returns the dialog's count.
+    size_t AddInjectedEvent(UINT message, POINT pt, DWORD tick);
+    size_t InjectedEventCount(HWND dialog) const;
+    bool Injection(HWND dialog, InjectionRecord& record) const;
+    // A window was told the cursor is over it for a left press; the first such message after
+    // an injected press is that press arriving.
+    void NoteLeftPressTarget(HWND hwnd, int hitTest);
+
+    ObservedRun Snapshot() const;
+
+private:
+    // Both expect the lock to be held.
+    InjectionRecord* FindInjection(HWND dialog);
+    const InjectionRecord* FindInjection(HWND dialog) const;
+
+    mutable std::mutex lock;
+    ObservedRun run;
+    std::vector<int> callStack;
+    bool nestedCallAwaited = false;
+    int injectingCall = 0;
+    HWND injectingDialog = nullptr;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// One MIME type a plug-in DLL registers, with the extensions and open-dialog text that go
+// with it (the n-th entry of each '|' list).
+struct MimeEntry {
+    std::string type;
+    std::string extents;
+    std::string openName;
+};
+
+// Reads MIMEType, FileExtents and FileOpenName from the version block's string table
+// "040904E4", as a Windows NPAPI browser does. Empty when the file has none.
+std::vector<MimeEntry> ReadRegisteredTypes(const std::string& path);
+
+// Splits "a|b|c" into its parts; an empty text gives no parts.
+std::vector<std::string> SplitBarList(const std::string& text);

@@ -1,0 +1,17 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "testhost/app/Observations.h"
+
+// The host's own windows, so reports can name windows instead of printing handles.
+struct HostWindows {
+    HWND browser = nullptr;
+    HWND plugin = nullptr;
+};
+
+// "the browser window", "the plug-in window", "dialog 102 of call 1", "no window" or
+// "another window".
+std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs);
