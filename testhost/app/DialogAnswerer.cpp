@@ -234,6 +234,7 @@ void DialogAnswerer::OnTimer(UINT_PTR timerId) {
         InjectionRecord injection;
         if (observations.Injection(dialog.hwnd, injection) && !injection.events.empty()) {
             POINT click = injection.events.front().pt;
+            observations.NoteWindowAtPress(dialog.hwnd, WindowFromPoint(click));
             std::fprintf(stderr, "testhost: %s injected %u mouse events, the first at (%ld, %ld)\n",
                          Describe(dialog).c_str(), static_cast<unsigned>(injection.events.size()), click.x, click.y);
             if (!shotsDir.empty() && !SaveInjectionPicture(shotsDir, injection)) {

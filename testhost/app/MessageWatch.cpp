@@ -56,8 +56,10 @@ LRESULT CALLBACK MessageWatch::CallWndProc(int code, WPARAM wParam, LPARAM lPara
             break;
         case WM_SETCURSOR:
             if (HIWORD(pMessage->lParam) == WM_LBUTTONDOWN) {
-                gWatchedObservations->NoteLeftPressTarget(pMessage->hwnd,
-                                                          static_cast<short>(LOWORD(pMessage->lParam)));
+                char className[64] = {};
+                GetClassNameA(pMessage->hwnd, className, sizeof className);
+                gWatchedObservations->NoteLeftPressTarget(pMessage->hwnd, static_cast<short>(LOWORD(pMessage->lParam)),
+                                                          className);
             }
             break;
         default:

@@ -83,6 +83,7 @@ void Observations::SetInjectingDialog(int call, HWND dialog) {
 
 void Observations::ClearInjectingDialog(HWND dialog) {
     std::lock_guard<std::mutex> guard(lock);
+    if (InjectionRecord* pRecord = FindInjection(dialog)) pRecord->pressWatchEnded = true;
     if (injectingDialog == dialog) {
         injectingCall = 0;
         injectingDialog = nullptr;
@@ -140,17 +141,28 @@ bool Observations::Injection(HWND dialog, InjectionRecord& record) const {
     return true;
 }
 
-void Observations::NoteLeftPressTarget(HWND hwnd, int hitTest) {
+void Observations::NoteLeftPressTarget(HWND hwnd, int hitTest, const std::string& className) {
     std::lock_guard<std::mutex> guard(lock);
     for (InjectionRecord& record : run.injections) {
-        if (record.pressTarget != nullptr) continue;
+        if (record.pressTarget != nullptr || record.pressWatchEnded) continue;
         for (const InjectedEvent& event : record.events) {
             if (event.message == WM_LBUTTONDOWN) {
                 record.pressTarget = hwnd;
                 record.pressHitTest = hitTest;
+                record.pressTargetClass = className;
                 return;
             }
         }
+    }
+}
+
+void Observations::NoteWindowAtPress(HWND dialog, HWND hwnd) {
+    char className[64] = {};
+    if (hwnd != nullptr) GetClassNameA(hwnd, className, sizeof className);
+    std::lock_guard<std::mutex> guard(lock);
+    if (InjectionRecord* pRecord = FindInjection(dialog)) {
+        pRecord->windowAtPress = hwnd;
+        pRecord->windowAtPressClass = className;
     }
 }
 

@@ -52,8 +52,15 @@ struct InjectionRecord {
     RECT dialogRect = {};
     RECT ownerRect = {};
     std::vector<InjectedEvent> events;
-    HWND pressTarget = nullptr;  // the window sent WM_SETCURSOR for the injected press
-    int pressHitTest = 0;        // HTERROR (-2) when that window was disabled
+    // The window of the plug-in's thread that was sent WM_SETCURSOR for the injected press,
+    // with the hit-test code (HTERROR, -2, when it was disabled) and its class as it happened.
+    // Null when the press went to another program's window, the desktop's for instance.
+    HWND pressTarget = nullptr;
+    int pressHitTest = 0;
+    std::string pressTargetClass;
+    bool pressWatchEnded = false;  // the host's own click follows; it is not the press
+    HWND windowAtPress = nullptr;  // WindowFromPoint at the click point, just after
+    std::string windowAtPressClass;
 };
 
 struct ObservedRun {
@@ -82,6 +89,7 @@ public:
 
     // The dialog whose injected events are expected now (its owner is read with them).
     void SetInjectingDialog(int call, HWND dialog);
+    // Ends the dialog's injection: later events and presses are not its own.
     void ClearInjectingDialog(HWND dialog);
     // An injected mouse event that was not the host's own, counted for the injecting dialog
     // if it came within a moment of that dialog's first; returns the dialog's count.
@@ -90,7 +98,8 @@ public:
     bool Injection(HWND dialog, InjectionRecord& record) const;
     // A window was told the cursor is over it for a left press; the first such message after
     // an injected press is that press arriving.
-    void NoteLeftPressTarget(HWND hwnd, int hitTest);
+    void NoteLeftPressTarget(HWND hwnd, int hitTest, const std::string& className);
+    void NoteWindowAtPress(HWND dialog, HWND hwnd);
 
     ObservedRun Snapshot() const;
 

@@ -21,9 +21,11 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Joins with the separator the folder's path already uses.
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + name;
-    return folder + "\\" + name;
+    bool forward = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    return folder + (forward ? "/" : "\\") + name;
 }
 
 std::vector<std::string> PluginFilesIn(const std::string& folder) {
@@ -43,8 +45,7 @@ std::vector<std::string> PluginFilesIn(const std::string& folder) {
 }
 
 // Why a file cannot be this host's plug-in, or empty when it can.
-std::string Unsuitability(const std::string& path) {
-    PeInfo info = ReadPeInfo(path);
+std::string Unsuitability(const PeInfo& info) {
     if (!info.isPe) return "not a DLL (no PE header)";
     if (!info.isDll) return "not a DLL (a PE file of another kind)";
     if (info.machine != HostMachine()) {
@@ -88,10 +89,14 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
     std::string typesFound;
     for (const std::string& path : paths) {
         std::string name = BaseName(path);
-        std::string why = Unsuitability(path);
+        PeInfo info = ReadPeInfo(path);
+        std::string why = Unsuitability(info);
         if (!why.empty()) {
             if (!isFolder) {
-                result.error = fileOrFolder + ": " + why;
+                // A DLL of the other architecture is passed over as in a folder, only louder.
+                bool otherMachine = info.isPe && info.isDll;
+                result.error = (otherMachine ? "skipping " : "") + fileOrFolder + ": " + why +
+                               (otherMachine ? "; use the " + MachineName(info.machine) + " testhost" : "");
                 return result;
             }
             result.notes.push_back("skipping " + name + ": " + why);

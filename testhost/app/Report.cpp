@@ -6,6 +6,7 @@
 
 namespace {
 
+const int kFirstDialog = 102;
 const int kAutoClickDialog = 103;
 
 std::string RectText(const RECT& rect) {
@@ -24,6 +25,14 @@ std::string HitTestText(int hitTest) {
     case HTCAPTION: return "on its caption";
     default: return "hit-test code " + std::to_string(hitTest);
     }
+}
+
+// The call's dialog 102, whose close starts the pause before dialog 103.
+const DialogRecord* FirstDialogOf(const RunRecord& run, int call) {
+    for (const DialogRecord& dialog : run.observed.dialogs) {
+        if (dialog.call == call && call != 0 && dialog.templateId == kFirstDialog) return &dialog;
+    }
+    return nullptr;
 }
 
 const InjectionRecord* InjectionOf(const RunRecord& run, const DialogRecord& dialog) {
@@ -70,13 +79,14 @@ void PrintInjections(std::FILE* pOut, const RunRecord& run) {
         std::string line = "  " + NameWindow(injection.dialog, run.windows, dialogs) + ": " +
                            DescribeEventKinds(injection.events);
         if (injection.pressTarget != nullptr) {
-            line += "; the press reached " + NameWindow(injection.pressTarget, run.windows, dialogs) + ", " +
+            line += "; the press reached " + NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass) + ", " +
                     HitTestText(injection.pressHitTest);
             bool ownerGotIt = injection.pressTarget == injection.owner && injection.pressHitTest == HTERROR;
             line += ownerGotIt ? "; the owner received the click while disabled"
                                : "; the owner did not receive the click while disabled";
         } else {
-            line += "; no window was told of the press";
+            line += "; no window of the browser was told of the press, which was on " +
+                    NameWindow(injection.windowAtPress, run.windows, dialogs, injection.windowAtPressClass);
         }
         if (!injection.events.empty()) {
             POINT rule = RuleClickPoint(injection.desktopRect, injection.dialogRect, injection.ownerRect);
@@ -104,14 +114,13 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "  screen %s, browser window %s, plug-in window %s\n", RectText(run.screenRect).c_str(),
                  RectText(run.browserRect).c_str(), RectText(run.pluginRect).c_str());
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
-    const DialogRecord* pPrevious = nullptr;
     for (const DialogRecord& dialog : dialogs) {
         std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
         std::string line = "  " + name + " " + RectText(dialog.rect);
         if (dialog.closedTick != 0) line += ", open " + Ms(dialog.shownTick, dialog.closedTick);
-        if (dialog.templateId == kAutoClickDialog && pPrevious != nullptr && pPrevious->call == dialog.call &&
-            pPrevious->closedTick != 0) {
-            line += ", shown " + Ms(pPrevious->closedTick, dialog.shownTick) + " after dialog 102 closed";
+        const DialogRecord* pFirst = FirstDialogOf(run, dialog.call);
+        if (dialog.templateId == kAutoClickDialog && pFirst != nullptr && pFirst->closedTick != 0) {
+            line += ", shown " + Ms(pFirst->closedTick, dialog.shownTick) + " after dialog 102 closed";
         }
         const InjectionRecord* pInjection = InjectionOf(run, dialog);
         if (pInjection != nullptr && !pInjection->events.empty()) {
@@ -120,7 +129,6 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
             if (dialog.closedTick != 0) line += ", close " + Ms(injected, dialog.closedTick) + " after the injection";
         }
         std::fprintf(pOut, "%s\n", line.c_str());
-        if (dialog.call != 0) pPrevious = &dialog;
     }
     for (const InjectionRecord& injection : run.observed.injections) {
         std::string name = NameWindow(injection.dialog, run.windows, dialogs);

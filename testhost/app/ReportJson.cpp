@@ -104,8 +104,9 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
                 .Name("backTo").Point(injection.events.back().pt)
                 .Name("dialogCentre").Point(RuleCentrePoint(injection.desktopRect, injection.dialogRect));
         }
-        json.Name("pressReached").String(NameWindow(injection.pressTarget, run.windows, dialogs))
+        json.Name("pressReached").String(NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass))
             .Name("pressHitTest").Number(injection.pressHitTest)
+            .Name("windowAtPress").String(NameWindow(injection.windowAtPress, run.windows, dialogs, injection.windowAtPressClass))
             .Name("ownerReceivedClickWhileDisabled")
             .Bool(injection.pressTarget != nullptr && injection.pressTarget == injection.owner &&
                   injection.pressHitTest == HTERROR)

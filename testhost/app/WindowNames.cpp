@@ -1,9 +1,11 @@
 #include "testhost/app/WindowNames.h"
 
-std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs) {
+std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs,
+                       const std::string& knownClass) {
     if (hwnd == nullptr) return "no window";
     if (hwnd == windows.browser) return "the browser window";
     if (hwnd == windows.plugin) return "the plug-in window";
+    if (hwnd == GetDesktopWindow()) return "the desktop";
     for (const DialogRecord& dialog : dialogs) {
         if (dialog.hwnd != hwnd) continue;
         std::string name = dialog.templateId != 0 ? "dialog " + std::to_string(dialog.templateId)
@@ -11,5 +13,8 @@ std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<
         if (dialog.call != 0) name += " of call " + std::to_string(dialog.call);
         return name;
     }
+    char className[64] = {};
+    if (GetClassNameA(hwnd, className, sizeof className) > 0) return std::string("a window of class ") + className;
+    if (!knownClass.empty()) return "a window of class " + knownClass;
     return "another window";
 }

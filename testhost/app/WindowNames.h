@@ -12,6 +12,8 @@ struct HostWindows {
     HWND plugin = nullptr;
 };
 
-// "the browser window", "the plug-in window", "dialog 102 of call 1", "no window" or
-// "another window".
-std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs);
+// "the browser window", "the plug-in window", "dialog 102 of call 1", "the desktop",
+// "no window", "a window of class X" or, for one that is gone, "another window".
+// className stands in for a window that is gone by now.
+std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs,
+                       const std::string& className = std::string());
