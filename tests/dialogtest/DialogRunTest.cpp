@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "dialogtest/ClickPoint.h"
+#include "dialogtest/DialogTest.h"
+#include "entry/ModuleHandle.h"
+#include "tests/dialogtest/LogFile.h"
+#include "tests/dialogtest/OwnerWindow.h"
+#include "tests/support/DialogDriver.h"
+
+// Whole runs of the dialog test, answered by the driver thread. The templates come from this
+// program's own resources. Each run takes over two seconds (the pause and the dialog's
+// timer), so each case checks all it can of its run.
+
+namespace {
+
+const RECT kOwnerRect = {100, 50, 1100, 900};
+
+using Lines = std::vector<std::string>;
+
+class DialogRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gModuleHandle = GetModuleHandleA(nullptr);
+        logBefore = ReadLog();
+    }
+    // Input still queued for this thread would otherwise reach the next case's windows.
+    void TearDown() override { PumpMessagesFor(100); }
+
+    // Runs the dialog test on this thread, as the browser's script call would.
+    void RunDialogTest() {
+        DWORD start = GetTickCount();
+        EXPECT_TRUE(gDialogTest.Run());
+        runMs = GetTickCount() - start;
+    }
+
+    Lines Logged() const { return AppendedLines(logBefore, ReadLog()); }
+
+    SavedLog savedLog;
+    std::string logBefore;
+    DWORD runMs = 0;
+};
+
+DialogAnswer Press(int button, bool afterInjection = false) {
+    DialogAnswer answer;
+    answer.button = button;
+    answer.afterInjection = afterInjection;
+    return answer;
+}
+
+// The pixel that an absolute coordinate stands for; the system may round either way.
+void ExpectAtPixel(const POINT& pt, LONG dx, LONG dy, const RECT& desktop) {
+    EXPECT_NEAR(pt.x, static_cast<double>(dx) * desktop.right / 65536, 1.0);
+    EXPECT_NEAR(pt.y, static_cast<double>(dy) * desktop.bottom / 65536, 1.0);
+}
+
+struct ButtonsCase {
+    const char* name;
+    int first;
+    int second;
+    Lines logged;
+};
+
+const ButtonsCase kButtonsCases[] = {
+    {"OkOk", IDOK, IDOK, {"273", "9999", "273", "3"}},
+    {"OkCancel", IDOK, IDCANCEL, {"273", "9999", "273", "4"}},
+    // Cancel on the first dialog still leads to the marker and the second dialog.
+    {"CancelOk", IDCANCEL, IDOK, {"273", "9999", "273", "3"}},
+};
+
+class ButtonsTest : public DialogRunTest, public testing::WithParamInterface<ButtonsCase> {};
+
+TEST_P(ButtonsTest, LogsCommandsMarkerAndResult) {
+    const ButtonsCase& c = GetParam();
+    OwnerWindow owner(kOwnerRect);
+    SetForegroundWindow(owner.Handle());
+    DialogDriver driver({Press(c.first), Press(c.second, true)});
+    RunDialogTest();
+    EXPECT_EQ(Logged(), c.logged);
+    EXPECT_EQ(driver.Dialogs().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonsTest, testing::ValuesIn(kButtonsCases),
+                         [](const testing::TestParamInfo<ButtonsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
+    OwnerWindow owner(kOwnerRect);
+    SetForegroundWindow(owner.Handle());
+    std::string logWhenSecondShown;
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)},
+                        [&](size_t index, const SeenDialog&) {
+                            if (index == 1) logWhenSecondShown = ReadLog();
+                        });
+    RunDialogTest();
+    EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
+
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    for (const SeenDialog& dialog : dialogs) {
+        EXPECT_EQ(dialog.owner, owner.Handle());
+        EXPECT_FALSE(dialog.ownerEnabledWhenShown);
+        EXPECT_FALSE(dialog.ownerEnabledWhenAnswered);
+    }
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+
+    // The marker is on file before the second dialog appears, and the pause lies between.
+    EXPECT_EQ(AppendedLines(logBefore, logWhenSecondShown), (Lines{"273", "9999"}));
+    ASSERT_NE(dialogs[0].hiddenAt, 0u);
+    EXPECT_GE(dialogs[1].shownAt - dialogs[0].hiddenAt, 1000u);
+
+    // Move, press, release and move back, at the points the dialog's and owner's rectangles
+    // give.
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    INPUT expected[kClickInputCount];
+    ASSERT_TRUE(ComputeClickInput(desktop, dialogs[1].rect, &dialogs[1].ownerRect, expected));
+    std::vector<InjectedMouseEvent> events = driver.InjectedEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const WPARAM kMessages[kClickInputCount] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                                WM_MOUSEMOVE};
+    // The dialog's timer fires a second after it appeared (give or take the system's
+    // millisecond ticks).
+    DWORD clickDelay = events[0].time - dialogs[1].shownAt;
+    EXPECT_GE(clickDelay, 990u);
+    EXPECT_LT(clickDelay, 1500u);
+    for (int i = 0; i < kClickInputCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "event " << i);
+        EXPECT_EQ(events[i].message, kMessages[i]);
+        ExpectAtPixel(events[i].pt, expected[i].mi.dx, expected[i].mi.dy, desktop);
+    }
+    // The click lands on the owner beside the dialog, which refuses it while disabled.
+    POINT click = events[1].pt;
+    EXPECT_TRUE(PtInRect(&dialogs[1].ownerRect, click));
+    EXPECT_FALSE(PtInRect(&dialogs[1].rect, click));
+    EXPECT_EQ(owner.RefusedPresses(), 1);
+    EXPECT_EQ(owner.Presses(), 0);
+    std::printf("first dialog at (%ld, %ld, %ld, %ld), second at (%ld, %ld, %ld, %ld); click at "
+                "(%ld, %ld) after %lu ms, back to (%ld, %ld); pause %lu ms; run %lu ms\n",
+                dialogs[0].rect.left, dialogs[0].rect.top, dialogs[0].rect.right,
+                dialogs[0].rect.bottom, dialogs[1].rect.left, dialogs[1].rect.top,
+                dialogs[1].rect.right, dialogs[1].rect.bottom, click.x, click.y, clickDelay, events[3].pt.x,
+                events[3].pt.y, dialogs[1].shownAt - dialogs[0].hiddenAt, runMs);
+}
+
+TEST_F(DialogRunTest, OtherControlIdsAreLoggedAndLeaveTheDialogsOpen) {
+    OwnerWindow owner(kOwnerRect);
+    SetForegroundWindow(owner.Handle());
+    DialogAnswer first = Press(IDOK);
+    first.commandsFirst = {5};
+    DialogAnswer second = Press(IDCANCEL, true);
+    second.commandsFirst = {5};
+    DialogDriver driver({first, second});
+    RunDialogTest();
+    EXPECT_EQ(Logged(), (Lines{"273", "273", "9999", "273", "273", "4"}));
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[0].openAfterCommands);
+    EXPECT_TRUE(dialogs[1].openAfterCommands);
+}
+
+TEST_F(DialogRunTest, BothDialogsKeepTheOwnerReadAtTheStart) {
+    OwnerWindow owner(kOwnerRect);
+    OwnerWindow other({200, 100, 700, 500});
+    SetForegroundWindow(owner.Handle());
+    HWND foregroundMeanwhile = nullptr;
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)},
+                        [&](size_t index, const SeenDialog&) {
+                            if (index != 0) return;
+                            // Activation of another thread's window takes effect on that
+                            // thread, through the dialog's message loop.
+                            SetForegroundWindow(other.Handle());
+                            for (int wait = 0; wait < 50; ++wait) {
+                                foregroundMeanwhile = GetForegroundWindow();
+                                if (foregroundMeanwhile == other.Handle()) break;
+                                Sleep(10);
+                            }
+                        });
+    RunDialogTest();
+    EXPECT_EQ(foregroundMeanwhile, other.Handle());
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].owner, owner.Handle());
+    EXPECT_EQ(dialogs[1].owner, owner.Handle());
+    EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
+}
+
+TEST_F(DialogRunTest, ClosingTheSecondDialogWithinASecondInjectsNothing) {
+    OwnerWindow owner(kOwnerRect);
+    SetForegroundWindow(owner.Handle());
+    DialogDriver driver({Press(IDOK), Press(IDOK)});
+    RunDialogTest();
+    EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    ASSERT_NE(dialogs[1].hiddenAt, 0u);
+    EXPECT_LT(dialogs[1].hiddenAt - dialogs[1].shownAt, 1000u);
+    // Past the moment the dialog's timer would have fired.
+    PumpMessagesFor(1500);
+    EXPECT_TRUE(driver.InjectedEvents().empty());
+    EXPECT_EQ(owner.RefusedPresses() + owner.Presses(), 0);
+}
+
+TEST_F(DialogRunTest, WithoutForegroundWindowTheDialogsHaveNoOwnerAndNothingIsClicked) {
+    ASSERT_EQ(GetForegroundWindow(), nullptr) << "a window of an earlier test is still in front";
+    DialogAnswer second = Press(IDOK);
+    second.minOpenMs = 1800;  // past the dialog's timer
+    DialogDriver driver({Press(IDOK), second});
+    RunDialogTest();
+    EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].owner, nullptr);
+    EXPECT_EQ(dialogs[1].owner, nullptr);
+    EXPECT_TRUE(driver.InjectedEvents().empty());
+}
+
+// A module without the templates: neither dialog can be made. The marker and the pause still
+// come, and the second dialog's failure value is logged as it comes.
+TEST_F(DialogRunTest, MissingTemplatesLogTheFailureValue) {
+    OwnerWindow owner(kOwnerRect);
+    SetForegroundWindow(owner.Handle());
+    gModuleHandle = GetModuleHandleA("kernel32.dll");
+    DialogDriver driver({});
+    RunDialogTest();
+    EXPECT_EQ(Logged(), (Lines{"9999", "-1"}));
+    EXPECT_GE(runMs, 1000u);
+    EXPECT_TRUE(driver.Dialogs().empty());
+}
+
+}  // namespace

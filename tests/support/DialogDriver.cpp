@@ -1,0 +1,224 @@
+#include "tests/support/DialogDriver.h"
+
+#include <cstring>
+
+namespace {
+
+// The low-level hook's callback carries no user data; one driver watches at a time.
+DialogDriver* gActiveDriver = nullptr;
+
+const DWORD kLookEveryMs = 2;
+const DWORD kUnlistedDialogAnswerMs = 2000;
+const DWORD kInjectionWaitLimitMs = 4000;
+const UINT kSendTimeoutMs = 5000;
+const size_t kInjectedPerClick = 4;
+// The hook sees injected events before the dialog's thread has handled them; answering only
+// this long after the last one lets the click reach its window inside the dialog's message
+// loop, rather than linger in the queue after the dialog has gone.
+const DWORD kSettleAfterInjectionMs = 250;
+
+struct DialogSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+// Shown top-level dialogs of the process; a dialog used as a child control is not one the
+// user answers.
+BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM lParam) {
+    DialogSearch* pSearch = reinterpret_cast<DialogSearch*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwnd, &processId);
+    char className[16] = {};
+    GetClassNameA(hwnd, className, sizeof className);
+    if (processId == pSearch->processId && std::strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(hwnd) && !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) {
+        pSearch->found.push_back(hwnd);
+    }
+    return TRUE;
+}
+
+// Under Wine the system itself reports a move to the place where the pointer already is,
+// flagged as injected, when a window appears or goes away under it. Such a move changes
+// nothing and is not recorded; the hook runs before the pointer moves, so GetCursorPos still
+// gives the place the pointer moves from.
+bool IsStandingMove(WPARAM message, const MSLLHOOKSTRUCT& event) {
+    POINT cursor;
+    return message == WM_MOUSEMOVE && GetCursorPos(&cursor) && cursor.x == event.pt.x &&
+           cursor.y == event.pt.y;
+}
+
+}  // namespace
+
+DialogDriver::DialogDriver(std::vector<DialogAnswer> answerList, ShownHandler shownHandler,
+                           DWORD watchedProcessId)
+    : answers(std::move(answerList)), onShown(std::move(shownHandler)), processId(watchedProcessId) {
+    hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    gActiveDriver = this;
+    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
+    WaitForSingleObject(hReady, INFINITE);
+}
+
+DialogDriver::~DialogDriver() {
+    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    CloseHandle(hReady);
+    gActiveDriver = nullptr;
+}
+
+std::vector<SeenDialog> DialogDriver::Dialogs() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return dialogs;
+}
+
+std::vector<InjectedMouseEvent> DialogDriver::InjectedEvents() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return injected;
+}
+
+bool DialogDriver::WaitForInjectedEvents(size_t count, DWORD timeoutMs) const {
+    DWORD start = GetTickCount();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (injected.size() >= count) return true;
+        }
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(kLookEveryMs);
+    }
+}
+
+DWORD WINAPI DialogDriver::ThreadMain(LPVOID pDriver) {
+    static_cast<DialogDriver*>(pDriver)->Run();
+    return 0;
+}
+
+void DialogDriver::Run() {
+    // A low-level hook is called on the thread that installed it, through its message
+    // queue, so this thread never waits without pumping.
+    HHOOK hMouseHook = SetWindowsHookExA(WH_MOUSE_LL, LowLevelMouseProc, GetModuleHandleA(nullptr), 0);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here on
+    SetEvent(hReady);
+
+    DWORD previousLook = GetTickCount();
+    for (bool quit = false; !quit;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kLookEveryMs, QS_ALLINPUT);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) quit = true;
+            DispatchMessageA(&msg);
+        }
+        DWORD now = GetTickCount();
+        Look(previousLook, now);
+        previousLook = now;
+        AnswerDue();
+    }
+    UnhookWindowsHookEx(hMouseHook);
+}
+
+LRESULT CALLBACK DialogDriver::LowLevelMouseProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && gActiveDriver != nullptr) {
+        const MSLLHOOKSTRUCT* pEvent = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+        if ((pEvent->flags & LLMHF_INJECTED) && !IsStandingMove(wParam, *pEvent)) {
+            std::lock_guard<std::mutex> guard(gActiveDriver->lock);
+            gActiveDriver->injected.push_back({wParam, pEvent->pt, pEvent->time});
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A dialog found now was not there at the previous look, so it appeared after that.
+void DialogDriver::Look(DWORD previousLook, DWORD now) {
+    DialogSearch search = {processId, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    std::vector<HWND> appeared;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (SeenDialog& known : dialogs) {
+            if (known.hiddenAt == 0 && (!IsWindow(known.hwnd) || !IsWindowVisible(known.hwnd))) {
+                known.hiddenAt = now;
+            }
+        }
+        for (HWND hwnd : search.found) {
+            bool isKnown = false;
+            for (const SeenDialog& known : dialogs) {
+                isKnown = isKnown || (known.hwnd == hwnd && known.hiddenAt == 0);
+            }
+            if (!isKnown) appeared.push_back(hwnd);
+        }
+    }
+    for (HWND hwnd : appeared) OnShown(hwnd, previousLook);
+}
+
+void DialogDriver::OnShown(HWND hwnd, DWORD shownAt) {
+    SeenDialog seen;
+    seen.hwnd = hwnd;
+    seen.owner = GetWindow(hwnd, GW_OWNER);
+    seen.ownerEnabledWhenShown = seen.owner != nullptr && IsWindowEnabled(seen.owner);
+    GetWindowRect(hwnd, &seen.rect);
+    if (seen.owner != nullptr) GetWindowRect(seen.owner, &seen.ownerRect);
+    seen.shownAt = shownAt;
+    size_t index;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        index = dialogs.size();
+        dialogs.push_back(seen);
+        injectedWhenShown.push_back(injected.size());
+    }
+    if (onShown) onShown(index, seen);
+}
+
+void DialogDriver::AnswerDue() {
+    size_t index;
+    DialogAnswer answer;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (index = 0; index < dialogs.size(); ++index) {
+            if (!dialogs[index].answered && dialogs[index].hiddenAt == 0) break;
+        }
+        if (index == dialogs.size()) return;
+        if (index < answers.size()) {
+            answer = answers[index];
+        } else {
+            answer.minOpenMs = kUnlistedDialogAnswerMs;
+        }
+        DWORD openFor = GetTickCount() - dialogs[index].shownAt;
+        if (openFor < answer.minOpenMs) return;
+        size_t lastOfClick = injectedWhenShown[index] + kInjectedPerClick - 1;
+        bool injectionSettled = injected.size() > lastOfClick &&
+                                GetTickCount() - injected[lastOfClick].time >= kSettleAfterInjectionMs;
+        if (answer.afterInjection && !injectionSettled && openFor < kInjectionWaitLimitMs) return;
+        dialogs[index].answered = true;
+    }
+    Answer(index, answer);
+}
+
+void DialogDriver::Answer(size_t index, const DialogAnswer& answer) {
+    HWND hwnd;
+    HWND owner;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        hwnd = dialogs[index].hwnd;
+        owner = dialogs[index].owner;
+    }
+    DWORD_PTR result;
+    for (WORD id : answer.commandsFirst) {
+        SendMessageTimeoutA(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0, SMTO_NORMAL,
+                            kSendTimeoutMs, &result);
+    }
+    bool stillOpen = IsWindow(hwnd) && IsWindowVisible(hwnd);
+    bool ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        dialogs[index].openAfterCommands = stillOpen;
+        dialogs[index].ownerEnabledWhenAnswered = ownerEnabled;
+        dialogs[index].injectedWhenAnswered = injected.size();
+    }
+    // The button ends the dialog while handling the click, so once the call returns the
+    // dialog is hidden.
+    SendMessageTimeoutA(GetDlgItem(hwnd, answer.button), BM_CLICK, 0, 0, SMTO_NORMAL,
+                        kSendTimeoutMs, &result);
+    DWORD now = GetTickCount();
+    std::lock_guard<std::mutex> guard(lock);
+    if (dialogs[index].hiddenAt == 0 && !IsWindowVisible(hwnd)) dialogs[index].hiddenAt = now;
+}

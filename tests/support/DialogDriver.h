@@ -1,0 +1,93 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// Stands in for the user in front of the dialog test: a thread of its own that notices each
+// dialog of a process as it appears, records what it saw, and answers it as told. It also
+// watches the system's mouse input with a low-level hook, so a test can see what a dialog
+// injected.
+//
+// The system sends no show events for dialogs here, so the driver looks for them every few
+// milliseconds. Its times bracket the real ones: shownAt is no later than the dialog
+// appeared, hiddenAt no earlier than it went, so a gap measured between the two is never
+// longer than the real one.
+//
+// The driver answers through the dialog's buttons (BM_CLICK), never with real input, so the
+// only injected events it records are the dialogs' own. Injected moves that leave the pointer
+// where it is are not recorded: Wine reports such a move of its own, flagged as injected,
+// when a window appears or goes away under the pointer.
+
+// What to do with one dialog; the driver takes these in the order the dialogs appear.
+struct DialogAnswer {
+    int button = IDOK;                // IDOK or IDCANCEL, pressed when the dialog is answered
+    std::vector<WORD> commandsFirst;  // control ids sent as WM_COMMAND just before the button
+    bool afterInjection = false;      // wait for four injected mouse events to be handled
+    DWORD minOpenMs = 0;              // keep the dialog open at least this long
+};
+
+// What the driver saw of one dialog.
+struct SeenDialog {
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;                // GetWindow(GW_OWNER) when it appeared
+    bool ownerEnabledWhenShown = false;  // IsWindowEnabled(owner) when it appeared
+    bool ownerEnabledWhenAnswered = false;
+    RECT rect = {};                      // window rectangle when it appeared
+    RECT ownerRect = {};
+    DWORD shownAt = 0;                   // GetTickCount clock, see above
+    DWORD hiddenAt = 0;                  // 0 while still shown
+    bool answered = false;
+    bool openAfterCommands = false;      // still shown after the commandsFirst were sent
+    size_t injectedWhenAnswered = 0;     // injected mouse events seen by then (all dialogs)
+};
+
+// One injected mouse event as the low-level hook saw it: message and pixel position.
+struct InjectedMouseEvent {
+    WPARAM message;
+    POINT pt;
+    DWORD time;
+};
+
+class DialogDriver {
+public:
+    // Called on the driver's thread when a dialog appears, before it is answered.
+    using ShownHandler = std::function<void(size_t index, const SeenDialog& dialog)>;
+
+    // Starts the driver; it watches from the moment the constructor returns. Dialogs beyond
+    // the list of answers are answered with OK after two seconds, so that no test can hang.
+    // It watches the dialogs of the given process, by default its own.
+    explicit DialogDriver(std::vector<DialogAnswer> answers, ShownHandler onShown = nullptr,
+                          DWORD processId = GetCurrentProcessId());
+    ~DialogDriver();
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    std::vector<SeenDialog> Dialogs() const;
+    std::vector<InjectedMouseEvent> InjectedEvents() const;
+
+    // Waits (up to timeoutMs) until at least count injected events have been seen.
+    bool WaitForInjectedEvents(size_t count, DWORD timeoutMs) const;
+
+private:
+    static DWORD WINAPI ThreadMain(LPVOID pDriver);
+    static LRESULT CALLBACK LowLevelMouseProc(int code, WPARAM wParam, LPARAM lParam);
+
+    void Run();
+    void Look(DWORD previousLook, DWORD now);
+    void OnShown(HWND hwnd, DWORD shownAt);
+    void AnswerDue();
+    void Answer(size_t index, const DialogAnswer& answer);
+
+    std::vector<DialogAnswer> answers;
+    ShownHandler onShown;
+    DWORD processId;
+    mutable std::mutex lock;
+    std::vector<SeenDialog> dialogs;
+    std::vector<size_t> injectedWhenShown;
+    std::vector<InjectedMouseEvent> injected;
+    HANDLE hThread = nullptr;
+    DWORD threadId = 0;
+    HANDLE hReady = nullptr;
+};
