@@ -57,6 +57,14 @@ int Observations::AddDialog(const DialogRecord& record) {
     return static_cast<int>(run.dialogs.size()) - 1;
 }
 
+bool Observations::HasOpenDialog(int call) const {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const DialogRecord& dialog : run.dialogs) {
+        if (dialog.call == call && dialog.closedTick == 0) return true;
+    }
+    return false;
+}
+
 int Observations::FindDialog(HWND hwnd) const {
     std::lock_guard<std::mutex> guard(lock);
     for (int i = static_cast<int>(run.dialogs.size()) - 1; i >= 0; --i) {

@@ -83,6 +83,7 @@ public:
     bool NestedCallAwaited() const;
 
     int AddDialog(const DialogRecord& record);  // returns its index
+    bool HasOpenDialog(int call) const;
     int FindDialog(HWND hwnd) const;            // the latest record for hwnd, or -1
     DialogRecord Dialog(int index) const;
     void UpdateDialog(int index, const DialogRecord& record);

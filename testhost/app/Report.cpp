@@ -111,8 +111,8 @@ void PrintCalls(std::FILE* pOut, const RunRecord& run) {
 
 void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "measured:\n");
-    std::fprintf(pOut, "  screen %s, browser window %s, plug-in window %s\n", RectText(run.screenRect).c_str(),
-                 RectText(run.browserRect).c_str(), RectText(run.pluginRect).c_str());
+    std::fprintf(pOut, "  %s host, screen %s, browser window %s, plug-in window %s\n", run.hostArch.c_str(),
+                 RectText(run.screenRect).c_str(), RectText(run.browserRect).c_str(), RectText(run.pluginRect).c_str());
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     for (const DialogRecord& dialog : dialogs) {
         std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
@@ -177,8 +177,7 @@ std::vector<std::string> TraceLines(const std::string& trace) {
 }
 
 void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::string>& problems) {
-    std::fprintf(pOut, "plug-in: %s, %s host, type %s\n", run.plugin.fileName.c_str(), run.hostArch.c_str(),
-                 run.plugin.entry.type.c_str());
+    std::fprintf(pOut, "plug-in: %s, type %s\n", run.plugin.fileName.c_str(), run.plugin.entry.type.c_str());
     std::fprintf(pOut, "trace:\n");
     for (const std::string& line : TraceLines(run.trace)) std::fprintf(pOut, "  %s\n", line.c_str());
     std::fprintf(pOut, "log (appended to c:\\log.txt by this run):\n");

@@ -8,6 +8,7 @@ namespace {
 
 // Long enough for the first dialog to be up, since only its modal loop dispatches the timer.
 const DWORD kReentryDelayMs = 300;
+const DWORD kReentryRetryMs = 100;
 
 }  // namespace
 
@@ -93,6 +94,11 @@ StepRecord ScriptSteps::CallMethod(const ScriptStep& step, bool byTimer) {
 }
 
 void ScriptSteps::CallFromTimer() {
+    // A dialog's modal loop may dispatch the timer before it has shown the dialog.
+    if (!observations.HasOpenDialog(reentryOuterCall)) {
+        window.CallLater(kReentryRetryMs, [this]() { CallFromTimer(); });
+        return;
+    }
     ScriptStep step = {StepKind::Call, kDialogTestMethod};
     records.push_back(CallMethod(step, true));
 }
