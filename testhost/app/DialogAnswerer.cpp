@@ -13,8 +13,6 @@ const UINT kNoteClosed = WM_APP + 2;
 const UINT kNoteInjected = WM_APP + 3;
 const UINT kNoteCalls = WM_APP + 4;
 
-const int kFirstDialog = 102;
-const int kAutoClickDialog = 103;
 const size_t kInjectedEventCount = 4;
 
 // A dialog gets a moment to come up and paint before it is checked and photographed.

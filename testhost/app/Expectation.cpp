@@ -6,9 +6,6 @@
 
 namespace {
 
-const int kFirstDialog = 102;
-const int kAutoClickDialog = 103;
-
 std::string Join(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;

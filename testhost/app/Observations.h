@@ -20,6 +20,10 @@ struct CallRecord {
     std::string resultText;
 };
 
+// The dialog test's two dialogs, by their template identifiers.
+constexpr int kFirstDialog = 102;
+constexpr int kAutoClickDialog = 103;
+
 struct DialogRecord {
     int call = 0;           // the innermost call running when it was shown, 0 for none
     int templateId = 0;     // 102 or 103 by its button layout, 0 for neither

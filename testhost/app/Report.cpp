@@ -6,9 +6,6 @@
 
 namespace {
 
-const int kFirstDialog = 102;
-const int kAutoClickDialog = 103;
-
 std::string RectText(const RECT& rect) {
     return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
            ", " + std::to_string(rect.bottom) + ")";

@@ -115,6 +115,41 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
+// Per call of the dialog test: dialog 102 open to close, the pause until dialog 103 is shown,
+// dialog 103 open to its injection and from the injection to its close, the whole call.
+// -1 for what did not happen.
+void WriteTimings(JsonWriter& json, const RunRecord& run) {
+    json.Name("timings").BeginArray();
+    for (const CallRecord& call : run.observed.calls) {
+        const DialogRecord* pFirst = nullptr;
+        const DialogRecord* pSecond = nullptr;
+        for (const DialogRecord& dialog : run.observed.dialogs) {
+            if (dialog.call != call.number) continue;
+            if (dialog.templateId == kFirstDialog && pFirst == nullptr) pFirst = &dialog;
+            if (dialog.templateId == kAutoClickDialog && pSecond == nullptr) pSecond = &dialog;
+        }
+        if (pFirst == nullptr && pSecond == nullptr) continue;
+        DWORD injected = 0;
+        for (const InjectionRecord& injection : run.observed.injections) {
+            if (pSecond != nullptr && injection.dialog == pSecond->hwnd && !injection.events.empty()) {
+                injected = injection.events.front().tick;
+            }
+        }
+        auto span = [](DWORD from, DWORD to) -> long long {
+            return from != 0 && to != 0 ? static_cast<long>(to - from) : -1;
+        };
+        json.BeginObject()
+            .Name("call").Number(call.number)
+            .Name("dialog102OpenMs").Number(pFirst != nullptr ? span(pFirst->shownTick, pFirst->closedTick) : -1)
+            .Name("pauseMs").Number(pFirst != nullptr && pSecond != nullptr ? span(pFirst->closedTick, pSecond->shownTick) : -1)
+            .Name("dialog103ToInjectionMs").Number(pSecond != nullptr ? span(pSecond->shownTick, injected) : -1)
+            .Name("injectionToCloseMs").Number(pSecond != nullptr ? span(injected, pSecond->closedTick) : -1)
+            .Name("callMs").Number(call.returned ? span(call.startTick, call.endTick) : -1)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
 }  // namespace
 
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
@@ -139,6 +174,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
     WriteCalls(json, run);
     WriteDialogs(json, run);
     WriteInjections(json, run);
+    WriteTimings(json, run);
     json.Name("screenRect").Rect(run.screenRect)
         .Name("browserRect").Rect(run.browserRect)
         .Name("pluginRect").Rect(run.pluginRect)
