@@ -123,8 +123,9 @@ public:
     NPObject* WindowObject(NPP npp = nullptr);
     // A fresh window object per instance instead of one for all (default false).
     void SetWindowObjectPerInstance(bool perInstance);
-    // getvalue returns result for every variable. Unless it is NPERR_NO_ERROR or
-    // storeAnyway is set, nothing is stored and no reference is added.
+    // getvalue(NPNVWindowNPObject) returns result. Unless it is NPERR_NO_ERROR or
+    // storeAnyway is set, nothing is stored and no reference is added. Every other
+    // variable is unknown here: nothing stored, NPERR_GENERIC_ERROR (or result, if an error).
     void SetGetValueResult(NPError result, bool storeAnyway = false);
     // Without a window object getvalue(NPNVWindowNPObject) stores nothing and returns
     // NPERR_GENERIC_ERROR (or the result set above, when that is an error).
