@@ -1,0 +1,423 @@
+#include "testhost/app/Bench.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+
+#include "testhost/app/BrowserWindow.h"
+#include "testhost/app/DialogAnswerer.h"
+#include "testhost/app/InputMonitor.h"
+#include "testhost/app/MessageWatch.h"
+#include "testhost/app/Observations.h"
+#include "testhost/app/Options.h"
+#include "testhost/app/PeHeader.h"
+#include "testhost/app/PluginModule.h"
+#include "testhost/app/PrivateBytes.h"
+#include "testhost/app/ScriptSteps.h"
+#include "testhost/browser/RecordingBrowser.h"
+
+// The benchmark measures the plug-in against yardsticks taken in the same process and the
+// same run, so the ratios say something on any machine: the cheap calls against an empty
+// indirect call, the dialog test against the two seconds its pause and timer take by design.
+// Memory is the exception: its growth must be zero, whatever the machine.
+
+namespace {
+
+struct BenchCounts {
+    int scriptCalls;      // HasMethod and the empty call, each
+    int instanceCycles;   // NPP_New + NPP_Destroy
+    int traceLines;       // printf of one trace line
+    int defaultCalls;     // InvokeDefault + release
+    int memoryCycles;     // whole instance lives, for the memory growth
+    int warmupCycles;     // before the memory baseline is taken
+};
+
+const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000};
+// TESSAVOK_BENCH_QUICK=1: a smoke run, still enough cycles for a leak to show.
+const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500};
+
+const size_t kAllowedGrowth = 1024 * 1024;
+const double kDesignedDialogTestMs = 2000.0;  // the pause between the dialogs and dialog 103's timer
+// The call record of the browser grows with every call the plug-in makes; it is emptied
+// this often, so that the browser's own bookkeeping does not pass for the plug-in's memory.
+const int kClearCallsEvery = 1024;
+
+bool EmptyHasMethod(NPObject*, NPIdentifier) { return false; }
+// Read anew for every call, so the compiler can neither inline the call nor drop it.
+bool (*volatile gEmptyCall)(NPObject*, NPIdentifier) = EmptyHasMethod;
+
+class Stopwatch {
+public:
+    Stopwatch() {
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+    }
+    double ElapsedNs() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return double(now.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+};
+
+// The plug-in prints a trace line in every callback; during the loops that goes nowhere, so
+// the figures include the printing but not a terminal or a file growing.
+class StdoutToNul {
+public:
+    StdoutToNul() {
+        std::fflush(stdout);
+        savedFd = _dup(_fileno(stdout));
+        int nul = _open("NUL", _O_WRONLY | _O_BINARY);
+        if (nul >= 0) {
+            _dup2(nul, _fileno(stdout));
+            _close(nul);
+        }
+        setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    }
+    ~StdoutToNul() {
+        std::fflush(stdout);
+        if (savedFd >= 0) {
+            _dup2(savedFd, _fileno(stdout));
+            _close(savedFd);
+        }
+    }
+    StdoutToNul(const StdoutToNul&) = delete;
+    StdoutToNul& operator=(const StdoutToNul&) = delete;
+
+private:
+    int savedFd = -1;
+};
+
+// One embedded object, as a page with <embed type=...> gives it to the plug-in.
+class PageInstance {
+public:
+    PageInstance(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn) : plugin(pluginIn), browser(browserIn) {}
+
+    bool New() {
+        static char typeName[] = "type";
+        static char type[] = "application/duvodad-tessavok";
+        char* argn[] = {typeName};
+        char* argv[] = {type};
+        npp = browser.NewInstance();
+        if (plugin.newp(type, npp, NP_EMBED, 1, argn, argv, nullptr) == NPERR_NO_ERROR) return true;
+        browser.DeleteInstance(npp);
+        npp = nullptr;
+        return false;
+    }
+
+    void SetWindow(HWND hwnd) {
+        npWindow = NPWindow();
+        npWindow.window = hwnd;
+        npWindow.width = 400;
+        npWindow.height = 300;
+        npWindow.type = NPWindowTypeWindow;
+        plugin.setwindow(npp, &npWindow);
+    }
+
+    NPObject* Scriptable() {
+        NPObject* pObject = nullptr;
+        if (plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject) != NPERR_NO_ERROR) return nullptr;
+        return pObject;
+    }
+
+    void Destroy() {
+        if (npp == nullptr) return;
+        NPSavedData* pSaved = nullptr;
+        plugin.destroy(npp, &pSaved);
+        browser.DeleteInstance(npp);
+        npp = nullptr;
+    }
+
+private:
+    const NPPluginFuncs& plugin;
+    RecordingBrowser& browser;
+    NPP npp = nullptr;
+    NPWindow npWindow = {};
+};
+
+struct ScriptFigures {
+    double emptyCallNs = 0;
+    double traceLineNs = 0;
+    double hasMethodNs = 0;
+    double instanceCycleNs = 0;
+    double defaultCallNs = 0;
+};
+
+bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow,
+                        const BenchCounts& counts, ScriptFigures& figures) {
+    PageInstance page(plugin, browser);
+    if (!page.New()) return false;
+    page.SetWindow(pluginWindow);
+    NPObject* pScriptable = page.Scriptable();
+    if (pScriptable == nullptr) {
+        page.Destroy();
+        return false;
+    }
+    NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
+    int answered = 0;
+
+    Stopwatch emptyWatch;
+    for (int i = 0; i < counts.scriptCalls; ++i) answered += gEmptyCall(pScriptable, testDlg);
+    figures.emptyCallNs = emptyWatch.ElapsedNs() / counts.scriptCalls;
+
+    // Every callback prints a trace line first; under some C runtimes that costs more than
+    // all the rest, so its price is the second yardstick.
+    volatile int variable = NPPVpluginScriptableNPObject;
+    Stopwatch traceWatch;
+    for (int i = 0; i < counts.traceLines; ++i) std::printf("NPP_GetValue(%d)...\n", variable);
+    figures.traceLineNs = traceWatch.ElapsedNs() / counts.traceLines;
+
+    Stopwatch hasMethodWatch;
+    for (int i = 0; i < counts.scriptCalls; ++i) answered += pScriptable->_class->hasMethod(pScriptable, testDlg);
+    figures.hasMethodNs = hasMethodWatch.ElapsedNs() / counts.scriptCalls;
+
+    Stopwatch defaultWatch;
+    for (int i = 0; i < counts.defaultCalls; ++i) {
+        NPVariant result;
+        VOID_TO_NPVARIANT(result);
+        answered += pScriptable->_class->invokeDefault(pScriptable, nullptr, 0, &result);
+        browser.ReleaseVariantValue(&result);
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    figures.defaultCallNs = defaultWatch.ElapsedNs() / counts.defaultCalls;
+
+    browser.ReleaseObject(pScriptable);
+    page.Destroy();
+
+    Stopwatch instanceWatch;
+    for (int i = 0; i < counts.instanceCycles; ++i) {
+        PageInstance cycle(plugin, browser);
+        if (!cycle.New()) return false;
+        cycle.Destroy();
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    figures.instanceCycleNs = instanceWatch.ElapsedNs() / counts.instanceCycles;
+    browser.ClearCalls();
+    // HasMethod answers true for TestDlg and InvokeDefault succeeds: every call counted.
+    return answered == counts.scriptCalls + counts.defaultCalls;
+}
+
+// A page's whole life with the plug-in: embed, attach, script object, the default method,
+// unload. Returns false when the plug-in refused a step.
+bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow) {
+    PageInstance page(plugin, browser);
+    if (!page.New()) return false;
+    page.SetWindow(pluginWindow);
+    NPObject* pScriptable = page.Scriptable();
+    bool called = false;
+    if (pScriptable != nullptr) {
+        NPVariant result;
+        VOID_TO_NPVARIANT(result);
+        called = pScriptable->_class->invokeDefault(pScriptable, nullptr, 0, &result);
+        browser.ReleaseVariantValue(&result);
+        browser.ReleaseObject(pScriptable);
+    }
+    page.Destroy();
+    return called;
+}
+
+struct MemoryFigures {
+    size_t before = 0;
+    size_t after = 0;
+    // The browser's own objects (the page's window object) stay; the plug-in's must not.
+    size_t liveObjectsBefore = 0;
+    size_t liveObjectsAfter = 0;
+    size_t outstandingBlocksBefore = 0;
+    size_t outstandingBlocksAfter = 0;
+};
+
+bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow,
+                   const BenchCounts& counts, MemoryFigures& figures) {
+    for (int i = 0; i < counts.warmupCycles; ++i) {
+        if (!InstanceLife(plugin, browser, pluginWindow)) return false;
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    browser.ClearCalls();
+    std::fflush(stdout);
+    figures.before = CommittedPrivateBytes();
+    figures.liveObjectsBefore = browser.LiveObjectCount();
+    figures.outstandingBlocksBefore = browser.OutstandingBlocks();
+    for (int i = 0; i < counts.memoryCycles; ++i) {
+        if (!InstanceLife(plugin, browser, pluginWindow)) return false;
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    browser.ClearCalls();
+    std::fflush(stdout);
+    figures.after = CommittedPrivateBytes();
+    figures.liveObjectsAfter = browser.LiveObjectCount();
+    figures.outstandingBlocksAfter = browser.OutstandingBlocks();
+    return true;
+}
+
+struct DialogTestFigures {
+    bool measured = false;
+    std::string why;  // when not measured
+    double callMs = 0;
+    double answerWaitMs = 0;  // dialog 102 until answered, dialog 103 from its injection until answered
+};
+
+// One TestDlg call answered OK, OK by the host's answerer, timed from the host's records.
+void MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser, BrowserWindow& window,
+                       DialogTestFigures& figures) {
+    HostWindows windows;
+    windows.browser = window.Handle();
+    windows.plugin = window.PluginHandle();
+    Observations observations;
+    DialogAnswers answers;  // ok, ok
+    DialogAnswerer answerer(observations, answers, std::string(), windows);
+    InputMonitor input(observations, answerer);
+    MessageWatch watch(observations, answerer);
+    if (!answerer.Start() || !input.Start() || !watch.Install()) {
+        figures.why = "a window or input hook was refused";
+        return;
+    }
+    PageInstance page(plugin, browser);
+    NPObject* pScriptable = nullptr;
+    if (page.New()) {
+        page.SetWindow(window.PluginHandle());
+        pScriptable = page.Scriptable();
+    }
+    if (pScriptable != nullptr) {
+        ScriptSteps steps(browser, pScriptable, observations, answerer, window, false);
+        steps.Run({ScriptStep{StepKind::Call, kDialogTestMethod}});
+        browser.ReleaseObject(pScriptable);
+    }
+    page.Destroy();
+    watch.Remove();
+    input.Stop();
+    answerer.Stop();
+    browser.ClearCalls();
+
+    ObservedRun run = observations.Snapshot();
+    if (run.calls.size() != 1 || !run.calls[0].returned) {
+        figures.why = "the call did not run or did not return";
+        return;
+    }
+    const DialogRecord* pFirst = nullptr;
+    const DialogRecord* pSecond = nullptr;
+    for (const DialogRecord& dialog : run.dialogs) {
+        if (dialog.templateId == 102 && dialog.answeredTick != 0) pFirst = &dialog;
+        if (dialog.templateId == 103 && dialog.answeredTick != 0) pSecond = &dialog;
+    }
+    const InjectionRecord* pInjection = nullptr;
+    for (const InjectionRecord& injection : run.injections) {
+        if (pSecond != nullptr && injection.dialog == pSecond->hwnd && !injection.events.empty()) pInjection = &injection;
+    }
+    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr) {
+        figures.why = "the dialogs were not both answered, or dialog 103 injected nothing";
+        return;
+    }
+    figures.callMs = double(run.calls[0].endTick - run.calls[0].startTick);
+    figures.answerWaitMs = double(pFirst->answeredTick - pFirst->shownTick) +
+                           double(pSecond->answeredTick - pInjection->events.back().tick);
+    figures.measured = true;
+}
+
+long long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// One line of the table: the time per operation and its ratios to both yardsticks.
+void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, int count, const char* unit) {
+    std::printf("  %-36s %9.1f ns %9.1fx %13.2fx   (%d %s)\n", what, ns, ns / yardsticks.emptyCallNs,
+                ns / yardsticks.traceLineNs, count, unit);
+}
+
+void Progress(const char* text) { std::fprintf(stderr, "testhost: bench: %s\n", text); }
+
+}  // namespace
+
+int RunBenchmark(const std::string& pluginPath) {
+    const char* pQuick = std::getenv("TESSAVOK_BENCH_QUICK");
+    bool quick = pQuick != nullptr && pQuick[0] == '1';
+    const BenchCounts& counts = quick ? kQuickCounts : kFullCounts;
+    long long dllSize = FileSize(pluginPath);
+
+    BrowserWindow window;
+    if (!window.Create(WindowPlacement(), "testhost - benchmark")) {
+        std::fprintf(stderr, "testhost: cannot create the browser window (is there a display?)\n");
+        return 2;
+    }
+    RecordingBrowser browser;
+    PluginModule module;
+    std::string error;
+    ScriptFigures script;
+    MemoryFigures memory;
+    DialogTestFigures dialogTest;
+    bool scriptOk = false;
+    bool memoryOk = false;
+    {
+        StdoutToNul quiet;
+        if (!module.Load(pluginPath, error) || !module.Start(browser.Table(), error)) {
+            // Told below, once standard output is back.
+        } else {
+            Progress("script calls and instance cycles");
+            scriptOk = MeasureScriptCalls(module.Callbacks(), browser, window.PluginHandle(), counts, script);
+            Progress("memory over create/destroy and default-method cycles");
+            memoryOk = MeasureMemory(module.Callbacks(), browser, window.PluginHandle(), counts, memory);
+            Progress("one TestDlg call, answered ok, ok");
+            MeasureDialogTest(module.Callbacks(), browser, window, dialogTest);
+            module.Unload();
+        }
+    }
+    window.Destroy();
+    if (!error.empty()) {
+        std::fprintf(stderr, "testhost: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::printf("benchmark of %s (%s host%s)\n", pluginPath.c_str(), MachineName(HostMachine()).c_str(),
+                quick ? ", quick run" : "");
+    std::printf("  DLL size: %lld bytes (%.1f KiB)\n", dllSize, double(dllSize) / 1024.0);
+    int status = 0;
+    if (scriptOk) {
+        std::printf("  %-36s %12s %10s %14s\n", "", "time", "vs empty", "vs trace line");
+        PrintFigure("empty indirect call", script.emptyCallNs, script, counts.scriptCalls, "calls");
+        PrintFigure("printf of one trace line", script.traceLineNs, script, counts.traceLines, "lines");
+        PrintFigure("HasMethod through the class record", script.hasMethodNs, script, counts.scriptCalls, "calls");
+        PrintFigure("InvokeDefault, variant released", script.defaultCallNs, script, counts.defaultCalls, "calls");
+        PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles, "cycles");
+    } else {
+        std::printf("  script calls: the plug-in refused an instance or a call\n");
+        status = 1;
+    }
+    if (dialogTest.measured) {
+        double beyond = dialogTest.callMs - dialogTest.answerWaitMs;
+        std::printf("  TestDlg call %.0f ms, of which the dialogs waited %.0f ms for their answers;\n"
+                    "    the other %.0f ms are %.2fx the %.0f ms that the pause and the timer take by design\n",
+                    dialogTest.callMs, dialogTest.answerWaitMs, beyond, beyond / kDesignedDialogTestMs,
+                    kDesignedDialogTestMs);
+    } else {
+        std::printf("  TestDlg call: not measured, %s\n", dialogTest.why.c_str());
+        status = 1;
+    }
+    if (memoryOk) {
+        long long growth = static_cast<long long>(memory.after) - static_cast<long long>(memory.before);
+        bool bounded = growth <= static_cast<long long>(kAllowedGrowth) &&
+                       growth >= -static_cast<long long>(kAllowedGrowth);
+        std::printf("  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth %lld bytes"
+                    " (allowed: 0 within 1 MiB): %s\n",
+                    counts.memoryCycles, memory.before, memory.after, growth, bounded ? "ok" : "TOO MUCH");
+        if (memory.liveObjectsAfter != memory.liveObjectsBefore ||
+            memory.outstandingBlocksAfter != memory.outstandingBlocksBefore) {
+            std::printf("  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
+                        memory.liveObjectsBefore, memory.liveObjectsAfter, memory.outstandingBlocksBefore,
+                        memory.outstandingBlocksAfter);
+            bounded = false;
+        }
+        if (!bounded) status = 1;
+    } else {
+        std::printf("  memory: the plug-in refused an instance or the default method\n");
+        status = 1;
+    }
+    std::fflush(stdout);
+    return status;
+}

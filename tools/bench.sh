@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The benchmark of each architecture's plug-in, run by its own testhost (inside
+# tools/winenv.sh run, which provides the display and the Wine prefix).
+# Usage: tools/bench.sh BUILD-DIR ARCH...
+set -uo pipefail
+build=$1; shift
+status=0
+for arch in "$@"; do
+    host="$build/$arch/testhost.exe"
+    dll="$build/$arch/npTessavok.dll"
+    echo "== benchmark for $arch"
+    if [ ! -f "$host" ] || [ ! -f "$dll" ]; then
+        echo "bench: $host or $dll is missing; build it first (make build)" >&2
+        status=1
+        continue
+    fi
+    # testhost wants Windows paths; Wine maps the root file system to drive Z:.
+    wine "$host" --bench "Z:$(realpath "$dll" | tr / '\\')" || status=1
+done
+exit $status
