@@ -1,0 +1,28 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "host/HostFuncs.h"
+#include "testhost/browser/RecordingBrowser.h"
+
+// A variant the code under test must leave alone, and the check that it did.
+inline NPVariant UntouchedVariant() {
+    NPVariant variant;
+    INT32_TO_NPVARIANT(4711, variant);
+    return variant;
+}
+
+inline void ExpectUntouched(const NPVariant& variant) {
+    EXPECT_EQ(NPVariantType_Int32, variant.type);
+    EXPECT_EQ(4711, variant.value.intValue);
+}
+
+// A recording browser whose table the plug-in uses, as if NP_Initialize had copied it, and
+// one browser instance.
+class ScriptTestBase : public ::testing::Test {
+protected:
+    ScriptTestBase() : npp(browser.NewInstance()) { gHostFuncs = *browser.Table(); }
+    ~ScriptTestBase() override { gHostFuncs = NPNetscapeFuncs(); }
+
+    RecordingBrowser browser;
+    NPP npp;
+};
