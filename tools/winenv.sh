@@ -100,6 +100,10 @@ prepare_prefix() {
     fi
     # Keep one wineserver running for the whole command, so each program starts in about a second.
     wineserver -p >/dev/null 2>&1 || true
+    # The first Wine program starts Wine's background services, which keep the standard streams
+    # they were started with open until the wineserver ends: start them here, on /dev/null, or
+    # a caller reading a test's output (CTest) would wait for them forever.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 cmd_run() {
