@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "testhost/app/Bench.h"
 #include "testhost/app/BrowserWindow.h"
 #include "testhost/app/DialogAnswerer.h"
 #include "testhost/app/Expectation.h"
@@ -20,9 +21,6 @@
 #include "testhost/app/TraceCapture.h"
 #include "testhost/app/Watchdog.h"
 #include "testhost/browser/RecordingBrowser.h"
-#if defined(TESSAVOK_HAVE_BENCH)
-#include "testhost/app/Bench.h"
-#endif
 
 namespace {
 
@@ -207,9 +205,5 @@ int RunHost(const HostOptions& options) {
 int RunBench(const HostOptions& options) {
     FoundPlugin plugin;
     if (!FindOrExplain(options, plugin)) return 2;
-#if defined(TESSAVOK_HAVE_BENCH)
     return RunBenchmark(plugin.path);
-#else
-    return Fail(2, "this testhost was built without the benchmark");
-#endif
 }
