@@ -8,7 +8,7 @@ ARCHS := x86 x64
 WINENV := tools/winenv.sh
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure dll build test demo bench clean
+.PHONY: all deps demo-deps configure dll build test demo bench clean
 
 all: dll
 
@@ -36,7 +36,10 @@ test: build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
 	  bash $(WINENV) run bash tools/run-tests.sh $(BUILD) $(ARCHS)
 
-demo: build
+demo-deps:
+	@bash $(WINENV) install demo
+
+demo: demo-deps build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
 	  bash $(WINENV) run bash tools/demo.sh $(BUILD)
 

@@ -3,6 +3,8 @@
 # Used by the Makefile (tests, demo, benchmark) and by CI.
 #
 #   tools/winenv.sh install        install the cross compilers, Wine and Xvfb when missing
+#   tools/winenv.sh install demo   the same, plus the Chinese (Simplified) locale and a CJK font,
+#                                  so the demo's dialogs show their button texts as designed
 #   tools/winenv.sh run CMD ARGS   start Xvfb and the project's Wine prefix, run CMD, stop both;
 #                                  exits with CMD's status
 #
@@ -28,21 +30,39 @@ missing_tools() {
     echo "${missing[@]:-}"
 }
 
+demo_packages=(locales fonts-wqy-microhei)
+
+has_demo_locale() {
+    locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$' && fc-list 2>/dev/null | grep -qi wqy
+}
+
 cmd_install() {
+    local want_demo=0
+    [ "${1:-}" = demo ] && want_demo=1
     local missing
     missing=$(missing_tools)
-    [ -z "$missing" ] && return 0
+    local wanted=()
+    [ -n "$missing" ] && wanted+=("${packages[@]}")
+    if [ $want_demo = 1 ] && ! has_demo_locale; then
+        wanted+=("${demo_packages[@]}")
+        missing="$missing zh_CN-locale"
+    fi
+    [ ${#wanted[@]} -eq 0 ] && return 0
     echo "winenv: missing: $missing" >&2
-    local install_cmd="dpkg --add-architecture i386 && apt-get update && apt-get install -y ${packages[*]}"
+    local install_cmd="dpkg --add-architecture i386 && apt-get update && apt-get install -y ${wanted[*]}"
     if [ "$(id -u)" != 0 ]; then
         echo "winenv: run as root to install them:" >&2
         echo "  sudo sh -c '$install_cmd'" >&2
+        [ $want_demo = 1 ] && echo "  sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8" >&2
         exit 2
     fi
-    echo "winenv: installing ${packages[*]} (a few minutes on a fresh machine)" >&2
+    echo "winenv: installing ${wanted[*]} (a few minutes on a fresh machine)" >&2
     dpkg --add-architecture i386
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}" >/dev/null
+    if [ $want_demo = 1 ] && ! has_demo_locale; then
+        localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || echo "winenv: could not make the zh_CN locale" >&2
+    fi
     missing=$(missing_tools)
     if [ -n "$missing" ]; then
         echo "winenv: still missing after install: $missing" >&2
