@@ -38,12 +38,11 @@ fi
 # The dialogs were designed for a Chinese (Simplified) system; under that locale, with a CJK
 # font, Wine shows their button texts as intended instead of "??".
 locale_env=()
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$' && fc-list 2>/dev/null | grep -qi 'wqy\|noto.*cjk'; then
+if bash "$(dirname "$0")/winenv.sh" has-demo-locale; then
     locale_env=(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
     say "showing the dialogs under the zh_CN locale"
 else
-    say "the button texts will show as ?? (for the intended Chinese texts: apt-get install"
-    say "fonts-wqy-microhei and localedef -i zh_CN -f UTF-8 zh_CN.UTF-8)"
+    say "the button texts will show as ?? (for the intended Chinese texts: tools/winenv.sh install demo)"
 fi
 
 mkdir -p "$shots"

@@ -5,6 +5,7 @@
 #   tools/winenv.sh install        install the cross compilers, Wine and Xvfb when missing
 #   tools/winenv.sh install demo   the same, plus the Chinese (Simplified) locale and a CJK font,
 #                                  so the demo's dialogs show their button texts as designed
+#   tools/winenv.sh has-demo-locale  exit 0 when that locale and font are there
 #   tools/winenv.sh run CMD ARGS   start Xvfb and the project's Wine prefix, run CMD, stop both;
 #                                  exits with CMD's status
 #
@@ -33,7 +34,7 @@ missing_tools() {
 demo_packages=(locales fonts-wqy-microhei)
 
 has_demo_locale() {
-    locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$' && fc-list 2>/dev/null | grep -qi wqy
+    locale -a 2>/dev/null | grep -i '^zh_CN\.utf-\?8$' >/dev/null && fc-list 2>/dev/null | grep -i wqy >/dev/null
 }
 
 cmd_install() {
@@ -146,5 +147,6 @@ cmd_run() {
 case "${1:-}" in
     install) shift; cmd_install "$@" ;;
     run) shift; cmd_run "$@" ;;
-    *) echo "usage: tools/winenv.sh install | run CMD [ARGS...]" >&2; exit 2 ;;
+    has-demo-locale) has_demo_locale ;;
+    *) echo "usage: tools/winenv.sh install [demo] | has-demo-locale | run CMD [ARGS...]" >&2; exit 2 ;;
 esac
