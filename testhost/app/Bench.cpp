@@ -7,16 +7,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "testhost/app/BenchDialogTest.h"
+#include "testhost/app/BenchPage.h"
 #include "testhost/app/BrowserWindow.h"
-#include "testhost/app/DialogAnswerer.h"
-#include "testhost/app/InputMonitor.h"
-#include "testhost/app/MessageWatch.h"
-#include "testhost/app/Observations.h"
 #include "testhost/app/Options.h"
 #include "testhost/app/PeHeader.h"
 #include "testhost/app/PluginModule.h"
 #include "testhost/app/PrivateBytes.h"
-#include "testhost/app/ScriptSteps.h"
 #include "testhost/browser/RecordingBrowser.h"
 
 // The benchmark measures the plug-in against yardsticks taken in the same process and the
@@ -40,7 +37,6 @@ const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000}
 const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500};
 
 const size_t kAllowedGrowth = 1024 * 1024;
-const double kDesignedDialogTestMs = 2000.0;  // the pause between the dialogs and dialog 103's timer
 // The call record of the browser grows with every call the plug-in makes; it is emptied
 // this often, so that the browser's own bookkeeping does not pass for the plug-in's memory.
 const int kClearCallsEvery = 1024;
@@ -67,7 +63,9 @@ private:
 };
 
 // The plug-in prints a trace line in every callback; during the loops that goes nowhere, so
-// the figures include the printing but not a terminal or a file growing.
+// the figures include the printing but not a terminal or a file growing. Fully buffered, as
+// a browser's redirected output would be: unbuffered, every line is a system call that
+// costs ten times the rest of the callback.
 class StdoutToNul {
 public:
     StdoutToNul() {
@@ -94,53 +92,6 @@ private:
     int savedFd = -1;
 };
 
-// One embedded object, as a page with <embed type=...> gives it to the plug-in.
-class PageInstance {
-public:
-    PageInstance(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn) : plugin(pluginIn), browser(browserIn) {}
-
-    bool New() {
-        static char typeName[] = "type";
-        static char type[] = "application/duvodad-tessavok";
-        char* argn[] = {typeName};
-        char* argv[] = {type};
-        npp = browser.NewInstance();
-        if (plugin.newp(type, npp, NP_EMBED, 1, argn, argv, nullptr) == NPERR_NO_ERROR) return true;
-        browser.DeleteInstance(npp);
-        npp = nullptr;
-        return false;
-    }
-
-    void SetWindow(HWND hwnd) {
-        npWindow = NPWindow();
-        npWindow.window = hwnd;
-        npWindow.width = 400;
-        npWindow.height = 300;
-        npWindow.type = NPWindowTypeWindow;
-        plugin.setwindow(npp, &npWindow);
-    }
-
-    NPObject* Scriptable() {
-        NPObject* pObject = nullptr;
-        if (plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject) != NPERR_NO_ERROR) return nullptr;
-        return pObject;
-    }
-
-    void Destroy() {
-        if (npp == nullptr) return;
-        NPSavedData* pSaved = nullptr;
-        plugin.destroy(npp, &pSaved);
-        browser.DeleteInstance(npp);
-        npp = nullptr;
-    }
-
-private:
-    const NPPluginFuncs& plugin;
-    RecordingBrowser& browser;
-    NPP npp = nullptr;
-    NPWindow npWindow = {};
-};
-
 struct ScriptFigures {
     double emptyCallNs = 0;
     double traceLineNs = 0;
@@ -151,7 +102,7 @@ struct ScriptFigures {
 
 bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow,
                         const BenchCounts& counts, ScriptFigures& figures) {
-    PageInstance page(plugin, browser);
+    BenchPage page(plugin, browser);
     if (!page.New()) return false;
     page.SetWindow(pluginWindow);
     NPObject* pScriptable = page.Scriptable();
@@ -192,7 +143,7 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, 
 
     Stopwatch instanceWatch;
     for (int i = 0; i < counts.instanceCycles; ++i) {
-        PageInstance cycle(plugin, browser);
+        BenchPage cycle(plugin, browser);
         if (!cycle.New()) return false;
         cycle.Destroy();
         if (i % kClearCallsEvery == 0) browser.ClearCalls();
@@ -206,7 +157,7 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, 
 // A page's whole life with the plug-in: embed, attach, script object, the default method,
 // unload. Returns false when the plug-in refused a step.
 bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow) {
-    PageInstance page(plugin, browser);
+    BenchPage page(plugin, browser);
     if (!page.New()) return false;
     page.SetWindow(pluginWindow);
     NPObject* pScriptable = page.Scriptable();
@@ -255,70 +206,6 @@ bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND 
     return true;
 }
 
-struct DialogTestFigures {
-    bool measured = false;
-    std::string why;  // when not measured
-    double callMs = 0;
-    double answerWaitMs = 0;  // dialog 102 until answered, dialog 103 from its injection until answered
-};
-
-// One TestDlg call answered OK, OK by the host's answerer, timed from the host's records.
-void MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser, BrowserWindow& window,
-                       DialogTestFigures& figures) {
-    HostWindows windows;
-    windows.browser = window.Handle();
-    windows.plugin = window.PluginHandle();
-    Observations observations;
-    DialogAnswers answers;  // ok, ok
-    DialogAnswerer answerer(observations, answers, std::string(), windows);
-    InputMonitor input(observations, answerer);
-    MessageWatch watch(observations, answerer);
-    if (!answerer.Start() || !input.Start() || !watch.Install()) {
-        figures.why = "a window or input hook was refused";
-        return;
-    }
-    PageInstance page(plugin, browser);
-    NPObject* pScriptable = nullptr;
-    if (page.New()) {
-        page.SetWindow(window.PluginHandle());
-        pScriptable = page.Scriptable();
-    }
-    if (pScriptable != nullptr) {
-        ScriptSteps steps(browser, pScriptable, observations, answerer, window, false);
-        steps.Run({ScriptStep{StepKind::Call, kDialogTestMethod}});
-        browser.ReleaseObject(pScriptable);
-    }
-    page.Destroy();
-    watch.Remove();
-    input.Stop();
-    answerer.Stop();
-    browser.ClearCalls();
-
-    ObservedRun run = observations.Snapshot();
-    if (run.calls.size() != 1 || !run.calls[0].returned) {
-        figures.why = "the call did not run or did not return";
-        return;
-    }
-    const DialogRecord* pFirst = nullptr;
-    const DialogRecord* pSecond = nullptr;
-    for (const DialogRecord& dialog : run.dialogs) {
-        if (dialog.templateId == 102 && dialog.answeredTick != 0) pFirst = &dialog;
-        if (dialog.templateId == 103 && dialog.answeredTick != 0) pSecond = &dialog;
-    }
-    const InjectionRecord* pInjection = nullptr;
-    for (const InjectionRecord& injection : run.injections) {
-        if (pSecond != nullptr && injection.dialog == pSecond->hwnd && !injection.events.empty()) pInjection = &injection;
-    }
-    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr) {
-        figures.why = "the dialogs were not both answered, or dialog 103 injected nothing";
-        return;
-    }
-    figures.callMs = double(run.calls[0].endTick - run.calls[0].startTick);
-    figures.answerWaitMs = double(pFirst->answeredTick - pFirst->shownTick) +
-                           double(pSecond->answeredTick - pInjection->events.back().tick);
-    figures.measured = true;
-}
-
 long long FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
@@ -364,7 +251,7 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("memory over create/destroy and default-method cycles");
             memoryOk = MeasureMemory(module.Callbacks(), browser, window.PluginHandle(), counts, memory);
             Progress("one TestDlg call, answered ok, ok");
-            MeasureDialogTest(module.Callbacks(), browser, window, dialogTest);
+            dialogTest = MeasureDialogTest(module.Callbacks(), browser, window);
             module.Unload();
         }
     }

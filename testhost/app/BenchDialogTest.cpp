@@ -1,0 +1,81 @@
+#include "testhost/app/BenchDialogTest.h"
+
+#include "testhost/app/BenchPage.h"
+#include "testhost/app/DialogAnswerer.h"
+#include "testhost/app/InputMonitor.h"
+#include "testhost/app/MessageWatch.h"
+#include "testhost/app/Observations.h"
+#include "testhost/app/Options.h"
+#include "testhost/app/ScriptSteps.h"
+
+namespace {
+
+const int kFirstDialog = 102;
+const int kAutoClickDialog = 103;
+
+// The call's time less the time its dialogs waited for the answerer.
+DialogTestFigures FiguresFrom(const ObservedRun& run) {
+    DialogTestFigures figures;
+    if (run.calls.size() != 1 || !run.calls[0].returned) {
+        figures.why = "the call did not run or did not return";
+        return figures;
+    }
+    const DialogRecord* pFirst = nullptr;
+    const DialogRecord* pSecond = nullptr;
+    for (const DialogRecord& dialog : run.dialogs) {
+        if (dialog.templateId == kFirstDialog && dialog.answeredTick != 0) pFirst = &dialog;
+        if (dialog.templateId == kAutoClickDialog && dialog.answeredTick != 0) pSecond = &dialog;
+    }
+    const InjectionRecord* pInjection = nullptr;
+    for (const InjectionRecord& injection : run.injections) {
+        if (pSecond != nullptr && injection.dialog == pSecond->hwnd && !injection.events.empty()) {
+            pInjection = &injection;
+        }
+    }
+    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr) {
+        figures.why = "the dialogs were not both answered, or dialog 103 injected nothing";
+        return figures;
+    }
+    figures.callMs = double(run.calls[0].endTick - run.calls[0].startTick);
+    figures.answerWaitMs = double(pFirst->answeredTick - pFirst->shownTick) +
+                           double(pSecond->answeredTick - pInjection->events.back().tick);
+    figures.measured = true;
+    return figures;
+}
+
+}  // namespace
+
+DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser, BrowserWindow& window) {
+    HostWindows windows;
+    windows.browser = window.Handle();
+    windows.plugin = window.PluginHandle();
+    Observations observations;
+    DialogAnswers okOk;
+    DialogAnswerer answerer(observations, okOk, std::string(), windows);
+    InputMonitor input(observations, answerer);
+    MessageWatch watch(observations, answerer);
+    if (!answerer.Start() || !input.Start() || !watch.Install()) {
+        DialogTestFigures figures;
+        figures.why = "a window or input hook was refused";
+        return figures;
+    }
+    {
+        BenchPage page(plugin, browser);
+        NPObject* pScriptable = nullptr;
+        if (page.New()) {
+            page.SetWindow(window.PluginHandle());
+            pScriptable = page.Scriptable();
+        }
+        if (pScriptable != nullptr) {
+            ScriptSteps steps(browser, pScriptable, observations, answerer, window, false);
+            steps.Run({ScriptStep{StepKind::Call, kDialogTestMethod}});
+            browser.ReleaseObject(pScriptable);
+        }
+    }
+    // The answerer takes the notes still queued (the last dialog's close) before it stops.
+    watch.Remove();
+    input.Stop();
+    answerer.Stop();
+    browser.ClearCalls();
+    return FiguresFrom(observations.Snapshot());
+}
