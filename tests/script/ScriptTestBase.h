@@ -26,3 +26,21 @@ protected:
     RecordingBrowser browser;
     NPP npp;
 };
+
+// A plug-in instance made through the callbacks, as a browser makes one, and the scriptable
+// object the browser then asks it for; the calls up to here are cleared.
+class ScriptableObjectTest : public ScriptTestBase {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(NPERR_NO_ERROR, NPP_New(nullptr, npp, NP_EMBED, 0, nullptr, nullptr, nullptr));
+        ASSERT_EQ(NPERR_NO_ERROR, NPP_GetValue(npp, NPPVpluginScriptableNPObject, &pObject));
+        ASSERT_NE(nullptr, pObject);
+        browser.ClearCalls();
+    }
+    void TearDown() override {
+        browser.ReleaseObject(pObject);
+        NPP_Destroy(npp, nullptr);
+    }
+
+    NPObject* pObject = nullptr;
+};

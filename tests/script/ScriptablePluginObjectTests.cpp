@@ -12,22 +12,13 @@ namespace {
 
 const char kDefaultText[] = "ScriptablePluginObject default method called!\n";
 
-class ScriptablePluginObjectTest : public ScriptTestBase {
+class ScriptablePluginObjectTest : public ScriptableObjectTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(NPERR_NO_ERROR, NPP_New(nullptr, npp, NP_EMBED, 0, nullptr, nullptr, nullptr));
-        ASSERT_EQ(NPERR_NO_ERROR, NPP_GetValue(npp, NPPVpluginScriptableNPObject, &pObject));
-        ASSERT_NE(nullptr, pObject);
-        browser.ClearCalls();
-    }
     void TearDown() override {
-        browser.ReleaseObject(pObject);
-        NPP_Destroy(npp, nullptr);
+        ScriptableObjectTest::TearDown();
         EXPECT_EQ(0u, browser.OutstandingBlocks());
         EXPECT_EQ(0u, browser.BadFreeCount());
     }
-
-    NPObject* pObject = nullptr;
 };
 
 TEST_F(ScriptablePluginObjectTest, HasOnlyTheMethodTestDlg) {

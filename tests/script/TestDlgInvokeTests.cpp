@@ -21,24 +21,19 @@ const RECT kOwnerRect = {100, 50, 1100, 900};
 
 using Lines = std::vector<std::string>;
 
-class TestDlgInvokeTest : public ScriptTestBase {
+class TestDlgInvokeTest : public ScriptableObjectTest {
 protected:
     void SetUp() override {
         // The dialog templates come from this program's own resources.
         gModuleHandle = GetModuleHandleA(nullptr);
-        ASSERT_EQ(NPERR_NO_ERROR, NPP_New(nullptr, npp, NP_EMBED, 0, nullptr, nullptr, nullptr));
-        ASSERT_EQ(NPERR_NO_ERROR, NPP_GetValue(npp, NPPVpluginScriptableNPObject, &pObject));
-        ASSERT_NE(nullptr, pObject);
-        browser.ClearCalls();
+        ScriptableObjectTest::SetUp();
     }
     void TearDown() override {
-        browser.ReleaseObject(pObject);
-        NPP_Destroy(npp, nullptr);
+        ScriptableObjectTest::TearDown();
         // Input still queued for this thread would otherwise reach the next case's windows.
         PumpMessagesFor(100);
     }
 
-    NPObject* pObject = nullptr;
     SavedLog savedLog;
 };
 
