@@ -4,6 +4,7 @@
 // returns the result the test configured.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "testhost/browser/RecordingBrowser.h"
 
@@ -17,6 +18,9 @@ private:
     static uintptr_t IntArg(intptr_t value);
     static std::string Text(const char* text);
     static NPError ErrorResult(const char* member, size_t call);
+    static size_t RecordMemberCall(const char* name, std::vector<uintptr_t> args,
+                                   NPIdentifier member);
+    static bool BoolResult(size_t call, bool answer);
 
     // URLs, streams, status, memory, values, drawing and the later additions.
     static NPError GetURL(NPP instance, const char* url, const char* window);

@@ -1,9 +1,24 @@
 // The scripting members of the table: identifiers, object references and script
 // operations, each recorded and then done as a browser does them.
 #include <cstring>
+#include <utility>
 
 #include "testhost/browser/BrowserTable.h"
 #include "testhost/browser/Identifiers.h"
+
+// Script operations on one named member record that member's name with the call.
+size_t BrowserTable::RecordMemberCall(const char* name, std::vector<uintptr_t> args,
+                                      NPIdentifier member)
+{
+    RecordingBrowser& browser = Browser();
+    return browser.Record(name, std::move(args), browser.IdentifierName(member));
+}
+
+bool BrowserTable::BoolResult(size_t call, bool answer)
+{
+    Browser().SetCallResult(call, answer);
+    return answer;
+}
 
 NPIdentifier BrowserTable::GetStringIdentifier(const NPUTF8* name)
 {
@@ -38,9 +53,7 @@ bool BrowserTable::IdentifierIsString(NPIdentifier identifier)
 {
     size_t call = Browser().Record("identifierisstring", {PtrArg(identifier)});
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
-    bool result = pEntry != nullptr && pEntry->isString;
-    Browser().SetCallResult(call, result);
-    return result;
+    return BoolResult(call, pEntry != nullptr && pEntry->isString);
 }
 
 // The caller owns the copy and gives it back with memfree. Null for an integer identifier.
@@ -98,14 +111,11 @@ void BrowserTable::ReleaseObject(NPObject* obj)
 bool BrowserTable::Invoke(NPP npp, NPObject* obj, NPIdentifier methodName,
                           const NPVariant* args, uint32_t argCount, NPVariant* result)
 {
-    RecordingBrowser& browser = Browser();
-    size_t call = browser.Record("invoke",
-                                 {PtrArg(npp), PtrArg(obj), PtrArg(methodName), PtrArg(args),
-                                  IntArg(argCount), PtrArg(result)},
-                                 browser.IdentifierName(methodName));
-    bool answer = browser.InvokeById(obj, methodName, args, argCount, result);
-    browser.SetCallResult(call, answer);
-    return answer;
+    size_t call = RecordMemberCall("invoke",
+                                   {PtrArg(npp), PtrArg(obj), PtrArg(methodName), PtrArg(args),
+                                    IntArg(argCount), PtrArg(result)},
+                                   methodName);
+    return BoolResult(call, Browser().InvokeById(obj, methodName, args, argCount, result));
 }
 
 bool BrowserTable::InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args,
@@ -113,9 +123,7 @@ bool BrowserTable::InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args,
 {
     size_t call = Browser().Record("invokeDefault", {PtrArg(npp), PtrArg(obj), PtrArg(args),
                                                      IntArg(argCount), PtrArg(result)});
-    bool answer = Browser().InvokeDefault(obj, args, argCount, result);
-    Browser().SetCallResult(call, answer);
-    return answer;
+    return BoolResult(call, Browser().InvokeDefault(obj, args, argCount, result));
 }
 
 // No script engine here: the script is recorded, the result is void and the answer is the
@@ -130,65 +138,46 @@ bool BrowserTable::Evaluate(NPP npp, NPObject* obj, NPString* script, NPVariant*
                                    text);
     if (result != nullptr)
         VOID_TO_NPVARIANT(*result);
-    bool answer = Browser().ResultFor("evaluate") != 0;
-    Browser().SetCallResult(call, answer);
-    return answer;
+    return BoolResult(call, Browser().ResultFor("evaluate") != 0);
 }
 
 bool BrowserTable::GetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName,
                                NPVariant* result)
 {
-    RecordingBrowser& browser = Browser();
-    size_t call = browser.Record("getproperty",
-                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName), PtrArg(result)},
-                                 browser.IdentifierName(propertyName));
-    bool answer = browser.GetPropertyById(obj, propertyName, result);
-    browser.SetCallResult(call, answer);
-    return answer;
+    size_t call = RecordMemberCall(
+        "getproperty", {PtrArg(npp), PtrArg(obj), PtrArg(propertyName), PtrArg(result)},
+        propertyName);
+    return BoolResult(call, Browser().GetPropertyById(obj, propertyName, result));
 }
 
 bool BrowserTable::SetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName,
                                const NPVariant* value)
 {
-    RecordingBrowser& browser = Browser();
-    size_t call = browser.Record("setproperty",
-                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName), PtrArg(value)},
-                                 browser.IdentifierName(propertyName));
-    bool answer = browser.SetPropertyById(obj, propertyName, value);
-    browser.SetCallResult(call, answer);
-    return answer;
+    size_t call = RecordMemberCall(
+        "setproperty", {PtrArg(npp), PtrArg(obj), PtrArg(propertyName), PtrArg(value)},
+        propertyName);
+    return BoolResult(call, Browser().SetPropertyById(obj, propertyName, value));
 }
 
 bool BrowserTable::RemoveProperty(NPP npp, NPObject* obj, NPIdentifier propertyName)
 {
-    RecordingBrowser& browser = Browser();
-    size_t call = browser.Record("removeproperty",
-                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName)},
-                                 browser.IdentifierName(propertyName));
-    bool answer = browser.RemovePropertyById(obj, propertyName);
-    browser.SetCallResult(call, answer);
-    return answer;
+    size_t call = RecordMemberCall(
+        "removeproperty", {PtrArg(npp), PtrArg(obj), PtrArg(propertyName)}, propertyName);
+    return BoolResult(call, Browser().RemovePropertyById(obj, propertyName));
 }
 
 bool BrowserTable::HasProperty(NPP npp, NPObject* obj, NPIdentifier propertyName)
 {
-    RecordingBrowser& browser = Browser();
-    size_t call = browser.Record("hasproperty",
-                                 {PtrArg(npp), PtrArg(obj), PtrArg(propertyName)},
-                                 browser.IdentifierName(propertyName));
-    bool answer = browser.HasPropertyById(obj, propertyName);
-    browser.SetCallResult(call, answer);
-    return answer;
+    size_t call = RecordMemberCall(
+        "hasproperty", {PtrArg(npp), PtrArg(obj), PtrArg(propertyName)}, propertyName);
+    return BoolResult(call, Browser().HasPropertyById(obj, propertyName));
 }
 
 bool BrowserTable::HasMethod(NPP npp, NPObject* obj, NPIdentifier methodName)
 {
-    RecordingBrowser& browser = Browser();
-    size_t call = browser.Record("hasmethod", {PtrArg(npp), PtrArg(obj), PtrArg(methodName)},
-                                 browser.IdentifierName(methodName));
-    bool answer = browser.HasMethodById(obj, methodName);
-    browser.SetCallResult(call, answer);
-    return answer;
+    size_t call = RecordMemberCall(
+        "hasmethod", {PtrArg(npp), PtrArg(obj), PtrArg(methodName)}, methodName);
+    return BoolResult(call, Browser().HasMethodById(obj, methodName));
 }
 
 void BrowserTable::ReleaseVariantValue(NPVariant* variant)
@@ -206,9 +195,7 @@ bool BrowserTable::Enumerate(NPP npp, NPObject* obj, NPIdentifier** identifier, 
 {
     size_t call = Browser().Record("enumerate",
                                    {PtrArg(npp), PtrArg(obj), PtrArg(identifier), PtrArg(count)});
-    bool answer = Browser().Enumerate(obj, identifier, count);
-    Browser().SetCallResult(call, answer);
-    return answer;
+    return BoolResult(call, Browser().Enumerate(obj, identifier, count));
 }
 
 bool BrowserTable::Construct(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount,
@@ -216,7 +203,5 @@ bool BrowserTable::Construct(NPP npp, NPObject* obj, const NPVariant* args, uint
 {
     size_t call = Browser().Record("construct", {PtrArg(npp), PtrArg(obj), PtrArg(args),
                                                  IntArg(argCount), PtrArg(result)});
-    bool answer = Browser().Construct(obj, args, argCount, result);
-    Browser().SetCallResult(call, answer);
-    return answer;
+    return BoolResult(call, Browser().Construct(obj, args, argCount, result));
 }
