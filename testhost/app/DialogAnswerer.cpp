@@ -56,43 +56,26 @@ DialogAnswerer::~DialogAnswerer() { Stop(); }
 
 bool DialogAnswerer::Start() {
     gAnswerer = this;
-    hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
-    if (hThread == nullptr) return false;
-    WaitForSingleObject(hReady, INFINITE);
-    return true;
+    return thread.Start([this]() { Run(); });
 }
 
 void DialogAnswerer::Stop() {
-    if (hThread == nullptr) return;
-    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    CloseHandle(hReady);
-    hThread = nullptr;
+    if (!thread.Running()) return;
+    thread.Stop();
     gAnswerer = nullptr;
 }
 
-void DialogAnswerer::Post(UINT message, WPARAM wParam, LPARAM lParam) {
-    PostThreadMessageA(threadId, message, wParam, lParam);
-}
-
 void DialogAnswerer::DialogShown(HWND dialog, DWORD tick) {
-    Post(kNoteShown, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
+    thread.Post(kNoteShown, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
 }
 
 void DialogAnswerer::DialogClosed(HWND dialog, DWORD tick) {
-    Post(kNoteClosed, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
+    thread.Post(kNoteClosed, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
 }
 
-void DialogAnswerer::InjectedEventSeen() { Post(kNoteInjected, 0, 0); }
+void DialogAnswerer::InjectedEventSeen() { thread.Post(kNoteInjected, 0, 0); }
 
-void DialogAnswerer::CallsChanged() { Post(kNoteCalls, 0, 0); }
-
-DWORD WINAPI DialogAnswerer::ThreadMain(LPVOID pAnswerer) {
-    static_cast<DialogAnswerer*>(pAnswerer)->Run();
-    return 0;
-}
+void DialogAnswerer::CallsChanged() { thread.Post(kNoteCalls, 0, 0); }
 
 void CALLBACK DialogAnswerer::WinEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject,
                                            LONG idChild, DWORD, DWORD time) {
@@ -110,9 +93,8 @@ void DialogAnswerer::Run() {
                                                 GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     HWINEVENTHOOK hDialogHook = SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, nullptr,
                                                 WinEventProc, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    thread.QueueReady();
     MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before Start returns
-    SetEvent(hReady);
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         switch (msg.message) {
         case kNoteShown:

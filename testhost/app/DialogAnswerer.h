@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testhost/app/DialogNotes.h"
+#include "testhost/app/MessageThread.h"
 #include "testhost/app/Observations.h"
 #include "testhost/app/Options.h"
 #include "testhost/app/WindowNames.h"
@@ -49,11 +50,9 @@ private:
         bool answered = false;
     };
 
-    static DWORD WINAPI ThreadMain(LPVOID pAnswerer);
     static void CALLBACK WinEventProc(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
                                       LONG idChild, DWORD threadId, DWORD time);
     void Run();
-    void Post(UINT message, WPARAM wParam, LPARAM lParam);
 
     void OnShown(HWND hwnd, DWORD tick);
     void OnClosed(HWND hwnd, DWORD tick);
@@ -70,9 +69,7 @@ private:
     DialogAnswers answers;
     std::string shotsDir;
     HostWindows windows;
-    HANDLE hThread = nullptr;
-    DWORD threadId = 0;
-    HANDLE hReady = nullptr;
+    MessageThread thread;
     std::map<UINT_PTR, Pending> timers;  // touched only on the answerer's thread
     std::vector<Progress> progress;
 };

@@ -20,34 +20,21 @@ bool InputMonitor::Start() {
     gInputMonitor = this;
     gObservations = &observations;
     gNotes = &notes;
-    hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
-    if (hThread == nullptr) return false;
-    WaitForSingleObject(hReady, INFINITE);
+    if (!thread.Start([this]() { Run(); })) return false;
     return hooked;
 }
 
 void InputMonitor::Stop() {
-    if (hThread == nullptr) return;
-    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    CloseHandle(hReady);
-    hThread = nullptr;
+    if (!thread.Running()) return;
+    thread.Stop();
     gInputMonitor = nullptr;
-}
-
-DWORD WINAPI InputMonitor::ThreadMain(LPVOID pMonitor) {
-    static_cast<InputMonitor*>(pMonitor)->Run();
-    return 0;
 }
 
 void InputMonitor::Run() {
     HHOOK hHook = SetWindowsHookExA(WH_MOUSE_LL, LowLevelMouseProc, GetModuleHandleA(nullptr), 0);
     hooked = hHook != nullptr;
+    thread.QueueReady();
     MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before Start returns
-    SetEvent(hReady);
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     if (hHook != nullptr) UnhookWindowsHookEx(hHook);
 }

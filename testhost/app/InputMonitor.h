@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "testhost/app/DialogNotes.h"
+#include "testhost/app/MessageThread.h"
 #include "testhost/app/Observations.h"
 
 // Watches the system's mouse input with a WH_MOUSE_LL hook on a thread of its own (the hook
@@ -19,14 +20,11 @@ public:
     void Stop();
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID pMonitor);
     static LRESULT CALLBACK LowLevelMouseProc(int code, WPARAM wParam, LPARAM lParam);
     void Run();
 
     Observations& observations;
     DialogNotes& notes;
-    HANDLE hThread = nullptr;
-    DWORD threadId = 0;
-    HANDLE hReady = nullptr;
+    MessageThread thread;
     bool hooked = false;
 };
