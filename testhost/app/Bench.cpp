@@ -103,9 +103,7 @@ struct ScriptFigures {
 bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow,
                         const BenchCounts& counts, ScriptFigures& figures) {
     BenchPage page(plugin, browser);
-    if (!page.New()) return false;
-    page.SetWindow(pluginWindow);
-    NPObject* pScriptable = page.Scriptable();
+    NPObject* pScriptable = page.Embed(pluginWindow);
     if (pScriptable == nullptr) {
         page.Destroy();
         return false;
@@ -158,9 +156,7 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, 
 // unload. Returns false when the plug-in refused a step.
 bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow) {
     BenchPage page(plugin, browser);
-    if (!page.New()) return false;
-    page.SetWindow(pluginWindow);
-    NPObject* pScriptable = page.Scriptable();
+    NPObject* pScriptable = page.Embed(pluginWindow);
     bool called = false;
     if (pScriptable != nullptr) {
         NPVariant result;

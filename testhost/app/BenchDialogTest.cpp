@@ -61,11 +61,7 @@ DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowse
     }
     {
         BenchPage page(plugin, browser);
-        NPObject* pScriptable = nullptr;
-        if (page.New()) {
-            page.SetWindow(window.PluginHandle());
-            pScriptable = page.Scriptable();
-        }
+        NPObject* pScriptable = page.Embed(window.PluginHandle());
         if (pScriptable != nullptr) {
             ScriptSteps steps(browser, pScriptable, observations, answerer, window, false);
             steps.Run({ScriptStep{StepKind::Call, kDialogTestMethod}});

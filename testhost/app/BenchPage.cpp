@@ -24,6 +24,12 @@ bool BenchPage::New() {
     return false;
 }
 
+NPObject* BenchPage::Embed(HWND hwnd) {
+    if (!New()) return nullptr;
+    SetWindow(hwnd);
+    return Scriptable();
+}
+
 void BenchPage::SetWindow(HWND hwnd) {
     npWindow = NPWindow();
     npWindow.window = hwnd;

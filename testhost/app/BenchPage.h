@@ -15,11 +15,15 @@ public:
     BenchPage& operator=(const BenchPage&) = delete;
 
     bool New();                  // false when NPP_New refused
-    void SetWindow(HWND hwnd);
-    NPObject* Scriptable();      // with one reference for the caller; null when refused
+    // NPP_New, NPP_SetWindow with hwnd and the scriptable object, with one reference for the
+    // caller; null when NPP_New or the object was refused.
+    NPObject* Embed(HWND hwnd);
     void Destroy();              // NPP_Destroy and the browser's end of the instance
 
 private:
+    void SetWindow(HWND hwnd);
+    NPObject* Scriptable();
+
     const NPPluginFuncs& plugin;
     RecordingBrowser& browser;
     NPP npp = nullptr;
