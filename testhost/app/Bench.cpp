@@ -92,6 +92,15 @@ private:
     int savedFd = -1;
 };
 
+// InvokeDefault through the class record, and the result given back as a browser does.
+bool CallDefaultMethod(RecordingBrowser& browser, NPObject* pScriptable) {
+    NPVariant result;
+    VOID_TO_NPVARIANT(result);
+    bool called = pScriptable->_class->invokeDefault(pScriptable, nullptr, 0, &result);
+    browser.ReleaseVariantValue(&result);
+    return called;
+}
+
 struct ScriptFigures {
     double emptyCallNs = 0;
     double traceLineNs = 0;
@@ -128,10 +137,7 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, 
 
     Stopwatch defaultWatch;
     for (int i = 0; i < counts.defaultCalls; ++i) {
-        NPVariant result;
-        VOID_TO_NPVARIANT(result);
-        answered += pScriptable->_class->invokeDefault(pScriptable, nullptr, 0, &result);
-        browser.ReleaseVariantValue(&result);
+        answered += CallDefaultMethod(browser, pScriptable);
         if (i % kClearCallsEvery == 0) browser.ClearCalls();
     }
     figures.defaultCallNs = defaultWatch.ElapsedNs() / counts.defaultCalls;
@@ -159,46 +165,51 @@ bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND p
     NPObject* pScriptable = page.Embed(pluginWindow);
     bool called = false;
     if (pScriptable != nullptr) {
-        NPVariant result;
-        VOID_TO_NPVARIANT(result);
-        called = pScriptable->_class->invokeDefault(pScriptable, nullptr, 0, &result);
-        browser.ReleaseVariantValue(&result);
+        called = CallDefaultMethod(browser, pScriptable);
         browser.ReleaseObject(pScriptable);
     }
     page.Destroy();
     return called;
 }
 
-struct MemoryFigures {
-    size_t before = 0;
-    size_t after = 0;
+bool InstanceLives(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow, int cycles) {
+    for (int i = 0; i < cycles; ++i) {
+        if (!InstanceLife(plugin, browser, pluginWindow)) return false;
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    return true;
+}
+
+struct MemorySample {
+    size_t privateBytes = 0;
     // The browser's own objects (the page's window object) stay; the plug-in's must not.
-    size_t liveObjectsBefore = 0;
-    size_t liveObjectsAfter = 0;
-    size_t outstandingBlocksBefore = 0;
-    size_t outstandingBlocksAfter = 0;
+    size_t liveObjects = 0;
+    size_t outstandingBlocks = 0;
+};
+
+// Taken with the call record emptied and standard output's buffer written out, so that
+// neither counts as the plug-in's memory.
+MemorySample TakeMemorySample(RecordingBrowser& browser) {
+    browser.ClearCalls();
+    std::fflush(stdout);
+    MemorySample sample;
+    sample.privateBytes = CommittedPrivateBytes();
+    sample.liveObjects = browser.LiveObjectCount();
+    sample.outstandingBlocks = browser.OutstandingBlocks();
+    return sample;
+}
+
+struct MemoryFigures {
+    MemorySample before;
+    MemorySample after;
 };
 
 bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND pluginWindow,
                    const BenchCounts& counts, MemoryFigures& figures) {
-    for (int i = 0; i < counts.warmupCycles; ++i) {
-        if (!InstanceLife(plugin, browser, pluginWindow)) return false;
-        if (i % kClearCallsEvery == 0) browser.ClearCalls();
-    }
-    browser.ClearCalls();
-    std::fflush(stdout);
-    figures.before = CommittedPrivateBytes();
-    figures.liveObjectsBefore = browser.LiveObjectCount();
-    figures.outstandingBlocksBefore = browser.OutstandingBlocks();
-    for (int i = 0; i < counts.memoryCycles; ++i) {
-        if (!InstanceLife(plugin, browser, pluginWindow)) return false;
-        if (i % kClearCallsEvery == 0) browser.ClearCalls();
-    }
-    browser.ClearCalls();
-    std::fflush(stdout);
-    figures.after = CommittedPrivateBytes();
-    figures.liveObjectsAfter = browser.LiveObjectCount();
-    figures.outstandingBlocksAfter = browser.OutstandingBlocks();
+    if (!InstanceLives(plugin, browser, pluginWindow, counts.warmupCycles)) return false;
+    figures.before = TakeMemorySample(browser);
+    if (!InstanceLives(plugin, browser, pluginWindow, counts.memoryCycles)) return false;
+    figures.after = TakeMemorySample(browser);
     return true;
 }
 
@@ -283,17 +294,19 @@ int RunBenchmark(const std::string& pluginPath) {
         status = 1;
     }
     if (memoryOk) {
-        long long growth = static_cast<long long>(memory.after) - static_cast<long long>(memory.before);
+        long long growth =
+            static_cast<long long>(memory.after.privateBytes) - static_cast<long long>(memory.before.privateBytes);
         bool bounded = growth <= static_cast<long long>(kAllowedGrowth) &&
                        growth >= -static_cast<long long>(kAllowedGrowth);
         std::printf("  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth %lld bytes"
                     " (allowed: 0 within 1 MiB): %s\n",
-                    counts.memoryCycles, memory.before, memory.after, growth, bounded ? "ok" : "TOO MUCH");
-        if (memory.liveObjectsAfter != memory.liveObjectsBefore ||
-            memory.outstandingBlocksAfter != memory.outstandingBlocksBefore) {
+                    counts.memoryCycles, memory.before.privateBytes, memory.after.privateBytes, growth,
+                    bounded ? "ok" : "TOO MUCH");
+        if (memory.after.liveObjects != memory.before.liveObjects ||
+            memory.after.outstandingBlocks != memory.before.outstandingBlocks) {
             std::printf("  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
-                        memory.liveObjectsBefore, memory.liveObjectsAfter, memory.outstandingBlocksBefore,
-                        memory.outstandingBlocksAfter);
+                        memory.before.liveObjects, memory.after.liveObjects, memory.before.outstandingBlocks,
+                        memory.after.outstandingBlocks);
             bounded = false;
         }
         if (!bounded) status = 1;
