@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstring>
-#include <ostream>
 #include <vector>
 
 #include "host/HostFuncs.h"
 #include "npapi/npapi_layout_checks.h"
+#include "tests/entry/SizeCase.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {
@@ -107,17 +107,6 @@ TEST(GetEntryPointsTest, WritesTheSameMembersAtEveryCall) {
     EXPECT_EQ(first, second);
 }
 
-struct SizeCase {
-    const char* what;
-    size_t size;
-    NPError expected;
-};
-
-// Names the case in failure messages instead of a dump of its bytes.
-std::ostream& operator<<(std::ostream& out, const SizeCase& sizeCase) {
-    return out << sizeCase.what;
-}
-
 class GetEntryPointsSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(GetEntryPointsSizeTest, RefusesATableThatEndsBeforeSetValueAndWritesNothing) {
@@ -147,8 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"the whole table", sizeof(NPPluginFuncs), NPERR_NO_ERROR},
                       SizeCase{"longer than the whole table", sizeof(NPPluginFuncs) + 16,
                                NPERR_NO_ERROR}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) {
-        return "Size" + std::to_string(info.param.size);
-    });
+    SizeCaseName);
 
 }  // namespace

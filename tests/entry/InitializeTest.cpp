@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstring>
-#include <ostream>
 #include <string>
 
 #include "host/HostFuncs.h"
 #include "npapi/npapi_layout_checks.h"
 #include "testhost/browser/RecordingBrowser.h"
+#include "tests/entry/SizeCase.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {
@@ -161,17 +161,6 @@ TEST_F(InitializeTest, ShutdownSucceedsAndLeavesTheCopyAsItWas) {
     EXPECT_TRUE(browser.Calls().empty());
 }
 
-struct SizeCase {
-    const char* what;
-    size_t size;
-    NPError expected;
-};
-
-// Names the case in failure messages instead of a dump of its bytes.
-std::ostream& operator<<(std::ostream& out, const SizeCase& sizeCase) {
-    return out << sizeCase.what;
-}
-
 class InitializeSizeTest : public InitializeTest,
                            public ::testing::WithParamInterface<SizeCase> {};
 
@@ -202,8 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"the whole table", sizeof(NPNetscapeFuncs), NPERR_NO_ERROR},
                       SizeCase{"longer than the whole table", sizeof(NPNetscapeFuncs) + 16,
                                NPERR_NO_ERROR}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) {
-        return "Size" + std::to_string(info.param.size);
-    });
+    SizeCaseName);
 
 }  // namespace
