@@ -10,9 +10,6 @@
 
 namespace {
 
-const int kFirstDialog = 102;
-const int kAutoClickDialog = 103;
-
 // The call's time less the time its dialogs waited for the answerer.
 DialogTestFigures FiguresFrom(const ObservedRun& run) {
     DialogTestFigures figures;
