@@ -5,6 +5,7 @@
 #include "testhost/app/ClickInput.h"
 #include "testhost/app/MessageWatch.h"
 #include "testhost/app/Pictures.h"
+#include "testhost/app/Report.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ const DWORD kInjectionWaitMs = 5000;
 const DWORD kCloseWaitMs = 5000;
 
 DialogAnswerer* gAnswerer = nullptr;
-
-const char* ButtonName(int button) { return button == IDOK ? "ok" : button == IDCANCEL ? "cancel" : "?"; }
 
 }  // namespace
 
@@ -280,7 +279,7 @@ void DialogAnswerer::Answer(int index) {
 
     // Nothing after this moment is the dialog's own injection.
     if (dialog.templateId == kAutoClickDialog) observations.ClearInjectingDialog(dialog.hwnd);
-    std::fprintf(stderr, "testhost: answering %s with %s\n", Describe(dialog).c_str(), ButtonName(button));
+    std::fprintf(stderr, "testhost: answering %s with %s\n", Describe(dialog).c_str(), AnswerName(button));
     HWND buttonWindow = GetDlgItem(dialog.hwnd, button);
     if (buttonWindow != nullptr) {
         ClickAt(WindowCentre(buttonWindow));
