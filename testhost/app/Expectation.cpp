@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "testhost/app/ClickRule.h"
+#include "testhost/app/CoordinateText.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ std::string Join(const std::vector<std::string>& parts) {
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text.empty() ? "nothing" : text;
 }
-
-std::string PointText(POINT pt) { return "(" + std::to_string(pt.x) + ", " + std::to_string(pt.y) + ")"; }
 
 bool IsDialogTestCall(const CallRecord& call) { return call.method == kDialogTestMethod; }
 

@@ -1,17 +1,11 @@
 #include "testhost/app/Report.h"
 
 #include "testhost/app/ClickRule.h"
+#include "testhost/app/CoordinateText.h"
 #include "testhost/app/Expectation.h"
 #include "testhost/app/VariantText.h"
 
 namespace {
-
-std::string RectText(const RECT& rect) {
-    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
-           ", " + std::to_string(rect.bottom) + ")";
-}
-
-std::string PointText(POINT pt) { return "(" + std::to_string(pt.x) + ", " + std::to_string(pt.y) + ")"; }
 
 std::string Ms(DWORD from, DWORD to) { return std::to_string(static_cast<long>(to - from)) + " ms"; }
 

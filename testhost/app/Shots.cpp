@@ -2,10 +2,12 @@
 
 #include <gdiplus.h>
 
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
+
+#include "testhost/app/CoordinateText.h"
 
 // Screenshots are copied from the screen itself, so they show what a person in front of the
 // display would have seen at that moment, other windows and all. GDI+ turns them into PNG.
@@ -204,13 +206,8 @@ void Annotate(Annotator& annotator, const RECT& screen, const RECT& ownerRect,
     annotator.Crosshair(centrePoint, kCentreMarkColour, 18);
     annotator.Crosshair(clickPoint, kClickMarkColour, 18);
 
-    char lines[4][96];
-    snprintf(lines[0], sizeof lines[0], "owner window (%ld, %ld) - (%ld, %ld)", ownerRect.left,
-             ownerRect.top, ownerRect.right, ownerRect.bottom);
-    snprintf(lines[1], sizeof lines[1], "dialog (%ld, %ld) - (%ld, %ld)", dialogRect.left,
-             dialogRect.top, dialogRect.right, dialogRect.bottom);
-    snprintf(lines[2], sizeof lines[2], "injected click (%ld, %ld)", clickPoint.x, clickPoint.y);
-    snprintf(lines[3], sizeof lines[3], "dialog centre (%ld, %ld)", centrePoint.x, centrePoint.y);
+    const std::string lines[4] = {"owner window " + RectCornersText(ownerRect), "dialog " + RectCornersText(dialogRect),
+                                  "injected click " + PointText(clickPoint), "dialog centre " + PointText(centrePoint)};
 
     const int lineHeight = 24;
     RECT box = PlaceLegend(screen, 320, 4 * lineHeight + 12, ownerRect, dialogRect);
@@ -222,7 +219,7 @@ void Annotate(Annotator& annotator, const RECT& screen, const RECT& ownerRect,
         if (i == 1) annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19}, kDialogOutlineColour, 3);
         if (i == 2) annotator.Crosshair({swatchLeft + 11, rowTop + 12}, kClickMarkColour, 10);
         if (i == 3) annotator.Crosshair({swatchLeft + 11, rowTop + 12}, kCentreMarkColour, 10);
-        annotator.Text(swatchLeft + 34, rowTop + 4, lines[i]);
+        annotator.Text(swatchLeft + 34, rowTop + 4, lines[i].c_str());
     }
 }
 
