@@ -23,13 +23,8 @@ DialogTestFigures FiguresFrom(const ObservedRun& run) {
         if (dialog.templateId == kFirstDialog && dialog.answeredTick != 0) pFirst = &dialog;
         if (dialog.templateId == kAutoClickDialog && dialog.answeredTick != 0) pSecond = &dialog;
     }
-    const InjectionRecord* pInjection = nullptr;
-    for (const InjectionRecord& injection : run.injections) {
-        if (pSecond != nullptr && injection.dialog == pSecond->hwnd && !injection.events.empty()) {
-            pInjection = &injection;
-        }
-    }
-    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr) {
+    const InjectionRecord* pInjection = pSecond != nullptr ? InjectionOf(run, pSecond->hwnd) : nullptr;
+    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr || pInjection->events.empty()) {
         figures.why = "the dialogs were not both answered, or dialog 103 injected nothing";
         return figures;
     }

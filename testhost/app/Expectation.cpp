@@ -90,10 +90,7 @@ void CheckInjections(const RunRecord& run, std::vector<std::string>& problems) {
     for (const DialogRecord& dialog : dialogs) {
         if (dialog.templateId != kAutoClickDialog) continue;
         std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
-        const InjectionRecord* pInjection = nullptr;
-        for (const InjectionRecord& injection : run.observed.injections) {
-            if (injection.dialog == dialog.hwnd) pInjection = &injection;
-        }
+        const InjectionRecord* pInjection = InjectionOf(run.observed, dialog.hwnd);
         if (pInjection == nullptr) {
             problems.push_back(name + " injected no click");
             continue;

@@ -7,6 +7,21 @@ const DWORD kInjectionSpanMs = 250;
 
 }  // namespace
 
+const DialogRecord* DialogOf(const ObservedRun& run, int call, int templateId) {
+    if (call == 0) return nullptr;
+    for (const DialogRecord& dialog : run.dialogs) {
+        if (dialog.call == call && dialog.templateId == templateId) return &dialog;
+    }
+    return nullptr;
+}
+
+const InjectionRecord* InjectionOf(const ObservedRun& run, HWND dialog) {
+    for (auto it = run.injections.rbegin(); it != run.injections.rend(); ++it) {
+        if (it->dialog == dialog) return &*it;
+    }
+    return nullptr;
+}
+
 int Observations::BeginCall(const std::string& method, HWND foreground) {
     std::lock_guard<std::mutex> guard(lock);
     CallRecord record;
@@ -99,15 +114,10 @@ void Observations::ClearInjectingDialog(HWND dialog) {
 }
 
 InjectionRecord* Observations::FindInjection(HWND dialog) {
-    for (auto it = run.injections.rbegin(); it != run.injections.rend(); ++it) {
-        if (it->dialog == dialog) return &*it;
-    }
-    return nullptr;
+    return const_cast<InjectionRecord*>(InjectionOf(run, dialog));
 }
 
-const InjectionRecord* Observations::FindInjection(HWND dialog) const {
-    return const_cast<Observations*>(this)->FindInjection(dialog);
-}
+const InjectionRecord* Observations::FindInjection(HWND dialog) const { return InjectionOf(run, dialog); }
 
 size_t Observations::AddInjectedEvent(UINT message, POINT pt, DWORD tick) {
     std::lock_guard<std::mutex> guard(lock);

@@ -73,6 +73,11 @@ struct ObservedRun {
     std::vector<InjectionRecord> injections;
 };
 
+// The call's first dialog with that template, or null; null for call 0 (shown outside any call).
+const DialogRecord* DialogOf(const ObservedRun& run, int call, int templateId);
+// The injection of a dialog (one record at most, made with its first event), or null.
+const InjectionRecord* InjectionOf(const ObservedRun& run, HWND dialog);
+
 class Observations {
 public:
     // Calls nest: the innermost running call is the one whose dialogs appear next.

@@ -18,22 +18,6 @@ std::string HitTestText(int hitTest) {
     }
 }
 
-// The call's dialog 102, whose close starts the pause before dialog 103.
-const DialogRecord* FirstDialogOf(const RunRecord& run, int call) {
-    for (const DialogRecord& dialog : run.observed.dialogs) {
-        if (dialog.call == call && call != 0 && dialog.templateId == kFirstDialog) return &dialog;
-    }
-    return nullptr;
-}
-
-const InjectionRecord* InjectionOf(const RunRecord& run, const DialogRecord& dialog) {
-    const InjectionRecord* pFound = nullptr;
-    for (const InjectionRecord& injection : run.observed.injections) {
-        if (injection.dialog == dialog.hwnd) pFound = &injection;
-    }
-    return pFound;
-}
-
 void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     std::fprintf(pOut, "dialogs:\n");
@@ -109,11 +93,12 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
         std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
         std::string line = "  " + name + " " + RectText(dialog.rect);
         if (dialog.closedTick != 0) line += ", open " + Ms(dialog.shownTick, dialog.closedTick);
-        const DialogRecord* pFirst = FirstDialogOf(run, dialog.call);
+        // The call's dialog 102, whose close starts the pause before dialog 103.
+        const DialogRecord* pFirst = DialogOf(run.observed, dialog.call, kFirstDialog);
         if (dialog.templateId == kAutoClickDialog && pFirst != nullptr && pFirst->closedTick != 0) {
             line += ", shown " + Ms(pFirst->closedTick, dialog.shownTick) + " after dialog 102 closed";
         }
-        const InjectionRecord* pInjection = InjectionOf(run, dialog);
+        const InjectionRecord* pInjection = InjectionOf(run.observed, dialog.hwnd);
         if (pInjection != nullptr && !pInjection->events.empty()) {
             DWORD injected = pInjection->events.front().tick;
             line += "; injection " + Ms(dialog.shownTick, injected) + " after it opened";

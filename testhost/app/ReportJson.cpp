@@ -121,20 +121,11 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
 void WriteTimings(JsonWriter& json, const RunRecord& run) {
     json.Name("timings").BeginArray();
     for (const CallRecord& call : run.observed.calls) {
-        const DialogRecord* pFirst = nullptr;
-        const DialogRecord* pSecond = nullptr;
-        for (const DialogRecord& dialog : run.observed.dialogs) {
-            if (dialog.call != call.number) continue;
-            if (dialog.templateId == kFirstDialog && pFirst == nullptr) pFirst = &dialog;
-            if (dialog.templateId == kAutoClickDialog && pSecond == nullptr) pSecond = &dialog;
-        }
+        const DialogRecord* pFirst = DialogOf(run.observed, call.number, kFirstDialog);
+        const DialogRecord* pSecond = DialogOf(run.observed, call.number, kAutoClickDialog);
         if (pFirst == nullptr && pSecond == nullptr) continue;
-        DWORD injected = 0;
-        for (const InjectionRecord& injection : run.observed.injections) {
-            if (pSecond != nullptr && injection.dialog == pSecond->hwnd && !injection.events.empty()) {
-                injected = injection.events.front().tick;
-            }
-        }
+        const InjectionRecord* pInjection = pSecond != nullptr ? InjectionOf(run.observed, pSecond->hwnd) : nullptr;
+        DWORD injected = pInjection != nullptr && !pInjection->events.empty() ? pInjection->events.front().tick : 0;
         auto span = [](DWORD from, DWORD to) -> long long {
             return from != 0 && to != 0 ? static_cast<long>(to - from) : -1;
         };
