@@ -10,6 +10,7 @@
 #include "testhost/app/BenchDialogTest.h"
 #include "testhost/app/BenchPage.h"
 #include "testhost/app/BrowserWindow.h"
+#include "testhost/app/FileText.h"
 #include "testhost/app/Options.h"
 #include "testhost/app/PeHeader.h"
 #include "testhost/app/PluginModule.h"
@@ -211,12 +212,6 @@ bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, HWND 
     if (!InstanceLives(plugin, browser, pluginWindow, counts.memoryCycles)) return false;
     figures.after = TakeMemorySample(browser);
     return true;
-}
-
-long long FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // One line of the table: the time per operation and its ratios to both yardsticks.

@@ -3,6 +3,7 @@
 #include "testhost/app/ClickRule.h"
 #include "testhost/app/CoordinateText.h"
 #include "testhost/app/Expectation.h"
+#include "testhost/app/FileText.h"
 #include "testhost/app/VariantText.h"
 
 namespace {
@@ -138,17 +139,9 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
 const char* AnswerName(int button) { return button == IDOK ? "ok" : button == IDCANCEL ? "cancel" : "?"; }
 
 std::vector<std::string> TraceLines(const std::string& trace) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < trace.size()) {
-        size_t end = trace.find('\n', start);
-        std::string line = trace.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string shown = EscapeControls(line);
-        if (end == std::string::npos) shown += " (no line end)";
-        lines.push_back(shown);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    std::vector<std::string> lines = SplitLines(trace);
+    for (std::string& line : lines) line = EscapeControls(line);
+    if (!trace.empty() && trace.back() != '\n') lines.back() += " (no line end)";
     return lines;
 }
 

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "testhost/app/FileText.h"
+
 TraceCapture::~TraceCapture() { Stop(); }
 
 bool TraceCapture::Start() {
@@ -32,13 +34,7 @@ std::string TraceCapture::Stop() {
     savedFd = -1;
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(savedHandle));
 
-    std::string text;
-    if (FILE* pFile = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) text.append(buffer, count);
-        std::fclose(pFile);
-    }
+    std::string text = ReadFileFrom(path, 0);
     DeleteFileA(path.c_str());
     return text;
 }
