@@ -127,8 +127,7 @@ void DialogAnswerer::Run() {
 }
 
 std::string DialogAnswerer::Describe(const DialogRecord& dialog) const {
-    std::string text = dialog.templateId != 0 ? "dialog " + std::to_string(dialog.templateId)
-                                              : std::string("an unknown dialog");
+    std::string text = TemplateName(dialog.templateId);
     if (dialog.call != 0) text += " (call " + std::to_string(dialog.call) + ")";
     return text;
 }

@@ -1,5 +1,9 @@
 #include "testhost/app/WindowNames.h"
 
+std::string TemplateName(int templateId) {
+    return templateId != 0 ? "dialog " + std::to_string(templateId) : std::string("an unknown dialog");
+}
+
 std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs,
                        const std::string& knownClass) {
     if (hwnd == nullptr) return "no window";
@@ -8,8 +12,7 @@ std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<
     if (hwnd == GetDesktopWindow()) return "the desktop";
     for (const DialogRecord& dialog : dialogs) {
         if (dialog.hwnd != hwnd) continue;
-        std::string name = dialog.templateId != 0 ? "dialog " + std::to_string(dialog.templateId)
-                                                  : std::string("an unknown dialog");
+        std::string name = TemplateName(dialog.templateId);
         if (dialog.call != 0) name += " of call " + std::to_string(dialog.call);
         return name;
     }
