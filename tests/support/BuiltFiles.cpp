@@ -11,9 +11,5 @@ std::string ToWindowsPath(const std::string& path) {
 }
 
 std::string BuiltPluginPath() {
-#ifdef TESSAVOK_BUILT_DLL
     return ToWindowsPath(TESSAVOK_BUILT_DLL);
-#else
-    return std::string();
-#endif
 }
