@@ -9,7 +9,7 @@
 #include "entry/ModuleHandle.h"
 #include "host/HostFuncs.h"
 #include "testhost/browser/RecordingBrowser.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 

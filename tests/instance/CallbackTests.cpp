@@ -5,7 +5,7 @@
 
 #include "tests/instance/FailingNew.h"
 #include "tests/instance/InstanceTestBase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 
