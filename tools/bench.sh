@@ -14,7 +14,7 @@ for arch in "$@"; do
         status=1
         continue
     fi
-    # testhost wants Windows paths; Wine maps the root file system to drive Z:.
-    wine "$host" --bench "Z:$(realpath "$dll" | tr / '\\')" || status=1
+    # testhost wants a Windows path: Wine's own mapping of this one.
+    wine "$host" --bench "$(winepath -w "$(realpath "$dll")" | tr -d '\r')" || status=1
 done
 exit $status

@@ -9,6 +9,18 @@
 // to check where the injected click landed.
 POINT RuleClickPoint(const RECT& desktopRect, RECT dialogRect, RECT ownerRect);
 
+// The rule's working, which the JSON report shows so that a reader can check the branch the
+// rule took without working the rule out again.
+struct ClickRuleWorking {
+    RECT dialogRect;     // clamped
+    RECT ownerRect;      // clamped
+    bool xFromLefts;     // else from the rights
+    bool yFromBottoms;   // else from the tops
+    POINT point;         // RuleClickPoint's
+    bool clampingMoved;  // the unclamped rectangles would give another point
+};
+ClickRuleWorking WorkClickRule(const RECT& desktopRect, const RECT& dialogRect, const RECT& ownerRect);
+
 // The clamped dialog rectangle's centre, where the pointer goes back to.
 POINT RuleCentrePoint(const RECT& desktopRect, RECT dialogRect);
 

@@ -99,8 +99,16 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
         }
         json.EndArray();
         if (!injection.events.empty()) {
+            ClickRuleWorking rule = WorkClickRule(injection.desktopRect, injection.dialogRect, injection.ownerRect);
+            json.Name("clickRule").BeginObject()
+                .Name("dialogRect").Rect(rule.dialogRect)
+                .Name("ownerRect").Rect(rule.ownerRect)
+                .Name("x").String(rule.xFromLefts ? "lefts" : "rights")
+                .Name("y").String(rule.yFromBottoms ? "bottoms" : "tops")
+                .Name("clampingMoved").Bool(rule.clampingMoved)
+                .EndObject();
             json.Name("clickPoint").Point(injection.events.front().pt)
-                .Name("rulePoint").Point(RuleClickPoint(injection.desktopRect, injection.dialogRect, injection.ownerRect))
+                .Name("rulePoint").Point(rule.point)
                 .Name("backTo").Point(injection.events.back().pt)
                 .Name("dialogCentre").Point(RuleCentrePoint(injection.desktopRect, injection.dialogRect));
         }

@@ -103,4 +103,34 @@ TEST(LandedAtRulePointTest, AllowsOnePixelEachWay) {
     }
 }
 
+// The working that the JSON report shows: the clamped rectangles, the sides the rule took,
+// and whether clamping moved the point.
+TEST(WorkClickRuleTest, ShowsTheBranchTaken) {
+    const RECT desktop = {0, 0, 1920, 1080};
+    struct {
+        const char* name;
+        RECT dialog;
+        RECT owner;
+        bool xFromLefts;
+        bool yFromBottoms;
+        bool clampingMoved;
+        RECT clampedOwner;
+    } const cases[] = {
+        {"Inside", {400, 300, 880, 600}, {100, 50, 1100, 900}, true, true, false, {100, 50, 1100, 900}},
+        {"Covered", {100, 50, 1100, 900}, {400, 300, 880, 600}, false, false, false, {400, 300, 880, 600}},
+        {"EqualLefts", {100, 300, 580, 600}, {100, 50, 1100, 900}, false, true, false, {100, 50, 1100, 900}},
+        {"EqualBottoms", {400, 600, 880, 900}, {100, 50, 1100, 900}, true, false, false, {100, 50, 1100, 900}},
+        {"Maximised", {720, 390, 1200, 690}, {-8, -8, 1928, 1048}, true, true, true, {0, 0, 1920, 1048}},
+        {"ClampingPicksTheSide", {0, 390, 480, 690}, {-8, -8, 1928, 1048}, false, true, true, {0, 0, 1920, 1048}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickRuleWorking working = WorkClickRule(desktop, c.dialog, c.owner);
+        EXPECT_EQ(c.xFromLefts, working.xFromLefts);
+        EXPECT_EQ(c.yFromBottoms, working.yFromBottoms);
+        EXPECT_EQ(c.clampingMoved, working.clampingMoved);
+        EXPECT_TRUE(EqualRect(&c.clampedOwner, &working.ownerRect));
+    }
+}
+
 }  // namespace
