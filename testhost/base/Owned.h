@@ -39,9 +39,14 @@ private:
     Handle handle = Traits::None();
 };
 
-struct KernelHandleTraits {  // events, threads, files
+struct KernelHandleTraits {  // events, threads
     using Handle = HANDLE;
     static Handle None() { return nullptr; }
+    static void Close(Handle handle) { CloseHandle(handle); }
+};
+struct FileHandleTraits {  // CreateFile's, whose failure is INVALID_HANDLE_VALUE
+    using Handle = HANDLE;
+    static Handle None() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle handle) { CloseHandle(handle); }
 };
 struct FindHandleTraits {  // FindFirstFile's search, whose failure is INVALID_HANDLE_VALUE
@@ -82,6 +87,7 @@ struct ScreenDcTraits {  // GetDC(nullptr)'s
 };
 
 using OwnedHandle = Owned<KernelHandleTraits>;
+using OwnedFile = Owned<FileHandleTraits>;
 using OwnedFind = Owned<FindHandleTraits>;
 using OwnedHook = Owned<HookTraits>;
 using OwnedWinEventHook = Owned<WinEventHookTraits>;

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* const kDialogTestMethod = "TestDlg";
-
 namespace {
 
 const int kIdOk = 1;

@@ -48,5 +48,5 @@ struct HostOptions {
 };
 
 // The method whose call runs the dialog test, so whose dialogs the host answers and checks.
-extern const char* const kDialogTestMethod;
+constexpr char kDialogTestMethod[] = "TestDlg";
 

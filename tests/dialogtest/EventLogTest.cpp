@@ -6,6 +6,7 @@
 
 #include "dialogtest/EventLog.h"
 #include "tests/dialogtest/LogFile.h"
+#include "testhost/base/Owned.h"
 #include "testhost/base/StdoutRedirect.h"
 
 namespace {
@@ -57,10 +58,9 @@ TEST_F(EventLogTest, SuccessiveValuesFollowInOrder) {
 TEST_F(EventLogTest, ClosesTheFileAfterEveryValue) {
     LogValue(273);
     // No share mode: this open fails while any handle to the file is still open.
-    HANDLE hFile = CreateFileA(kEventLogPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(hFile, INVALID_HANDLE_VALUE);
-    if (hFile != INVALID_HANDLE_VALUE) CloseHandle(hFile);
+    OwnedFile file(CreateFileA(kEventLogPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(file.Valid());
 }
 
 TEST_F(EventLogTest, DropsValueSilentlyWhenFileCannotBeOpened) {
