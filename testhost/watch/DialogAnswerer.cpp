@@ -53,7 +53,9 @@ DialogAnswerer::~DialogAnswerer() { Stop(); }
 
 bool DialogAnswerer::Start() {
     gAnswerer = this;
-    return thread.Start([this]() { Run(); });
+    if (thread.Start([this]() { Run(); })) return true;
+    gAnswerer = nullptr;
+    return false;
 }
 
 void DialogAnswerer::Stop() {
