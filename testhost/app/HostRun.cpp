@@ -9,11 +9,13 @@
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/check/Expectation.h"
 #include "testhost/check/RunRecord.h"
+#include "testhost/check/Stalls.h"
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/load/PluginModule.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
+#include "testhost/page/ThreadProbe.h"
 #include "testhost/page/Watchdog.h"
 #include "testhost/pictures/Pictures.h"
 #include "testhost/report/Report.h"
@@ -29,6 +31,9 @@ namespace {
 const DWORD kRunTimeoutMs = 120000;
 
 void Progress(const std::string& text) { std::fprintf(stderr, "testhost: %s\n", text.c_str()); }
+
+// Long enough for a few probes to come back from a thread that dispatches.
+const DWORD kAfterCallsWaitMs = 1000;
 
 int Fail(int status, const std::string& reason) {
     Progress(reason);
@@ -119,15 +124,29 @@ int RunHost(const HostOptions& options) {
     LogMark logMark = MarkLog();
     StdoutCapture capture;
     Watchdog watchdog;
-    bool armed = options.answers.manual || watchdog.Arm(kRunTimeoutMs, [&capture]() {
+    bool armed = watchdog.Arm(options.answers.manual ? INFINITE : kRunTimeoutMs, [&capture](const std::string& reason) {
         std::string trace = capture.Stop();
         std::fwrite(trace.data(), 1, trace.size(), stdout);
         std::fflush(stdout);
-        Progress("the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s; giving up");
+        Progress(reason);
+    });
+    // In process a plug-in that dispatches nothing holds the browser window's own thread, and
+    // nothing the browser does can end the call.
+    ThreadProbe probe;
+    window.AnswerProbes(&probe);
+    DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
+    armed = armed && probe.Start(window.Handle(), hangTimeoutMs, [&](DWORD waitedMs) {
+        int call = observations.InnermostCall();
+        std::string during = call == 0 ? std::string("outside any call")
+                                       : "during call " + std::to_string(call) + " " + observations.MethodOf(call);
+        watchdog.EndRun("the browser window did not answer for " + std::to_string(waitedMs) + " ms " + during +
+                        " (--hang-timeout " + std::to_string(options.hangTimeoutSeconds) +
+                        "): the plug-in holds the browser's own thread in process, so nothing can end the call; "
+                        "giving up");
     });
     if (!armed) {
         capture.Stop();
-        return Fail(2, "cannot start the thread that ends a run that hangs");
+        return Fail(2, "cannot start the threads that watch for a run that hangs");
     }
 
     Progress("loading " + run.plugin.path);
@@ -141,6 +160,12 @@ int RunHost(const HostOptions& options) {
     }
     RunInstance(options, module.Callbacks(), browser, window, observations, answerer, run);
     module.Unload();
+    run.afterCallsStartTick = GetTickCount();
+    run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
+    run.afterCallsEndTick = GetTickCount();
+    probe.Stop();
+    run.probeEndTick = GetTickCount();
+    run.probeWaits = probe.Waits();
     watchdog.Disarm();
     run.trace = capture.Stop();
     NoteBrowserErrors(browser, run);

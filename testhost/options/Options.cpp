@@ -78,9 +78,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
     // Each option that takes a value accepts it as the next argument or after '='.
     auto takesValue = [](const std::string& name) {
         return name == "--type" || name == "--call" || name == "--has-method" ||
-               name == "--answer" || name == "--window" || name == "--shots" || name == "--json";
+               name == "--answer" || name == "--window" || name == "--shots" || name == "--json" ||
+               name == "--hang-timeout";
     };
     bool answersGiven = false;
+    bool hangTimeoutGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -134,6 +136,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
             }
         } else if (arg == "--reenter") {
             options.reenter = true;
+        } else if (arg == "--hang-timeout") {
+            if (!ParseInt(value, options.hangTimeoutSeconds) || options.hangTimeoutSeconds < 1) {
+                error = "bad --hang-timeout '" + value + "': use a whole number of seconds, 1 or more";
+                return false;
+            }
+            hangTimeoutGiven = true;
         } else if (arg == "--shots") {
             options.shotsDir = value;
         } else if (arg == "--json") {
@@ -156,7 +164,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
         return false;
     }
     if (options.bench && (!options.steps.empty() || options.reenter || answersGiven ||
-                          options.window.given || !options.shotsDir.empty() || !options.jsonPath.empty())) {
+                          options.window.given || hangTimeoutGiven || !options.shotsDir.empty() ||
+                          !options.jsonPath.empty())) {
         error = "--bench takes only the plug-in (and --type)";
         return false;
     }
@@ -190,6 +199,9 @@ const char* UsageText() {
         "                       the browser window calls TestDlg again; that second call's\n"
         "                       dialogs are answered first (its owner is the open dialog 102),\n"
         "                       then the first call's, both with the same --answer\n"
+        "  --hang-timeout S     a plug-in that dispatches no message for S seconds (default 45)\n"
+        "                       is hung: in process, where it holds the browser window's own\n"
+        "                       thread, testhost gives up on the run\n"
         "  --shots DIR          save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
         "                       shown and DIR/injection.png at the injected click (a second\n"
         "                       call's pictures get the suffix -call2)\n"
@@ -202,10 +214,14 @@ const char* UsageText() {
         "printed, with a \"step:\" line for each script step where it ran; a carriage return\n"
         "is shown as \\r), the lines this run appended to c:\\log.txt, the dialogs and the\n"
         "injected clicks as seen, the calls, the problems found and the result. After\n"
-        "\"measured:\" come the rectangles, pointer positions and timings, which vary.\n"
+        "\"measured:\" come the rectangles, pointer positions and timings, which vary, among\n"
+        "them how long the browser window's thread went without answering during each call:\n"
+        "a thread of testhost's posts the window a probe message every 20 ms and notes when\n"
+        "it is dispatched.\n"
         "Progress (loading, each dialog seen and answered) goes to standard error.\n"
         "\n"
         "Exit status: 0 the run went as expected; 1 the plug-in misbehaved (wrong log lines,\n"
-        "no injected click, a dialog with the wrong owner, an owner not disabled); 2 bad\n"
-        "usage, or no plug-in found or loadable. A one-line reason goes to standard error.\n";
+        "no injected click, a dialog with the wrong owner, an owner not disabled, a plug-in\n"
+        "that hung); 2 bad usage, or no plug-in found or loadable. A one-line reason goes to\n"
+        "standard error.\n";
 }

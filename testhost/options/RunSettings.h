@@ -34,6 +34,9 @@ struct WindowPlacement {
     int height = 0;
 };
 
+// The hang timeout multi-process browsers gave a plug-in by default.
+constexpr int kDefaultHangTimeoutSeconds = 45;
+
 struct HostOptions {
     std::string pluginPath;  // a DLL or a folder
     std::string mimeType = kTessavokMimeType;
@@ -41,6 +44,8 @@ struct HostOptions {
     DialogAnswers answers;
     WindowPlacement window;
     bool reenter = false;
+    // How long the plug-in may go without dispatching a message before it counts as hung.
+    int hangTimeoutSeconds = kDefaultHangTimeoutSeconds;
     std::string shotsDir;
     std::string jsonPath;
     bool bench = false;

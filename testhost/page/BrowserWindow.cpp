@@ -124,6 +124,9 @@ LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
             return 0;
         }
         break;
+    case ThreadProbe::kProbeMessage:
+        if (pWindow != nullptr && pWindow->pAnsweredProbe != nullptr) pWindow->pAnsweredProbe->Answer(wParam);
+        return 0;
     case WM_CLOSE:
         return 0;  // the run ends the window, not the user
     default:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testhost/options/RunSettings.h"
+#include "testhost/page/ThreadProbe.h"
 
 // The browser's side of the desktop: a visible top-level window standing for the page and,
 // inside it, the child window that the plug-in instance gets through NPP_SetWindow.
@@ -32,6 +33,9 @@ public:
     void CallLater(DWORD delayMs, std::function<void()> onTimer);
     void CancelCall();
 
+    // From now on the window answers the probe's messages.
+    void AnswerProbes(ThreadProbe* pProbe) { pAnsweredProbe = pProbe; }
+
     // The default placement: three quarters of the screen in each direction, centred.
     static WindowPlacement DefaultPlacement();
 
@@ -43,4 +47,5 @@ private:
     HWND hPluginWindow = nullptr;
     RECT pluginRect = {};
     std::function<void()> pendingCall;
+    ThreadProbe* pAnsweredProbe = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "testhost/base/FileText.h"
 #include "testhost/check/ClickRule.h"
+#include "testhost/check/Stalls.h"
 #include "testhost/script/VariantText.h"
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
@@ -83,6 +84,22 @@ void PrintCalls(std::FILE* pOut, const RunRecord& run) {
                               : std::string(": did not return");
         std::fprintf(pOut, "%s\n", line.c_str());
     }
+    std::fprintf(pOut, AnsweredAfterCalls(run) ? "  after the calls the browser window answered its probes\n"
+                                               : "  after the calls the browser window did NOT answer its probes\n");
+}
+
+std::string StallText(const Stall& stall) {
+    return "the browser window did not answer for at most " + std::to_string(stall.longestMs) + " ms, " +
+           std::to_string(stall.totalMs) + " ms in all";
+}
+
+void PrintStalls(std::FILE* pOut, const RunRecord& run) {
+    for (const CallRecord& call : run.observed.calls) {
+        std::fprintf(pOut, "  call %d %s: %s (probed every %lu ms)\n", call.number, call.method.c_str(),
+                     StallText(CallStall(run, call)).c_str(), static_cast<unsigned long>(ThreadProbe::kProbePeriodMs));
+    }
+    std::fprintf(pOut, "  after the calls: %d probes answered in %s; %s\n", run.probesAnsweredAfterCalls,
+                 Ms(run.afterCallsStartTick, run.afterCallsEndTick).c_str(), StallText(AfterCallsStall(run)).c_str());
 }
 
 void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
@@ -132,6 +149,7 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
                          Ms(call.startTick, call.endTick).c_str());
         }
     }
+    PrintStalls(pOut, run);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "testhost/check/ClickRule.h"
+#include "testhost/check/Stalls.h"
 #include "testhost/report/JsonWriter.h"
 #include "testhost/report/Report.h"
 #include "testhost/watch/Names.h"
@@ -43,7 +44,10 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
             .Name("result").Bool(call.result)
             .Name("resultVariant").String(call.resultText)
             .Name("startMs").Number(Since(run.startTick, call.startTick))
-            .Name("durationMs").Number(call.returned ? static_cast<long>(call.endTick - call.startTick) : -1)
+            .Name("durationMs").Number(call.returned ? static_cast<long>(call.endTick - call.startTick) : -1);
+        Stall stall = CallStall(run, call);
+        json.Name("stallLongestMs").Number(stall.longestMs)
+            .Name("stallTotalMs").Number(stall.totalMs)
             .EndObject();
     }
     json.EndArray();
@@ -174,6 +178,15 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
     WriteDialogs(json, run);
     WriteInjections(json, run);
     WriteTimings(json, run);
+    Stall after = AfterCallsStall(run);
+    json.Name("probePeriodMs").Number(ThreadProbe::kProbePeriodMs)
+        .Name("afterCalls").BeginObject()
+        .Name("probesAnswered").Number(run.probesAnsweredAfterCalls)
+        .Name("answering").Bool(AnsweredAfterCalls(run))
+        .Name("durationMs").Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))
+        .Name("stallLongestMs").Number(after.longestMs)
+        .Name("stallTotalMs").Number(after.totalMs)
+        .EndObject();
     json.Name("screenRect").Rect(run.screenRect)
         .Name("browserRect").Rect(run.browserRect)
         .Name("pluginRect").Rect(run.pluginRect)

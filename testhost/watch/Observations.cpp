@@ -56,6 +56,12 @@ HWND Observations::ForegroundOf(int call) const {
     return run.calls[call - 1].foreground;
 }
 
+std::string Observations::MethodOf(int call) const {
+    std::lock_guard<std::mutex> guard(lock);
+    if (call < 1 || call > static_cast<int>(run.calls.size())) return std::string();
+    return run.calls[call - 1].method;
+}
+
 void Observations::SetNestedCallAwaited(bool awaited) {
     std::lock_guard<std::mutex> guard(lock);
     nestedCallAwaited = awaited;

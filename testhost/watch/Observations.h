@@ -87,6 +87,7 @@ public:
     void EndCall(int number, bool result, const std::string& resultText);
     int InnermostCall() const;
     HWND ForegroundOf(int call) const;
+    std::string MethodOf(int call) const;
 
     // While set, the outermost call waits for a call nested in it before its dialogs are
     // answered.

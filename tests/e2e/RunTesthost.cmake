@@ -15,6 +15,10 @@
 # CLICK_BRANCH     check the injected click of the first call against the click-point rule
 #                  in JSON, and that the rule takes this branch: inside, narrow, short,
 #                  beyond or covered (see ClickRule.cmake)
+# JSON_CHECKS      checks of the JSON report, separated by '|': each a path of members and
+#                  array indexes joined by '/', an operator (>=, < or ==) and a value, for
+#                  instance calls/0/stallLongestMs>=900 or afterCalls/answering==ON (a boolean
+#                  reads as ON or OFF)
 # EXPECT_PNGS      file names, separated by '|', that the run must have left in WORK_DIR as
 #                  PNG files
 # REQUIRE_FILE     skip the test, saying why, when this file does not exist
@@ -118,6 +122,33 @@ if(DEFINED EXPECT_PNGS)
         file(READ "${file}" signature LIMIT 8 HEX)
         if(NOT signature STREQUAL "89504e470d0a1a0a")
             fail("${file} is not a PNG file (it starts with ${signature})")
+        endif()
+    endforeach()
+endif()
+
+if(DEFINED JSON_CHECKS)
+    if(NOT EXISTS "${JSON}")
+        fail("no JSON report at ${JSON}")
+    endif()
+    file(READ "${JSON}" report)
+    string(REPLACE "|" ";" checks "${JSON_CHECKS}")
+    foreach(check IN LISTS checks)
+        if(NOT check MATCHES "^([^<>=]+)(>=|<|==)(.*)$")
+            message(FATAL_ERROR "bad JSON check '${check}'")
+        endif()
+        set(op "${CMAKE_MATCH_2}")
+        set(wanted "${CMAKE_MATCH_3}")
+        string(REPLACE "/" ";" path "${CMAKE_MATCH_1}")
+        string(JSON value ERROR_VARIABLE missing GET "${report}" ${path})
+        if(missing)
+            fail("JSON check ${check}: ${missing}")
+        endif()
+        if(op STREQUAL ">=" AND value LESS wanted)
+            fail("JSON check ${check}: it is ${value}")
+        elseif(op STREQUAL "<" AND NOT value LESS wanted)
+            fail("JSON check ${check}: it is ${value}")
+        elseif(op STREQUAL "==" AND NOT value STREQUAL wanted)
+            fail("JSON check ${check}: it is ${value}")
         endif()
     endforeach()
 endif()

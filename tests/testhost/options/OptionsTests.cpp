@@ -45,6 +45,9 @@ std::string Describe(const HostOptions& options) {
                                      : "-";
     return "plugin=" + options.pluginPath + " type=" + options.mimeType + " steps=[" + steps +
            "] answer=" + answers + " window=" + place + (options.reenter ? " reenter" : "") +
+           (options.hangTimeoutSeconds != kDefaultHangTimeoutSeconds
+                ? " hang-timeout=" + std::to_string(options.hangTimeoutSeconds)
+                : "") +
            (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
            (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) + (options.bench ? " bench" : "") +
            (options.help ? " help" : "");
@@ -81,6 +84,10 @@ TEST(OptionsTest, ParsesArgumentLists) {
          "plugin=p type=application/duvodad-tessavok steps=[call TestDlg] answer=ok,ok window=- reenter"},
         {{"--shots", "C:\\shots", "--json=r.json", "p"},
          "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- shots=C:\\shots json=r.json"},
+        {{"--hang-timeout", "3", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- hang-timeout=3"},
+        {{"--hang-timeout=600", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- hang-timeout=600"},
         {{"--bench", "--type", "application/x-a", "p"},
          "plugin=p type=application/x-a steps=[] answer=ok,ok window=- bench"},
         // Help needs no plug-in, and the usual checks do not apply to it.
@@ -101,6 +108,7 @@ TEST(OptionsTest, ParsesArgumentLists) {
 TEST(OptionsTest, RefusesBadUsageWithItsReason) {
     const std::string kBadAnswer = "': use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual";
     const std::string kBadWindow = "': use X,Y,W,H with W and H above 0";
+    const std::string kBadHangTimeout = "': use a whole number of seconds, 1 or more";
     struct {
         Args args;
         std::string error;
@@ -135,6 +143,12 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--bench", "--window", "0,0,10,10", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--json", "r.json", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--shots", "d", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--hang-timeout", "3", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--hang-timeout", "0", "p"}, "bad --hang-timeout '0" + kBadHangTimeout},
+        {{"--hang-timeout", "-3", "p"}, "bad --hang-timeout '-3" + kBadHangTimeout},
+        {{"--hang-timeout", "2.5", "p"}, "bad --hang-timeout '2.5" + kBadHangTimeout},
+        {{"--hang-timeout=", "p"}, "bad --hang-timeout '" + kBadHangTimeout},
+        {{"p", "--hang-timeout"}, "option --hang-timeout needs a value"},
         {{"--reenter", "p"}, "--reenter needs --call TestDlg"},
         {{"--reenter", "--call", "testdlg", "--has-method", "TestDlg", "p"}, "--reenter needs --call TestDlg"},
     };

@@ -1,0 +1,123 @@
+// The probe of the browser window's thread: the stall figures worked out from its waits, and
+// the probe on a real thread that stops dispatching for a while and then dispatches again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "testhost/page/ThreadProbe.h"
+
+namespace {
+
+TEST(StallDuringTest, OverlapsTheWaitsWithTheStretch) {
+    const DWORD kFrom = 1000;
+    const DWORD kTo = 2000;
+    struct {
+        const char* what;
+        std::vector<ProbeWait> waits;
+        long longest;
+        long total;
+    } const cases[] = {
+        {"no waits", {}, 0, 0},
+        {"one wait inside", {{1100, 1150}}, 50, 50},
+        {"the longest of several, all of them summed", {{1100, 1110}, {1200, 1500}, {1600, 1640}}, 300, 350},
+        {"a wait before the stretch does not count", {{500, 900}}, 0, 0},
+        {"a wait after the stretch does not count", {{2100, 2300}}, 0, 0},
+        {"a wait begun before counts from the start", {{800, 1300}}, 300, 300},
+        {"a wait ended after counts to the end", {{1900, 2500}}, 100, 100},
+        {"a wait still open counts to the end", {{1400, 0}}, 600, 600},
+        {"a wait covering the whole stretch", {{900, 2100}}, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stall stall = StallDuring(c.waits, kFrom, kTo);
+        EXPECT_EQ(c.longest, stall.longestMs);
+        EXPECT_EQ(c.total, stall.totalMs);
+    }
+}
+
+TEST(StallDuringTest, WorksAcrossTheTickCounterWrapping) {
+    const DWORD kFrom = 0xFFFFFF00;  // 256 ms before the counter wraps
+    std::vector<ProbeWait> waits = {{0xFFFFFF80, 0x80}};
+    Stall stall = StallDuring(waits, kFrom, 0x100);
+    EXPECT_EQ(256, stall.longestMs);
+    EXPECT_EQ(256, stall.totalMs);
+}
+
+// A window that answers the probe, as the browser window does.
+LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == ThreadProbe::kProbeMessage) {
+        reinterpret_cast<ThreadProbe*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))->Answer(wParam);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class ProbedWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = AnsweringProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "ProbedWindowTest";
+        RegisterClassA(&windowClass);
+        hwnd = CreateWindowExA(0, "ProbedWindowTest", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, hwnd);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&probe));
+    }
+    void TearDown() override {
+        probe.Stop();
+        if (hwnd != nullptr) DestroyWindow(hwnd);
+    }
+
+    ThreadProbe probe;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(ProbedWindowTest, MeasuresAThreadThatStopsDispatchingAndSeesItAnswerAgain) {
+    ASSERT_TRUE(probe.Start(hwnd, 0, nullptr));
+    ASSERT_EQ(3, probe.AwaitAnswers(3, 2000));
+    DWORD stuckFrom = GetTickCount();
+    Sleep(400);  // dispatching nothing, as a plug-in's pause on the browser's thread
+    ASSERT_EQ(3, probe.AwaitAnswers(3, 2000));
+    DWORD answeringAgain = GetTickCount();
+
+    std::vector<ProbeWait> waits = probe.Waits();
+    Stall stuck = StallDuring(waits, stuckFrom, answeringAgain);
+    // The probe waiting as the sleep began went unanswered until the sleep ended.
+    EXPECT_GE(stuck.longestMs, 400 - static_cast<long>(ThreadProbe::kProbePeriodMs) - 10);
+    EXPECT_LE(stuck.longestMs, stuck.totalMs);
+    Stall before = StallDuring(waits, stuckFrom - 200, stuckFrom);
+    EXPECT_LT(before.longestMs, 100) << "a dispatching thread answers each probe at once";
+}
+
+TEST_F(ProbedWindowTest, CallsOnUnansweredOnceWhenAProbeWaitsBeyondTheLimit) {
+    HANDLE reported = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    LONG calls = 0;
+    DWORD waited = 0;
+    ASSERT_TRUE(probe.Start(hwnd, 200, [&](DWORD waitedMs) {
+        waited = waitedMs;
+        InterlockedIncrement(&calls);
+        SetEvent(reported);
+    }));
+    ASSERT_EQ(1, probe.AwaitAnswers(1, 2000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(reported, 3000))
+        << "not reported while this thread dispatched nothing";
+    Sleep(300);  // long enough for a second report, which must not come
+    probe.Stop();
+    EXPECT_EQ(1, calls);
+    EXPECT_GT(waited, 200u);
+    CloseHandle(reported);
+}
+
+TEST_F(ProbedWindowTest, DoesNotCallOnUnansweredWhileTheThreadDispatches) {
+    LONG calls = 0;
+    ASSERT_TRUE(probe.Start(hwnd, 100, [&](DWORD) { InterlockedIncrement(&calls); }));
+    EXPECT_LE(10, probe.AwaitAnswers(10, 3000));
+    probe.Stop();
+    EXPECT_EQ(0, calls);
+}
+
+}  // namespace
