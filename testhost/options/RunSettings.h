@@ -34,6 +34,10 @@ struct WindowPlacement {
     int height = 0;
 };
 
+// Where the plug-in runs: in the browser's own process, or in a plug-in process of its own
+// (pluginhost.exe) as multi-process browsers ran it.
+enum class ProcessModel { In, Out };
+
 // The hang timeout multi-process browsers gave a plug-in by default.
 constexpr int kDefaultHangTimeoutSeconds = 45;
 
@@ -44,6 +48,7 @@ struct HostOptions {
     DialogAnswers answers;
     WindowPlacement window;
     bool reenter = false;
+    ProcessModel processModel = ProcessModel::In;
     // How long the plug-in may go without dispatching a message before it counts as hung.
     int hangTimeoutSeconds = kDefaultHangTimeoutSeconds;
     std::string shotsDir;

@@ -45,6 +45,7 @@ std::string Describe(const HostOptions& options) {
                                      : "-";
     return "plugin=" + options.pluginPath + " type=" + options.mimeType + " steps=[" + steps +
            "] answer=" + answers + " window=" + place + (options.reenter ? " reenter" : "") +
+           (options.processModel == ProcessModel::Out ? " out-of-process" : "") +
            (options.hangTimeoutSeconds != kDefaultHangTimeoutSeconds
                 ? " hang-timeout=" + std::to_string(options.hangTimeoutSeconds)
                 : "") +
@@ -90,6 +91,10 @@ TEST(OptionsTest, ParsesArgumentLists) {
          "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- hang-timeout=600"},
         {{"--bench", "--type", "application/x-a", "p"},
          "plugin=p type=application/x-a steps=[] answer=ok,ok window=- bench"},
+        // The last --process-model counts; in is the default.
+        {{"--process-model", "out", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- out-of-process"},
+        {{"--process-model=out", "--process-model", "in", "p"}, std::string("plugin=p") + kDefaults},
         // Help needs no plug-in, and the usual checks do not apply to it.
         {{"-h"}, "plugin=" + std::string(kDefaults) + " help"},
         {{"--help", "--reenter"}, "plugin=" + std::string(kDefaults) + " reenter help"},
@@ -149,6 +154,10 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--hang-timeout", "2.5", "p"}, "bad --hang-timeout '2.5" + kBadHangTimeout},
         {{"--hang-timeout=", "p"}, "bad --hang-timeout '" + kBadHangTimeout},
         {{"p", "--hang-timeout"}, "option --hang-timeout needs a value"},
+        {{"--bench", "--process-model", "out", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--process-model", "p"}, "bad --process-model 'p': use in or out"},
+        {{"--process-model=", "p"}, "bad --process-model '': use in or out"},
+        {{"--process-model", "OUT", "p"}, "bad --process-model 'OUT': use in or out"},
         {{"--reenter", "p"}, "--reenter needs --call TestDlg"},
         {{"--reenter", "--call", "testdlg", "--has-method", "TestDlg", "p"}, "--reenter needs --call TestDlg"},
     };
