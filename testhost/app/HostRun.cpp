@@ -12,6 +12,7 @@
 #include "testhost/check/Stalls.h"
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
+#include "testhost/app/PluginSurvival.h"
 #include "testhost/app/PluginWindowRelay.h"
 #include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
@@ -91,7 +92,10 @@ void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, Run
     run.seamFault = pRemote->Fault();
     run.pluginLedgerKnown = pRemote->HasPluginLedger();
     run.pluginLedger = pRemote->PluginLedger();
-    if (!run.seamFault.empty()) run.problems.insert(run.problems.begin(), run.seamFault);
+    // A hang or an end of the process is the cause the pipe's fault only reflects.
+    std::string cause = DescribePluginProcessEnd(run.pluginEnd, run.hangTimeoutSeconds);
+    if (cause.empty()) cause = run.seamFault;
+    if (!cause.empty()) run.problems.insert(run.problems.begin(), cause);
 }
 
 // Reference and memory errors the browser counted while the plug-in ran.
@@ -154,12 +158,11 @@ int RunHost(const HostOptions& options) {
     ThreadProbe probe;
     window.AnswerProbes(&probe);
     DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
-    armed = armed && probe.Start(window.Handle(), hangTimeoutMs, [&](DWORD waitedMs) {
-        int call = observations.InnermostCall();
-        std::string during = call == 0 ? std::string("outside any call")
-                                       : "during call " + std::to_string(call) + " " + observations.MethodOf(call);
-        watchdog.EndRun("the browser window did not answer for " + std::to_string(waitedMs) + " ms " + during +
-                        " (--hang-timeout " + std::to_string(options.hangTimeoutSeconds) +
+    armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [&](DWORD waitedMs) {
+        std::string call = observations.InnermostCallName();
+        watchdog.EndRun("the browser window did not answer for " + std::to_string(waitedMs) + " ms " +
+                        (call.empty() ? std::string("outside any call") : "during " + call) + " (--hang-timeout " +
+                        std::to_string(options.hangTimeoutSeconds) +
                         "): the plug-in holds the browser's own thread in process, so nothing can end the call; "
                         "giving up");
     });
@@ -172,8 +175,15 @@ int RunHost(const HostOptions& options) {
     PluginUnderTest plugin(options.processModel, browser);
     PluginWindowRelay relay(observations, answerer);
     if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&relay);
+    PluginSurvival survival(observations, options.hangTimeoutSeconds);
     std::string error;
-    if (!plugin.Load(run.plugin.path, error) || !plugin.Start(browser.Table(), error)) {
+    bool loaded = plugin.Load(run.plugin.path, error);
+    if (loaded && !survival.Watch(plugin)) {
+        error = "cannot watch the plug-in process (its handle or the browser's ping window was refused)";
+        loaded = false;
+    }
+    survival.Arm(true);
+    if (!loaded || !plugin.Start(browser.Table(), error)) {
         // A plug-in process that failed once the plug-in had run is the plug-in's failure.
         int status = outOfProcess && plugin.HasRun() ? 1 : 2;
         plugin.Unload();
@@ -184,6 +194,8 @@ int RunHost(const HostOptions& options) {
     }
     if (outOfProcess) Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
     RunInstance(options, plugin, browser, window, observations, answerer, run);
+    survival.Arm(false);
+    survival.Settle(window.Handle(), run);
     plugin.Unload();
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);

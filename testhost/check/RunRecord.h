@@ -8,6 +8,7 @@
 #include "testhost/options/RunSettings.h"
 #include "testhost/page/ThreadProbe.h"
 #include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/script/StepRecord.h"
 #include "testhost/watch/Names.h"
 #include "testhost/watch/Observations.h"
@@ -46,6 +47,15 @@ struct RunRecord {
     DWORD afterCallsStartTick = 0;
     DWORD afterCallsEndTick = 0;
     int probesAnsweredAfterCalls = 0;
+
+    // Out of process: a plug-in process that hung or ended during the instance's life, the
+    // longest its main thread took to answer a ping, and the browser window as the process's
+    // dialogs vanished with it (enabled again by the system, or left disabled).
+    int hangTimeoutSeconds = 0;
+    PluginProcessEnd pluginEnd;
+    DWORD longestPingWaitMs = 0;
+    bool dialogsGoneWithProcess = false;
+    bool browserEnabledAfterEnd = true;
 
     std::vector<std::string> problems;  // found while running; the checks add theirs
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "testhost/pluginhost/OutputForwarder.h"
+#include "testhost/pluginhost/PingWindow.h"
 #include "testhost/pluginhost/PipeFault.h"
 #include "testhost/pluginhost/PluginServer.h"
 #include "testhost/pluginhost/WindowWatch.h"
@@ -62,6 +63,8 @@ int RunPluginProcess(const std::string& pipeName) {
         Complain(error);
         return kPluginProcessNoPipe;
     }
+    PingWindow ping;
+    if (!ping.Create()) Complain("no window for the browser's pings; a dialog left open may count as a hang");
     WindowWatch watch(channel);
     if (!watch.Install()) Complain("the plug-in's dialogs cannot be watched; the browser will not hear of them");
 

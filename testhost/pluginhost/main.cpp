@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "testhost/pluginhost/CrashExit.h"
 #include "testhost/pluginhost/PluginProcessMain.h"
 
 int main(int argc, char** argv) {
     // The browser shows the plug-in's output byte for byte: no CR added to a line end.
     _setmode(_fileno(stdout), _O_BINARY);
+    EndProcessOnFault();
     std::string pipeName;
     std::string error;
     if (!ParsePluginProcessArgs(argc, argv, pipeName, error)) {

@@ -38,6 +38,7 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
             line += "; still open";
         } else {
             line += dialog.ownerEnabledAfterClose ? ", enabled after close" : ", NOT enabled after close";
+            if (dialog.goneWithProcess) line += " (gone with its plug-in process)";
         }
         if (dialog.answer != 0) {
             line += std::string("; answered ") + AnswerName(dialog.answer);
@@ -49,6 +50,11 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
         line += "; a window of " + ProcessName(run, dialog.process) + ", its owner of " +
                 ProcessName(run, dialog.ownerProcess);
         std::fprintf(pOut, "%s\n", line.c_str());
+    }
+    if (run.dialogsGoneWithProcess) {
+        std::fprintf(pOut, run.browserEnabledAfterEnd
+                               ? "  the browser window was enabled again as they went\n"
+                               : "  the browser window was left disabled as they went; testhost enabled it again\n");
     }
 }
 
@@ -99,11 +105,31 @@ std::string StallText(const Stall& stall) {
 
 void PrintStalls(std::FILE* pOut, const RunRecord& run) {
     for (const CallRecord& call : run.observed.calls) {
-        std::fprintf(pOut, "  call %d %s: %s (probed every %lu ms)\n", call.number, call.method.c_str(),
+        std::fprintf(pOut, "  %s: %s (probed every %lu ms)\n", CallName(call).c_str(),
                      StallText(CallStall(run, call)).c_str(), static_cast<unsigned long>(ThreadProbe::kProbePeriodMs));
     }
     std::fprintf(pOut, "  after the calls: %d probes answered in %s; %s\n", run.probesAnsweredAfterCalls,
                  Ms(run.afterCallsStartTick, run.afterCallsEndTick).c_str(), StallText(AfterCallsStall(run)).c_str());
+}
+
+// Out of process: how the plug-in process's main thread answered the browser's pings, and
+// when its end was noticed.
+void PrintPluginProcess(std::FILE* pOut, const RunRecord& run) {
+    if (run.processModel != ProcessModel::Out) return;
+    std::fprintf(pOut, "  the plug-in process's main thread answered its pings within %lu ms at most (pinged every %lu ms)\n",
+                 static_cast<unsigned long>(run.longestPingWaitMs),
+                 static_cast<unsigned long>(PluginProcessWatch::kPingEveryMs));
+    const PluginProcessEnd& end = run.pluginEnd;
+    if (end.kind == PluginProcessEnd::Kind::None) return;
+    std::string what = end.kind == PluginProcessEnd::Kind::Hung ? "plug-in hung" : "plug-in process ended";
+    for (const CallRecord& call : run.observed.calls) {
+        if (CallName(call) == end.during) {
+            std::fprintf(pOut, "  %s, noticed %s after %s began\n", what.c_str(), Ms(call.startTick, end.tick).c_str(),
+                         end.during.c_str());
+            return;
+        }
+    }
+    std::fprintf(pOut, "  %s, noticed %s into the run\n", what.c_str(), Ms(run.startTick, end.tick).c_str());
 }
 
 // Each side's objects and memory at the end of the run (in process only the browser's).
@@ -164,11 +190,11 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
     }
     for (const CallRecord& call : run.observed.calls) {
         if (call.returned) {
-            std::fprintf(pOut, "  call %d %s took %s\n", call.number, call.method.c_str(),
-                         Ms(call.startTick, call.endTick).c_str());
+            std::fprintf(pOut, "  %s took %s\n", CallName(call).c_str(), Ms(call.startTick, call.endTick).c_str());
         }
     }
     PrintStalls(pOut, run);
+    PrintPluginProcess(pOut, run);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
         }
         json.Name("afterInjection").Bool(dialog.injectionAwaited)
             .Name("closedByFallback").Bool(dialog.closedByFallback)
+            .Name("goneWithProcess").Bool(dialog.goneWithProcess)
             .EndObject();
     }
     json.EndArray();
@@ -186,6 +187,39 @@ void WriteLedgers(JsonWriter& json, const RunRecord& run) {
     }
 }
 
+// The browser window's thread as probed, and out of process the plug-in process as watched:
+// its pings and its end ("none", "hung" or "ended").
+void WriteSurvival(JsonWriter& json, const RunRecord& run) {
+    Stall after = AfterCallsStall(run);
+    json.Name("probePeriodMs").Number(ThreadProbe::kProbePeriodMs)
+        .Name("afterCalls").BeginObject()
+        .Name("probesAnswered").Number(run.probesAnsweredAfterCalls)
+        .Name("answering").Bool(AnsweredAfterCalls(run))
+        .Name("durationMs").Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))
+        .Name("stallLongestMs").Number(after.longestMs)
+        .Name("stallTotalMs").Number(after.totalMs)
+        .EndObject();
+    json.Name("hangTimeoutS").Number(run.hangTimeoutSeconds);
+    if (run.processModel != ProcessModel::Out) {
+        json.Name("pluginProcessWatch").Null();
+        return;
+    }
+    const PluginProcessEnd& end = run.pluginEnd;
+    const char* kind = end.kind == PluginProcessEnd::Kind::Hung    ? "hung"
+                       : end.kind == PluginProcessEnd::Kind::Ended ? "ended"
+                                                                   : "none";
+    json.Name("pluginProcessWatch").BeginObject()
+        .Name("pingEveryMs").Number(PluginProcessWatch::kPingEveryMs)
+        .Name("longestPingWaitMs").Number(run.longestPingWaitMs)
+        .Name("end").String(kind)
+        .Name("exitCode").Number(end.kind == PluginProcessEnd::Kind::Ended ? static_cast<long long>(end.exitCode) : -1)
+        .Name("during").String(end.during)
+        .Name("noticedMs").Number(end.kind != PluginProcessEnd::Kind::None ? Since(run.startTick, end.tick) : -1)
+        .Name("dialogsGoneWithIt").Bool(run.dialogsGoneWithProcess)
+        .Name("browserEnabledAfterwards").Bool(run.browserEnabledAfterEnd)
+        .EndObject();
+}
+
 }  // namespace
 
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
@@ -217,15 +251,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
     WriteInjections(json, run);
     WriteTimings(json, run);
     WriteLedgers(json, run);
-    Stall after = AfterCallsStall(run);
-    json.Name("probePeriodMs").Number(ThreadProbe::kProbePeriodMs)
-        .Name("afterCalls").BeginObject()
-        .Name("probesAnswered").Number(run.probesAnsweredAfterCalls)
-        .Name("answering").Bool(AnsweredAfterCalls(run))
-        .Name("durationMs").Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))
-        .Name("stallLongestMs").Number(after.longestMs)
-        .Name("stallTotalMs").Number(after.totalMs)
-        .EndObject();
+    WriteSurvival(json, run);
     json.Name("screenRect").Rect(run.screenRect)
         .Name("browserRect").Rect(run.browserRect)
         .Name("pluginRect").Rect(run.pluginRect)

@@ -56,10 +56,11 @@ HWND Observations::ForegroundOf(int call) const {
     return run.calls[call - 1].foreground;
 }
 
-std::string Observations::MethodOf(int call) const {
+std::string CallName(const CallRecord& call) { return "call " + std::to_string(call.number) + " " + call.method; }
+
+std::string Observations::InnermostCallName() const {
     std::lock_guard<std::mutex> guard(lock);
-    if (call < 1 || call > static_cast<int>(run.calls.size())) return std::string();
-    return run.calls[call - 1].method;
+    return callStack.empty() ? std::string() : CallName(run.calls[callStack.back() - 1]);
 }
 
 void Observations::SetNestedCallAwaited(bool awaited) {

@@ -43,6 +43,7 @@ struct DialogRecord {
     DWORD answeredTick = 0;
     bool injectionAwaited = false;  // the host waited for its injected click before answering
     bool closedByFallback = false;  // the click did not close it; the host sent the command
+    bool goneWithProcess = false;   // its plug-in process ended while it was open
 };
 
 struct InjectedEvent {
@@ -77,6 +78,9 @@ struct ObservedRun {
     std::vector<InjectionRecord> injections;
 };
 
+// "call 1 TestDlg", as the report and the problems name a call.
+std::string CallName(const CallRecord& call);
+
 // The call's first dialog with that template, or null; null for call 0 (shown outside any call).
 const DialogRecord* DialogOf(const ObservedRun& run, int call, int templateId);
 // The injection of a dialog (one record at most, made with its first event), or null.
@@ -89,7 +93,8 @@ public:
     void EndCall(int number, bool result, const std::string& resultText);
     int InnermostCall() const;
     HWND ForegroundOf(int call) const;
-    std::string MethodOf(int call) const;
+    // The innermost call's CallName, empty while no call runs.
+    std::string InnermostCallName() const;
 
     // While set, the outermost call waits for a call nested in it before its dialogs are
     // answered.

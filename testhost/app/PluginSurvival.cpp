@@ -1,0 +1,41 @@
+#include "testhost/app/PluginSurvival.h"
+
+PluginSurvival::PluginSurvival(Observations& observationsIn, int hangTimeout)
+    : observations(observationsIn), hangTimeoutSeconds(hangTimeout) {}
+
+bool PluginSurvival::Watch(PluginUnderTest& plugin) {
+    RemotePlugin* pRemote = plugin.Remote();
+    if (pRemote == nullptr) return true;
+    pWatch.reset(new PluginProcessWatch(pRemote->Process(), static_cast<DWORD>(hangTimeoutSeconds) * 1000,
+                                        [this]() { return observations.InnermostCallName(); }));
+    if (!pWatch->Start()) return false;
+    pRemote->AddWaitWatch(pWatch.get());
+    return true;
+}
+
+void PluginSurvival::Arm(bool armed) {
+    if (pWatch) pWatch->Arm(armed);
+}
+
+void PluginSurvival::Settle(HWND browserWindow, RunRecord& run) {
+    run.hangTimeoutSeconds = hangTimeoutSeconds;
+    if (!pWatch) return;
+    pWatch->Conclude();
+    run.longestPingWaitMs = pWatch->LongestPingWaitMs();
+    run.pluginEnd = pWatch->End();
+    if (run.pluginEnd.kind == PluginProcessEnd::Kind::None) return;
+    ObservedRun seen = observations.Snapshot();
+    for (size_t i = 0; i < seen.dialogs.size(); ++i) {
+        DialogRecord dialog = seen.dialogs[i];
+        if (dialog.closedTick != 0) continue;
+        run.dialogsGoneWithProcess = true;
+        dialog.closedTick = run.pluginEnd.tick;
+        dialog.goneWithProcess = true;
+        // An owner that was a dialog of the same process went with it.
+        dialog.ownerEnabledAfterClose = IsWindow(dialog.owner) && IsWindowEnabled(dialog.owner);
+        observations.UpdateDialog(static_cast<int>(i), dialog);
+    }
+    if (!run.dialogsGoneWithProcess) return;
+    run.browserEnabledAfterEnd = IsWindowEnabled(browserWindow) != FALSE;
+    if (!run.browserEnabledAfterEnd) EnableWindow(browserWindow, TRUE);
+}

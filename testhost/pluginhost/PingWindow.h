@@ -1,0 +1,19 @@
+#pragma once
+#include <windows.h>
+
+// The plug-in process's answer to the browser's pings (Ping.h): a message-only window of the
+// thread that makes it, which must be the thread that makes the plug-in's calls.
+class PingWindow {
+public:
+    PingWindow() = default;
+    ~PingWindow();
+    PingWindow(const PingWindow&) = delete;
+    PingWindow& operator=(const PingWindow&) = delete;
+
+    bool Create();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND hwnd = nullptr;
+};

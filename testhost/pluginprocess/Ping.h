@@ -1,0 +1,12 @@
+#pragma once
+#include <windows.h>
+
+// How the browser tells a plug-in process whose main thread still dispatches messages from
+// one that is hung. The browser posts kPingMessage to the plug-in process's message-only
+// window of class kPingWindowClass, made by its main thread, with the browser's answer window
+// as wParam and a sequence number as lParam. Whatever loop runs on that thread dispatches it
+// (the pipe's wait, a modal dialog's loop), and the window posts kPingAnswerMessage with the
+// same number back to the answer window. A thread that dispatches nothing answers nothing.
+constexpr char kPingWindowClass[] = "TessavokPluginPing";
+const UINT kPingMessage = WM_APP + 0x60;
+const UINT kPingAnswerMessage = WM_APP + 0x61;

@@ -1,0 +1,166 @@
+#include "testhost/pluginprocess/PluginProcessWatch.h"
+
+#include <cstdio>
+
+#include "testhost/pluginprocess/Ping.h"
+
+namespace {
+
+const char kAnswerClass[] = "TessavokPingAnswer";
+// A ping posted before a pause in the waiting (the browser between two calls) may have had
+// its answer wait in a queue nobody dispatched; after a pause this long it is not counted.
+const DWORD kPauseForgetsPingMs = 500;
+// The code testhost ends a hung plug-in process with.
+const UINT kHungExitCode = 1;
+
+}  // namespace
+
+PluginProcessWatch::PluginProcessWatch(const PluginProcess& processIn, DWORD hangTimeout,
+                                       std::function<std::string()> current)
+    : process(processIn), hangTimeoutMs(hangTimeout), currentCall(std::move(current)) {}
+
+PluginProcessWatch::~PluginProcessWatch() {
+    if (hAnswerWindow != nullptr) DestroyWindow(hAnswerWindow);
+}
+
+bool PluginProcessWatch::Start() {
+    HANDLE hOwn = nullptr;
+    if (process.Handle() == nullptr ||
+        !DuplicateHandle(GetCurrentProcess(), process.Handle(), GetCurrentProcess(), &hOwn, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return false;
+    }
+    ownProcessHandle.Reset(hOwn);
+    WNDCLASSA answerClass = {};
+    answerClass.lpfnWndProc = AnswerProc;
+    answerClass.hInstance = GetModuleHandleA(nullptr);
+    answerClass.lpszClassName = kAnswerClass;
+    if (!RegisterClassA(&answerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    hAnswerWindow =
+        CreateWindowExA(0, kAnswerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, answerClass.hInstance, nullptr);
+    if (hAnswerWindow == nullptr) return false;
+    SetWindowLongPtrA(hAnswerWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return true;
+}
+
+void PluginProcessWatch::Arm(bool armedIn) {
+    std::lock_guard<std::mutex> guard(lock);
+    armed = armedIn;
+    pingWaiting = false;
+}
+
+PluginProcessEnd PluginProcessWatch::End() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return end;
+}
+
+DWORD PluginProcessWatch::LongestPingWaitMs() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return longestPingWaitMs;
+}
+
+HANDLE PluginProcessWatch::Handle() {
+    std::lock_guard<std::mutex> guard(lock);
+    return armed && end.kind == PluginProcessEnd::Kind::None ? ownProcessHandle.Get() : nullptr;
+}
+
+void PluginProcessWatch::RecordEnded(const std::string& during) {
+    DWORD code = 0;
+    GetExitCodeProcess(ownProcessHandle.Get(), &code);
+    std::lock_guard<std::mutex> guard(lock);
+    end.kind = PluginProcessEnd::Kind::Ended;
+    end.tick = GetTickCount();
+    end.exitCode = code;
+    end.during = during;
+}
+
+std::string PluginProcessWatch::OnSignalled() {
+    if (Handle() == nullptr) return std::string();
+    RecordEnded(currentCall ? currentCall() : std::string());
+    return "the plug-in process ended with code " + std::to_string(End().exitCode);
+}
+
+void PluginProcessWatch::Conclude() {
+    std::string during;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (end.kind != PluginProcessEnd::Kind::None || !ownProcessHandle) return;
+        during = lastCallWaitedFor;
+    }
+    // A process the browser ended itself, after a fault at the pipe, is no end of its own.
+    if (WaitForSingleObject(ownProcessHandle.Get(), 0) != WAIT_OBJECT_0 || process.EndedByBrowser()) return;
+    RecordEnded(during);
+}
+
+HWND PluginProcessWatch::FindPingWindow() const {
+    for (HWND hwnd = nullptr; (hwnd = FindWindowExA(HWND_MESSAGE, hwnd, kPingWindowClass, nullptr)) != nullptr;) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(hwnd, &processId);
+        if (processId == process.Id()) return hwnd;
+    }
+    return nullptr;
+}
+
+std::string PluginProcessWatch::OnTurn() {
+    DWORD now = GetTickCount();
+    std::string call = currentCall ? currentCall() : std::string();
+    std::unique_lock<std::mutex> guard(lock);
+    DWORD sinceTurn = now - lastTurnTick;
+    lastTurnTick = now;
+    if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr) return std::string();
+    lastCallWaitedFor = call;
+    if (pingWaiting && sinceTurn > kPauseForgetsPingMs) pingWaiting = false;
+    if (pingWaiting) {
+        DWORD waited = now - pingPostedTick;
+        if (waited <= hangTimeoutMs) return std::string();
+        end.kind = PluginProcessEnd::Kind::Hung;
+        end.tick = now;
+        end.during = call;
+        guard.unlock();
+        TerminateProcess(ownProcessHandle.Get(), kHungExitCode);
+        WaitForSingleObject(ownProcessHandle.Get(), INFINITE);
+        return "plug-in hung: its main thread dispatched no message for " + std::to_string(waited) + " ms";
+    }
+    if (now - lastPingTick < kPingEveryMs) return std::string();
+    if (hPingWindow == nullptr) hPingWindow = FindPingWindow();
+    if (hPingWindow == nullptr) return std::string();
+    lastPingTick = now;
+    pingWaiting = true;
+    pingPostedTick = now;
+    PostMessageA(hPingWindow, kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow), ++sequence);
+    return std::string();
+}
+
+void PluginProcessWatch::Answered(LPARAM answered) {
+    DWORD now = GetTickCount();
+    std::lock_guard<std::mutex> guard(lock);
+    if (!pingWaiting || answered != sequence) return;
+    pingWaiting = false;
+    if (now - pingPostedTick > longestPingWaitMs) longestPingWaitMs = now - pingPostedTick;
+}
+
+LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kPingAnswerMessage) {
+        PluginProcessWatch* pWatch = reinterpret_cast<PluginProcessWatch*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (pWatch != nullptr) pWatch->Answered(lParam);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+std::string DescribePluginProcessEnd(const PluginProcessEnd& end, int hangTimeoutSeconds) {
+    std::string during = end.during.empty() ? std::string(" outside any call") : " during " + end.during;
+    switch (end.kind) {
+    case PluginProcessEnd::Kind::None:
+        return std::string();
+    case PluginProcessEnd::Kind::Hung:
+        return "plug-in hung" + during + ": its main thread dispatched no message for longer than " +
+               std::to_string(hangTimeoutSeconds) + " s (--hang-timeout); testhost ended the plug-in process";
+    case PluginProcessEnd::Kind::Ended: {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(end.exitCode));
+        return "plug-in process ended with code " + std::to_string(end.exitCode) + " (" + hex + ")" + during;
+    }
+    }
+    return std::string();
+}

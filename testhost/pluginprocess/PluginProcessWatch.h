@@ -1,0 +1,89 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "testhost/base/Owned.h"
+#include "testhost/pluginprocess/Channel.h"
+#include "testhost/pluginprocess/PluginProcess.h"
+
+// What became of the plug-in process while the browser watched it.
+struct PluginProcessEnd {
+    enum class Kind {
+        None,   // it lived on
+        Hung,   // its main thread dispatched nothing for longer than the hang timeout; the
+                // browser ended it
+        Ended,  // it ended by itself or from outside: a fault, or someone ended it
+    };
+    Kind kind = Kind::None;
+    DWORD tick = 0;       // when the browser noticed
+    DWORD exitCode = 0;   // Ended: the process's own exit code
+    std::string during;   // the call running then ("call 1 TestDlg"), empty for none
+};
+
+// The browser's watch on the plug-in process during every wait for its answers (a WaitWatch
+// of the channel, so it runs on the browser's thread while that thread waits and
+// dispatches):
+// - the process handle is one of the wait's handles, so a process that ends is noticed at
+//   once and the pending call fails;
+// - every kPingEveryMs it pings the process's main thread (Ping.h). A ping unanswered for
+//   longer than the hang timeout means that thread dispatches nothing (a modal dialog's
+//   loop would answer): the plug-in is hung, and the browser ends the process.
+// It acts only while armed: during the instance's life, not while the plug-in process is
+// asked to end. Everything runs on the browser's thread.
+class PluginProcessWatch : public WaitWatch {
+public:
+    static constexpr DWORD kPingEveryMs = 100;
+
+    // currentCall names the call running now ("call 1 TestDlg", empty for none).
+    PluginProcessWatch(const PluginProcess& process, DWORD hangTimeoutMs, std::function<std::string()> currentCall);
+    ~PluginProcessWatch();
+    PluginProcessWatch(const PluginProcessWatch&) = delete;
+    PluginProcessWatch& operator=(const PluginProcessWatch&) = delete;
+
+    // On the thread that waits for the plug-in process, once it runs: the window the pings'
+    // answers come to. False when the window or the process handle could not be had.
+    bool Start();
+    void Arm(bool armed);
+    // After the instance's life: a process that has ended by itself (the pipe's break may
+    // have been seen before its handle) is recorded as ended during the call last waited for.
+    void Conclude();
+
+    PluginProcessEnd End() const;
+    // The longest any ping waited for its answer while armed.
+    DWORD LongestPingWaitMs() const;
+
+    HANDLE Handle() override;
+    std::string OnSignalled() override;
+    std::string OnTurn() override;
+
+private:
+    static LRESULT CALLBACK AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Answered(LPARAM sequence);
+    void RecordEnded(const std::string& during);
+    HWND FindPingWindow() const;
+
+    const PluginProcess& process;
+    DWORD hangTimeoutMs;
+    std::function<std::string()> currentCall;
+    OwnedHandle ownProcessHandle;  // the watch's own, alive however the process object closes its
+    HWND hAnswerWindow = nullptr;
+    HWND hPingWindow = nullptr;
+
+    mutable std::mutex lock;  // end, armed, and the ping's state
+    PluginProcessEnd end;
+    bool armed = false;
+    LPARAM sequence = 0;
+    bool pingWaiting = false;
+    DWORD pingPostedTick = 0;
+    DWORD lastPingTick = 0;
+    DWORD lastTurnTick = 0;
+    DWORD longestPingWaitMs = 0;
+    std::string lastCallWaitedFor;
+};
+
+// The problem line for an end: "plug-in hung: ..." or "plug-in process ended with code N
+// during call K ...".
+std::string DescribePluginProcessEnd(const PluginProcessEnd& end, int hangTimeoutSeconds);
