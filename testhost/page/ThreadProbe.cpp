@@ -47,41 +47,32 @@ DWORD WINAPI ThreadProbe::ThreadMain(LPVOID pProbe) {
 
 void ThreadProbe::PostOrCheck() {
     DWORD now = GetTickCount();
-    DWORD waited = 0;
+    DWORD unanswered = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!waiting) {
-            waiting = true;
-            waits.push_back({now, 0});
-            PostMessageA(hwnd, kProbeMessage, ++sequence, 0);
-            return;
-        }
-        waited = now - waits.back().postedTick;
-        if (unansweredLimitMs == 0 || waited <= unansweredLimitMs || limitReported || !onUnanswered) return;
+        if (probes.CanPost() && PostMessageA(hwnd, kProbeMessage, probes.NextNumber(), 0)) probes.Posted(now);
+        if (!probes.Waiting()) return;
+        unanswered = now - probes.UnansweredSince(now);
+        if (unansweredLimitMs == 0 || unanswered <= unansweredLimitMs || limitReported || !onUnanswered) return;
         limitReported = true;
     }
-    onUnanswered(waited);
+    onUnanswered(unanswered);
 }
 
 void ThreadProbe::Answer(WPARAM answered) {
     DWORD now = GetTickCount();
     std::lock_guard<std::mutex> guard(lock);
-    if (!waiting || answered != sequence) return;
-    waiting = false;
-    // A probe answered within the same millisecond adds nothing to any stall; keeping it
+    ProbeWait ended;
+    // A stretch that ended in the millisecond it began adds nothing to any stall; keeping it
     // would only make a long run's list longer.
-    if (now == waits.back().postedTick) {
-        waits.pop_back();
-    } else {
-        waits.back().answeredTick = now;
-    }
+    if (probes.Answered(answered, now, ended) && ended.postedTick != now) waits.push_back(ended);
 }
 
 int ThreadProbe::AwaitAnswers(int count, DWORD timeoutMs) {
-    WPARAM first;
+    uintptr_t first;
     {
         std::lock_guard<std::mutex> guard(lock);
-        first = sequence + 1;
+        first = probes.NextNumber();
     }
     DWORD start = GetTickCount();
     int answered = 0;
@@ -95,12 +86,14 @@ int ThreadProbe::AwaitAnswers(int count, DWORD timeoutMs) {
             DispatchMessageA(&msg);
         }
         std::lock_guard<std::mutex> guard(lock);
-        answered = static_cast<int>(sequence >= first ? sequence - first + (waiting ? 0 : 1) : 0);
+        answered = probes.AnsweredUpTo() >= first ? static_cast<int>(probes.AnsweredUpTo() - first + 1) : 0;
     }
     return answered;
 }
 
 std::vector<ProbeWait> ThreadProbe::Waits() const {
     std::lock_guard<std::mutex> guard(lock);
-    return waits;
+    std::vector<ProbeWait> all = waits;
+    if (probes.Waiting()) all.push_back({probes.UnansweredSince(GetTickCount()), 0});
+    return all;
 }

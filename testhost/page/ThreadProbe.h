@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "testhost/base/Owned.h"
+#include "testhost/base/ProbeQueue.h"
 
 // How long the browser window's thread did not answer while a stretch of the run went on.
 struct Stall {
     long longestMs = 0;  // the longest single wait for an answer
     long totalMs = 0;    // all the waits together
-};
-
-// One probe from being posted to being answered; answeredTick is 0 while it waits.
-struct ProbeWait {
-    DWORD postedTick = 0;
-    DWORD answeredTick = 0;
 };
 
 // The waits of the probes as they overlap the stretch from..to (ticks); a wait still open
@@ -25,35 +20,38 @@ Stall StallDuring(const std::vector<ProbeWait>& waits, DWORD from, DWORD to);
 
 // Probes whether the browser window's thread still dispatches its messages, as a page that
 // posts itself a message every period and notes when it runs: a thread of the probe's own
-// posts the probe message to the window every kProbePeriodMs while no probe is waiting (one
-// waiting probe at a time, so a stuck thread finds no flood behind it), and the window
-// answers each when its thread dispatches it (a modal dialog's loop on that thread
-// included). The thread posts rather than the window's own timer, because a thread that
-// dispatches nothing posts nothing either.
+// posts the probe message to the window every kProbePeriodMs, and the window answers each
+// when its thread dispatches it (a modal dialog's loop on that thread included). The thread
+// posts rather than the window's own timer, because a thread that dispatches nothing posts
+// nothing either.
+// An answer settles the probes posted before it too (ProbeQueue).
 class ThreadProbe {
 public:
     static constexpr DWORD kProbePeriodMs = 20;
     // The message the window answers with Answer(wParam).
     static const UINT kProbeMessage = WM_APP + 0x51;
+    // How many may wait in the queue of a thread that dispatches nothing.
+    static const size_t kMostWaiting = 64;
 
     ThreadProbe() = default;
     ~ThreadProbe();
     ThreadProbe(const ThreadProbe&) = delete;
     ThreadProbe& operator=(const ThreadProbe&) = delete;
 
-    // Starts probing hwnd. When one probe has waited longer than unansweredLimitMs (0: no
-    // limit), onUnanswered is called once, on the probe's thread, with that wait so far.
+    // Starts probing hwnd. When the thread has left its probes unanswered for longer than
+    // unansweredLimitMs (0: no limit), onUnanswered is called once, on the probe's thread,
+    // with that time so far.
     bool Start(HWND hwnd, DWORD unansweredLimitMs, std::function<void(DWORD waitedMs)> onUnanswered);
     void Stop();
 
     // The window's side: the probe numbered sequence was dispatched now.
     void Answer(WPARAM sequence);
     // Dispatches this thread's messages until `count` probes posted from now on were
-    // answered, or timeoutMs passed; returns the number answered. Called on the window's
+    // answered (or settled), or timeoutMs passed; returns the number answered. Called on the window's
     // thread to see that it is answering, after the plug-in's calls.
     int AwaitAnswers(int count, DWORD timeoutMs);
 
-    // Every wait so far, the one still waiting last with answeredTick 0.
+    // Every stretch so far, one still lasting last with answeredTick 0.
     std::vector<ProbeWait> Waits() const;
 
 private:
@@ -67,7 +65,6 @@ private:
     DWORD unansweredLimitMs = 0;
     std::function<void(DWORD)> onUnanswered;
     bool limitReported = false;
-    WPARAM sequence = 0;
-    bool waiting = false;
+    ProbeQueue probes{kMostWaiting};
     std::vector<ProbeWait> waits;
 };

@@ -1,5 +1,6 @@
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "testhost/pluginprocess/Ping.h"
@@ -46,7 +47,12 @@ bool PluginProcessWatch::Start() {
 void PluginProcessWatch::Arm(bool armedIn) {
     std::lock_guard<std::mutex> guard(lock);
     armed = armedIn;
-    pingWaiting = false;
+    ForgetPings();
+}
+
+void PluginProcessWatch::ForgetPings() {
+    ProbeWait ignored;
+    pings.Answered(pings.LastPosted(), GetTickCount(), ignored);
 }
 
 PluginProcessEnd PluginProcessWatch::End() const {
@@ -109,10 +115,9 @@ std::string PluginProcessWatch::OnTurn() {
     lastTurnTick = now;
     if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr) return std::string();
     lastCallWaitedFor = call;
-    if (pingWaiting && sinceTurn > kPauseForgetsPingMs) pingWaiting = false;
-    if (pingWaiting) {
-        DWORD waited = now - pingPostedTick;
-        if (waited <= hangTimeoutMs) return std::string();
+    if (sinceTurn > kPauseForgetsPingMs) ForgetPings();
+    DWORD waited = pings.Waiting() ? now - pings.UnansweredSince(now) : 0;
+    if (waited > hangTimeoutMs) {
         end.kind = PluginProcessEnd::Kind::Hung;
         end.tick = now;
         end.during = call;
@@ -121,22 +126,23 @@ std::string PluginProcessWatch::OnTurn() {
         WaitForSingleObject(ownProcessHandle.Get(), INFINITE);
         return "plug-in hung: its main thread dispatched no message for " + std::to_string(waited) + " ms";
     }
-    if (now - lastPingTick < kPingEveryMs) return std::string();
+    if (now - lastPingTick < kPingEveryMs || !pings.CanPost()) return std::string();
     if (hPingWindow == nullptr) hPingWindow = FindPingWindow();
     if (hPingWindow == nullptr) return std::string();
     lastPingTick = now;
-    pingWaiting = true;
-    pingPostedTick = now;
-    PostMessageA(hPingWindow, kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow), ++sequence);
+    if (PostMessageA(hPingWindow, kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow),
+                     static_cast<LPARAM>(pings.NextNumber()))) {
+        pings.Posted(now);
+    }
     return std::string();
 }
 
 void PluginProcessWatch::Answered(LPARAM answered) {
     DWORD now = GetTickCount();
     std::lock_guard<std::mutex> guard(lock);
-    if (!pingWaiting || answered != sequence) return;
-    pingWaiting = false;
-    if (now - pingPostedTick > longestPingWaitMs) longestPingWaitMs = now - pingPostedTick;
+    ProbeWait ended;
+    if (!pings.Answered(static_cast<uintptr_t>(answered), now, ended)) return;
+    longestPingWaitMs = std::max(longestPingWaitMs, ended.answeredTick - ended.postedTick);
 }
 
 LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testhost/base/Owned.h"
+#include "testhost/base/ProbeQueue.h"
 #include "testhost/pluginprocess/Channel.h"
 #include "testhost/pluginprocess/PluginProcess.h"
 
@@ -29,13 +30,15 @@ struct PluginProcessEnd {
 // - the process handle is one of the wait's handles, so a process that ends is noticed at
 //   once and the pending call fails;
 // - every kPingEveryMs it pings the process's main thread (Ping.h). A ping unanswered for
-//   longer than the hang timeout means that thread dispatches nothing (a modal dialog's
-//   loop would answer): the plug-in is hung, and the browser ends the process.
+//   longer than the hang timeout, with none after it answered either (ProbeQueue), means
+//   that thread dispatches nothing (a modal dialog's loop would answer): the plug-in is
+//   hung, and the browser ends the process.
 // It acts only while armed: during the instance's life, not while the plug-in process is
 // asked to end. Everything runs on the browser's thread.
 class PluginProcessWatch : public WaitWatch {
 public:
     static constexpr DWORD kPingEveryMs = 100;
+    static const size_t kMostPingsWaiting = 16;
 
     // currentCall names the call running now ("call 1 TestDlg", empty for none).
     PluginProcessWatch(const PluginProcess& process, DWORD hangTimeoutMs, std::function<std::string()> currentCall);
@@ -64,6 +67,8 @@ private:
     void Answered(LPARAM sequence);
     void RecordEnded(const std::string& during);
     HWND FindPingWindow() const;
+    // Settles every ping waiting without counting its wait; expects the lock held.
+    void ForgetPings();
 
     const PluginProcess& process;
     DWORD hangTimeoutMs;
@@ -75,9 +80,7 @@ private:
     mutable std::mutex lock;  // end, armed, and the ping's state
     PluginProcessEnd end;
     bool armed = false;
-    LPARAM sequence = 0;
-    bool pingWaiting = false;
-    DWORD pingPostedTick = 0;
+    ProbeQueue pings{kMostPingsWaiting};
     DWORD lastPingTick = 0;
     DWORD lastTurnTick = 0;
     DWORD longestPingWaitMs = 0;
