@@ -1,5 +1,23 @@
 #include "testhost/app/PluginSurvival.h"
 
+namespace {
+
+// The system may enable the owner as the dead process's windows go; it gets this long.
+const DWORD kSystemEnablesOwnerMs = 1000;
+
+// Dispatching meanwhile, since the system may do it through this thread's messages.
+bool EnabledWithin(HWND hwnd, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (!IsWindowEnabled(hwnd) && GetTickCount() - start < timeoutMs) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    return IsWindowEnabled(hwnd) != FALSE;
+}
+
+}  // namespace
+
 PluginSurvival::PluginSurvival(Observations& observationsIn, int hangTimeout)
     : observations(observationsIn), hangTimeoutSeconds(hangTimeout) {}
 
@@ -25,17 +43,19 @@ void PluginSurvival::Settle(HWND browserWindow, RunRecord& run) {
     run.pluginEnd = pWatch->End();
     if (run.pluginEnd.kind == PluginProcessEnd::Kind::None) return;
     ObservedRun seen = observations.Snapshot();
+    bool dialogsOpen = false;
+    for (const DialogRecord& dialog : seen.dialogs) dialogsOpen = dialogsOpen || dialog.closedTick == 0;
+    if (!dialogsOpen) return;
+    run.dialogsGoneWithProcess = true;
+    run.browserEnabledAfterEnd = EnabledWithin(browserWindow, kSystemEnablesOwnerMs);
     for (size_t i = 0; i < seen.dialogs.size(); ++i) {
         DialogRecord dialog = seen.dialogs[i];
         if (dialog.closedTick != 0) continue;
-        run.dialogsGoneWithProcess = true;
         dialog.closedTick = run.pluginEnd.tick;
         dialog.goneWithProcess = true;
         // An owner that was a dialog of the same process went with it.
         dialog.ownerEnabledAfterClose = IsWindow(dialog.owner) && IsWindowEnabled(dialog.owner);
         observations.UpdateDialog(static_cast<int>(i), dialog);
     }
-    if (!run.dialogsGoneWithProcess) return;
-    run.browserEnabledAfterEnd = IsWindowEnabled(browserWindow) != FALSE;
     if (!run.browserEnabledAfterEnd) EnableWindow(browserWindow, TRUE);
 }

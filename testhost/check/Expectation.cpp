@@ -73,7 +73,9 @@ void CheckDialogs(const RunRecord& run, std::vector<std::string>& problems) {
         }
         if (dialog.closedTick == 0) {
             problems.push_back(name + " was still open at the end");
-        } else if (dialog.owner != nullptr && !dialog.ownerEnabledAfterClose) {
+        } else if (dialog.owner != nullptr && !dialog.ownerEnabledAfterClose && !dialog.goneWithProcess) {
+            // A dialog that went with its dead process never closed; the report says what
+            // became of its owner, and the process's end is the problem.
             problems.push_back(ownerName + " was not enabled again after " + name + " closed");
         }
         if (dialog.closedByFallback) problems.push_back(name + " did not close when its button was clicked");

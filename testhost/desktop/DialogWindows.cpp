@@ -13,7 +13,8 @@ BOOL CALLBACK CollectShownDialog(HWND hwnd, LPARAM lParam) {
     DialogSearch* pSearch = reinterpret_cast<DialogSearch*>(lParam);
     DWORD processId = 0;
     GetWindowThreadProcessId(hwnd, &processId);
-    if (processId == pSearch->processId && IsWindowVisible(hwnd) && IsTopLevelDialog(hwnd)) {
+    bool ofProcess = pSearch->processId == kAnyProcess || processId == pSearch->processId;
+    if (ofProcess && IsWindowVisible(hwnd) && IsTopLevelDialog(hwnd)) {
         pSearch->found.push_back(hwnd);
     }
     return TRUE;

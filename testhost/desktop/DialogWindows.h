@@ -7,5 +7,8 @@
 // dialog used as a child control of another window is not one of them.
 bool IsTopLevelDialog(HWND hwnd);
 
-// The visible top-level dialogs of a process, in the system's window order.
+// Stands for every process where a process id is asked for (no process has id 0).
+constexpr DWORD kAnyProcess = 0;
+
+// The visible top-level dialogs of a process (or of kAnyProcess), in the system's window order.
 std::vector<HWND> ShownTopLevelDialogs(DWORD processId);

@@ -59,7 +59,7 @@ public:
 
     // Starts the driver; it watches from the moment the constructor returns. Dialogs beyond
     // the list of answers are answered with OK after two seconds, so that no test can hang.
-    // It watches the dialogs of the given process, by default its own.
+    // It watches the dialogs of the given process (kAnyProcess: of all), by default its own.
     explicit DialogDriver(std::vector<DialogAnswer> answers, ShownHandler onShown = nullptr,
                           DWORD processId = GetCurrentProcessId());
     ~DialogDriver();

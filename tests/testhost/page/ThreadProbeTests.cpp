@@ -45,9 +45,14 @@ TEST(StallDuringTest, WorksAcrossTheTickCounterWrapping) {
     EXPECT_EQ(256, stall.totalMs);
 }
 
-// A window that answers the probe, as the browser window does.
+// A window that answers the probe, as the browser window does, except for the probe
+// numbered gDroppedProbe, which is taken off the queue and never answered, as a dialog's
+// loop may drop a message.
+WPARAM gDroppedProbe = 0;
+
 LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ThreadProbe::kProbeMessage) {
+        if (wParam == gDroppedProbe) return 0;
         reinterpret_cast<ThreadProbe*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))->Answer(wParam);
         return 0;
     }
@@ -68,6 +73,7 @@ protected:
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&probe));
     }
     void TearDown() override {
+        gDroppedProbe = 0;
         probe.Stop();
         if (hwnd != nullptr) DestroyWindow(hwnd);
     }
@@ -91,6 +97,15 @@ TEST_F(ProbedWindowTest, MeasuresAThreadThatStopsDispatchingAndSeesItAnswerAgain
     EXPECT_LE(stuck.longestMs, stuck.totalMs);
     Stall before = StallDuring(waits, stuckFrom - 200, stuckFrom);
     EXPECT_LT(before.longestMs, 100) << "a dispatching thread answers each probe at once";
+}
+
+TEST_F(ProbedWindowTest, ADroppedProbeIsSettledByTheNextAnswer) {
+    gDroppedProbe = 3;
+    ASSERT_TRUE(probe.Start(hwnd, 0, nullptr));
+    EXPECT_EQ(6, probe.AwaitAnswers(6, 2000)) << "the answers stopped at the dropped probe";
+    DWORD end = GetTickCount();
+    Stall stall = StallDuring(probe.Waits(), end - 2000, end);
+    EXPECT_LT(stall.longestMs, 100) << "the dropped probe counted as a stall";
 }
 
 TEST_F(ProbedWindowTest, CallsOnUnansweredOnceWhenAProbeWaitsBeyondTheLimit) {
