@@ -10,7 +10,9 @@
 #   DEMO_ANSWER   ok,ok (default), ok,cancel, cancel,ok, cancel,cancel, or manual to answer
 #                 the dialogs yourself; manual needs a display you can see:
 #                 TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo
-# Exit status: testhost's (0 as expected, 1 the plug-in misbehaved, 2 not runnable).
+# Exit status: testhost's (0 as expected, 1 the plug-in misbehaved, 2 not runnable), or 130
+# when the run was interrupted (Ctrl-C, SIGINT or SIGTERM to this script or to testhost, or the
+# display went away during the run): an interrupted run says nothing about the plug-in.
 set -uo pipefail
 
 build=${1:?usage: tools/demo.sh BUILD-DIR}
@@ -28,10 +30,17 @@ for file in "$testhost" "$plugin"; do
     fi
 done
 
-if [ "$answer" = manual ] && [ "${TESSAVOK_USE_DISPLAY:-0}" != 1 ]; then
-    say "DEMO_ANSWER=manual leaves the dialogs to you, but they would open on an invisible"
-    say "virtual display. Run it on your own display instead:"
-    say "  TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo"
+# tools/winenv.sh says whether its display is one a person can see.
+if [ "$answer" = manual ] && [ "${TESSAVOK_VISIBLE_DISPLAY:-0}" != 1 ]; then
+    if [ "${TESSAVOK_USE_DISPLAY:-0}" = 1 ]; then
+        say "DEMO_ANSWER=manual leaves the dialogs to you, but DISPLAY is not set, so they would"
+        say "open on an invisible virtual display. Set DISPLAY to your own display:"
+        say "  DISPLAY=:0 TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo"
+    else
+        say "DEMO_ANSWER=manual leaves the dialogs to you, but they would open on an invisible"
+        say "virtual display. Run it on your own display instead:"
+        say "  TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo"
+    fi
     exit 2
 fi
 
@@ -56,16 +65,36 @@ fi
 say "running $testhost --call TestDlg --answer $answer --shots $shots $plugin"
 echo >&2
 
-env "${locale_env[@]}" wine "$testhost" --call TestDlg --answer "$answer" --shots "$shots" \
-    --json "$shots/report.json" "$plugin"
-status=$?
+# testhost runs in the background so that a signal to this script is seen at once and passed
+# on as Ctrl-C; the subshell undoes the ignoring of SIGINT that background commands get.
+interrupted=""
+run_pid=""
+trap 'interrupted=1; [ -z "$run_pid" ] || kill -INT "$run_pid" 2>/dev/null' INT TERM
+( trap - INT; exec env "${locale_env[@]}" wine "$testhost" --call TestDlg --answer "$answer" \
+    --shots "$shots" --json "$shots/report.json" "$plugin" ) &
+run_pid=$!
+# wait returns early for each signal; wait again until testhost itself has ended.
+while :; do
+    wait "$run_pid"
+    status=$?
+    kill -0 "$run_pid" 2>/dev/null || break
+done
 
 echo >&2
-case $status in
-    0) say "the run went as expected" ;;
-    1) say "the plug-in misbehaved (see problems: in the report)" ;;
-    *) say "testhost could not run the plug-in (exit status $status)" ;;
-esac
+interrupted_status=130
+if [ "$status" = $interrupted_status ] || [ -n "$interrupted" ]; then
+    say "the run was interrupted: no verdict on the plug-in"
+    status=$interrupted_status
+elif [ "$status" != 0 ] && ! xdpyinfo >/dev/null 2>&1; then
+    say "the run was interrupted: the display $DISPLAY went away; no verdict on the plug-in"
+    status=$interrupted_status
+else
+    case $status in
+        0) say "the run went as expected" ;;
+        1) say "the plug-in misbehaved (see problems: in the report)" ;;
+        *) say "testhost could not run the plug-in (exit status $status)" ;;
+    esac
+fi
 pictures=()
 for name in dialog102 dialog103 injection; do
     [ -f "$shots/$name.png" ] && pictures+=("$shots/$name.png")
@@ -77,4 +106,4 @@ if [ ${#pictures[@]} -gt 0 ]; then
     say "  and the dialog's centre (green) marked"
 fi
 [ -f "$shots/report.json" ] && say "the same report as JSON: $shots/report.json"
-exit $status
+exit "$status"
