@@ -1,23 +1,16 @@
 # shellcheck shell=bash disable=SC2034 # the variables set here are read by the test files
-# Shared by the script tests (sourced): a scratch folder, the Wine prefix the tests share, a
-# display of their own, and the checks. run.sh runs every test file with one scratch folder
-# and prefix; a test file run by itself makes its own.
+# Shared by the script tests (sourced): a scratch folder with the Wine prefix that the cases of
+# one test file share (making a prefix takes 5-10 s), a display of their own, and the checks.
 set -uo pipefail
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$tests_dir/../.." && pwd)
 winenv="$root/tools/winenv.sh"
-# The longest a tools/winenv.sh run may take here, a fresh prefix included; a run that hangs
-# fails its case instead of the whole suite.
+# The longest a tools/winenv.sh run may take here, a fresh prefix included.
 run_limit=300
 
-own_scratch=""
-if [ -z "${SCRIPT_TEST_SCRATCH:-}" ]; then
-    SCRIPT_TEST_SCRATCH=$(mktemp -d)
-    own_scratch=1
-fi
-scratch=$SCRIPT_TEST_SCRATCH
-# The shared prefix: made by the first run that needs it, reused by the others.
+scratch=$(mktemp -d)
+# Made by the first run that needs it, reused by the others.
 prefix="$scratch/prefix"
 export TESSAVOK_WINEPREFIX=$prefix
 
@@ -28,7 +21,7 @@ finish() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
-    [ -z "$own_scratch" ] || rm -rf "$scratch"
+    rm -rf "$scratch"
 }
 trap finish EXIT
 
