@@ -80,12 +80,17 @@ while :; do
     kill -0 "$run_pid" 2>/dev/null || break
 done
 
+# Without xdpyinfo (tools/winenv.sh install brings it) nothing is concluded about the display.
+display_gone() {
+    command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1
+}
+
 echo >&2
 interrupted_status=130
 if [ "$status" = $interrupted_status ] || [ -n "$interrupted" ]; then
     say "the run was interrupted: no verdict on the plug-in"
     status=$interrupted_status
-elif [ "$status" != 0 ] && ! xdpyinfo >/dev/null 2>&1; then
+elif [ "$status" != 0 ] && display_gone; then
     say "the run was interrupted: the display $DISPLAY went away; no verdict on the plug-in"
     status=$interrupted_status
 else

@@ -128,7 +128,9 @@ start_display() {
         export TESSAVOK_VISIBLE_DISPLAY=1
         return
     fi
-    [ "${TESSAVOK_USE_DISPLAY:-0}" = 1 ] && say "TESSAVOK_USE_DISPLAY=1 but DISPLAY is not set: using Xvfb, which nobody sees"
+    if [ "${TESSAVOK_USE_DISPLAY:-0}" = 1 ]; then
+        say "TESSAVOK_USE_DISPLAY=1 but DISPLAY is not set: using Xvfb, which nobody sees"
+    fi
     start_xvfb
     export TESSAVOK_VISIBLE_DISPLAY=0
 }
