@@ -28,11 +28,12 @@ const void* LoadedPlugin::At(DWORD rva) const {
     return reinterpret_cast<const BYTE*>(hModule) + rva;
 }
 
-const void* LoadedPlugin::Directory(int index) const {
-    // The test program and the DLL are built for the same architecture, so the native
-    // header type matches the image.
+const IMAGE_NT_HEADERS* LoadedPlugin::Headers() const {
     auto pDos = static_cast<const IMAGE_DOS_HEADER*>(At(0));
-    auto pNt = static_cast<const IMAGE_NT_HEADERS*>(At(pDos->e_lfanew));
-    const IMAGE_DATA_DIRECTORY& entry = pNt->OptionalHeader.DataDirectory[index];
+    return static_cast<const IMAGE_NT_HEADERS*>(At(pDos->e_lfanew));
+}
+
+const void* LoadedPlugin::Directory(int index) const {
+    const IMAGE_DATA_DIRECTORY& entry = Headers()->OptionalHeader.DataDirectory[index];
     return entry.VirtualAddress && entry.Size ? At(entry.VirtualAddress) : nullptr;
 }

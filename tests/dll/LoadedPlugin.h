@@ -19,6 +19,10 @@ public:
     // and language.
     std::string Resource(LPCSTR type, WORD id, WORD language) const;
 
+    // The loaded image's headers; the test program and the DLL are built for the same
+    // architecture, so the native header type matches the image.
+    const IMAGE_NT_HEADERS* Headers() const;
+
     // A directory of the loaded image (exports, imports), or null when the image has none.
     const void* Directory(int index) const;
 
