@@ -34,9 +34,9 @@ class ClassRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(plugin.Handle(), nullptr) << plugin.Path();
-        auto pGetEntryPoints = Entry<NP_GetEntryPointsFunc>("NP_GetEntryPoints");
-        auto pInitialize = Entry<NP_InitializeFunc>("NP_Initialize");
-        pShutdown = Entry<NP_ShutdownFunc>("NP_Shutdown");
+        auto pGetEntryPoints = plugin.Entry<NP_GetEntryPointsFunc>("NP_GetEntryPoints");
+        auto pInitialize = plugin.Entry<NP_InitializeFunc>("NP_Initialize");
+        pShutdown = plugin.Entry<NP_ShutdownFunc>("NP_Shutdown");
         ASSERT_TRUE(pGetEntryPoints && pInitialize && pShutdown);
         callbacks.size = sizeof callbacks;
         ASSERT_EQ(pGetEntryPoints(&callbacks), NPERR_NO_ERROR);
@@ -56,20 +56,6 @@ protected:
             browser.DeleteInstance(npp);
         }
         if (pShutdown) pShutdown();
-    }
-
-    template <typename Func>
-    Func Entry(const char* name) {
-        return reinterpret_cast<Func>(
-            reinterpret_cast<void (*)()>(GetProcAddress(plugin.Handle(), name)));
-    }
-
-    bool InsidePlugin(const void* pAddress) {
-        HMODULE hOwner = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(pAddress), &hOwner);
-        return hOwner == plugin.Handle();
     }
 
     // Every NPClass in the image's initialised data, other than known itself, that shares
@@ -103,10 +89,10 @@ protected:
 TEST_F(ClassRecordsTest, TheScriptableObjectsRecordIsThePluginsOwn) {
     const NPClass* pRecord = pScriptable->_class;
     ASSERT_NE(pRecord, nullptr);
-    EXPECT_TRUE(InsidePlugin(pRecord));
+    EXPECT_TRUE(plugin.Contains(pRecord));
     EXPECT_EQ(pRecord->structVersion, static_cast<uint32_t>(NP_CLASS_STRUCT_VERSION_CTOR));
-    EXPECT_TRUE(InsidePlugin(reinterpret_cast<const void*>(pRecord->allocate)));
-    EXPECT_TRUE(InsidePlugin(reinterpret_cast<const void*>(pRecord->construct)));
+    EXPECT_TRUE(plugin.Contains(reinterpret_cast<const void*>(pRecord->allocate)));
+    EXPECT_TRUE(plugin.Contains(reinterpret_cast<const void*>(pRecord->construct)));
 }
 
 TEST_F(ClassRecordsTest, ASecondRecordWithItsOwnAllocateConstructsObjectsOfItsClass) {
@@ -115,7 +101,7 @@ TEST_F(ClassRecordsTest, ASecondRecordWithItsOwnAllocateConstructsObjectsOfItsCl
     ASSERT_EQ(others.size(), 1u) << "class records besides the scriptable object's";
     NPClass* pRecord = others[0];
     EXPECT_NE(pRecord->allocate, pScriptableRecord->allocate);
-    EXPECT_TRUE(InsidePlugin(reinterpret_cast<const void*>(pRecord->allocate)));
+    EXPECT_TRUE(plugin.Contains(reinterpret_cast<const void*>(pRecord->allocate)));
 
     // Made as NPN_CreateObject makes it: allocate, then the record and the first reference.
     NPObject* pObject = browser.CreateObject(npp, pRecord);

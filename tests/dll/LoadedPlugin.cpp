@@ -28,6 +28,14 @@ const void* LoadedPlugin::At(DWORD rva) const {
     return reinterpret_cast<const BYTE*>(hModule) + rva;
 }
 
+bool LoadedPlugin::Contains(const void* pAddress) const {
+    HMODULE hOwner = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(pAddress), &hOwner);
+    return hOwner != nullptr && hOwner == hModule;
+}
+
 const IMAGE_NT_HEADERS* LoadedPlugin::Headers() const {
     auto pDos = static_cast<const IMAGE_DOS_HEADER*>(At(0));
     return static_cast<const IMAGE_NT_HEADERS*>(At(pDos->e_lfanew));

@@ -29,6 +29,17 @@ public:
     // The address of an RVA inside the loaded image.
     const void* At(DWORD rva) const;
 
+    // True when the address lies in the loaded image (code or data of the plug-in).
+    bool Contains(const void* pAddress) const;
+
+    // An export by name as the entry point's own type; null when there is none.
+    // GetProcAddress gives a generic pointer; going through void (*)() is the sanctioned way
+    // to turn it into the entry point's own type.
+    template <typename Func>
+    Func Entry(const char* name) const {
+        return reinterpret_cast<Func>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, name)));
+    }
+
 private:
     std::string path;
     HMODULE hModule;
