@@ -244,7 +244,7 @@ void DialogDriver::EndOverdue() {
             }
             dialog.endedByDriver = true;
             hwnd = dialog.hwnd;
-            button = index < answers.size() ? answers[index].button : IDOK;
+            button = index < answers.size() ? answers[index].button : DialogAnswer{}.button;
         }
         ADD_FAILURE() << "dialog " << index << " is still open " << kEndAfterAnswerLimitMs
                       << " ms after its button " << button
