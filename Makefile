@@ -1,5 +1,6 @@
 # Entry points for people and CI. Each target installs what is missing first.
-#   make demo   the dialog test end to end in a real Win32 process under Wine
+#   make demo   the dialog test end to end in a real Win32 process under Wine (builds only
+#               what it runs: the x86 DLL and testhost)
 #   make test   build both architectures and run every test under Wine
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
@@ -8,7 +9,7 @@ ARCHS := x86 x64
 WINENV := tools/winenv.sh
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps demo-deps configure dll build test demo bench clean
+.PHONY: all deps demo-deps configure dll build demo-build test demo bench clean
 
 all: dll
 
@@ -39,7 +40,13 @@ test: build
 demo-deps:
 	@bash $(WINENV) install demo
 
-demo: demo-deps build
+# The demo runs the x86 testhost on the x86 plug-in, so it builds those two and no test.
+demo-build: deps
+	@cmake --preset x86 -B $(BUILD)/x86 >/dev/null
+	@echo "== building $(BUILD)/x86/npTessavok.dll and testhost.exe"
+	@cmake --build $(BUILD)/x86 --target npTessavok testhost -j $(JOBS)
+
+demo: demo-deps demo-build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
 	  bash $(WINENV) run bash tools/demo.sh $(BUILD)
 

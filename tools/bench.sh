@@ -20,7 +20,7 @@ for arch in "$@"; do
     verdict=ok
     if [ "$limit" = unknown ] || [ "$size" -gt "$limit" ]; then verdict="OVER THE LIMIT"; status=1; fi
     echo "DLL size: $size bytes (limit $limit bytes): $verdict"
-    # testhost wants Windows paths; Wine maps the root file system to drive Z:.
-    wine "$host" --bench "Z:$(realpath "$dll" | tr / '\\')" || status=1
+    # testhost wants a Windows path: Wine's own mapping of this one.
+    wine "$host" --bench "$(winepath -w "$(realpath "$dll")" | tr -d '\r')" || status=1
 done
 exit $status

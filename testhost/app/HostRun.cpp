@@ -4,23 +4,24 @@
 
 #include <cstdio>
 
-#include "testhost/app/Bench.h"
-#include "testhost/app/BrowserWindow.h"
-#include "testhost/app/DialogAnswerer.h"
-#include "testhost/app/Expectation.h"
-#include "testhost/app/InputMonitor.h"
-#include "testhost/app/LogFile.h"
-#include "testhost/app/MessageWatch.h"
-#include "testhost/app/Observations.h"
-#include "testhost/app/PeHeader.h"
-#include "testhost/app/PluginFinder.h"
-#include "testhost/app/PluginModule.h"
-#include "testhost/app/Report.h"
-#include "testhost/app/RunRecord.h"
-#include "testhost/app/ScriptSteps.h"
-#include "testhost/app/TraceCapture.h"
-#include "testhost/app/Watchdog.h"
+#include "testhost/base/LogFile.h"
+#include "testhost/base/StdoutRedirect.h"
 #include "testhost/browser/RecordingBrowser.h"
+#include "testhost/check/Expectation.h"
+#include "testhost/check/RunRecord.h"
+#include "testhost/find/PeHeader.h"
+#include "testhost/find/PluginFinder.h"
+#include "testhost/load/PluginModule.h"
+#include "testhost/page/BrowserWindow.h"
+#include "testhost/page/EmbeddedPage.h"
+#include "testhost/page/Watchdog.h"
+#include "testhost/pictures/Pictures.h"
+#include "testhost/report/Report.h"
+#include "testhost/script/ScriptSteps.h"
+#include "testhost/watch/DialogAnswerer.h"
+#include "testhost/watch/InputMonitor.h"
+#include "testhost/watch/MessageWatch.h"
+#include "testhost/watch/Observations.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ int Fail(int status, const std::string& reason) {
     return status;
 }
 
-bool FindOrExplain(const HostOptions& options, FoundPlugin& plugin) {
-    FinderResult found = FindPlugin(options.pluginPath, options.mimeType);
-    for (const std::string& note : found.notes) Progress(note);
-    if (!found.found) {
-        Progress(found.error);
-        return false;
-    }
-    plugin = found.plugin;
-    return true;
-}
-
 RECT ScreenRectOf(HWND hwnd) {
     RECT rect = {};
     GetWindowRect(hwnd, &rect);
@@ -54,40 +44,17 @@ RECT ScreenRectOf(HWND hwnd) {
 // The instance's life as a page with <embed type=... width=... height=...> gives it.
 void RunInstance(const HostOptions& options, const NPPluginFuncs& plugin, RecordingBrowser& browser,
                  BrowserWindow& window, Observations& observations, DialogNotes& notes, RunRecord& run) {
-    RECT place = window.PluginRect();
-    std::string type = run.plugin.entry.type;
-    std::string width = std::to_string(place.right - place.left);
-    std::string height = std::to_string(place.bottom - place.top);
-    char typeName[] = "type";
-    char widthName[] = "width";
-    char heightName[] = "height";
-    char* argn[] = {typeName, widthName, heightName};
-    char* argv[] = {&type[0], &width[0], &height[0]};
-
-    NPP npp = browser.NewInstance();
-    NPError result = plugin.newp(&type[0], npp, NP_EMBED, 3, argn, argv, nullptr);
+    EmbeddedPage page(plugin, browser, run.plugin.entry.type, window.PluginRect());
+    NPError result = page.New();
     if (result != NPERR_NO_ERROR) {
         run.problems.push_back("NPP_New failed with " + std::to_string(result));
-        browser.DeleteInstance(npp);
         return;
     }
-
-    NPWindow npWindow = {};
-    npWindow.window = window.PluginHandle();
-    npWindow.x = place.left;
-    npWindow.y = place.top;
-    npWindow.width = static_cast<uint32_t>(place.right - place.left);
-    npWindow.height = static_cast<uint32_t>(place.bottom - place.top);
-    npWindow.clipRect.top = 0;
-    npWindow.clipRect.left = 0;
-    npWindow.clipRect.bottom = static_cast<uint16_t>(npWindow.height);
-    npWindow.clipRect.right = static_cast<uint16_t>(npWindow.width);
-    npWindow.type = NPWindowTypeWindow;
-    result = plugin.setwindow(npp, &npWindow);
+    result = page.SetWindow(window.PluginHandle());
     if (result != NPERR_NO_ERROR) run.problems.push_back("NPP_SetWindow failed with " + std::to_string(result));
 
     NPObject* pScriptable = nullptr;
-    result = plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pScriptable);
+    result = page.GetScriptable(pScriptable);
     if (result != NPERR_NO_ERROR || pScriptable == nullptr) {
         run.problems.push_back("the plug-in gave no scriptable object (NPP_GetValue returned " +
                                std::to_string(result) + ")");
@@ -98,14 +65,12 @@ void RunInstance(const HostOptions& options, const NPPluginFuncs& plugin, Record
     run.steps = steps.Run(options.steps);
     if (pScriptable != nullptr) browser.ReleaseObject(pScriptable);
 
-    NPSavedData* pSaved = nullptr;
-    result = plugin.destroy(npp, &pSaved);
+    result = page.Destroy();
     if (result != NPERR_NO_ERROR) run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
     if (pScriptable != nullptr && browser.IsLive(pScriptable)) {
         run.problems.push_back("the scriptable object outlived its instance (" +
                                std::to_string(browser.ReferenceCount(pScriptable)) + " references left)");
     }
-    browser.DeleteInstance(npp);
 }
 
 // Reference and memory errors the browser counted while the plug-in ran.
@@ -124,7 +89,7 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
 
 int RunHost(const HostOptions& options) {
     RunRecord run;
-    if (!FindOrExplain(options, run.plugin)) return 2;
+    if (!FindPluginOrSay(options.pluginPath, options.mimeType, run.plugin)) return 2;
     run.hostArch = MachineName(HostMachine());
     run.answers = options.answers;
     run.reenter = options.reenter;
@@ -141,7 +106,8 @@ int RunHost(const HostOptions& options) {
     run.pluginRect = ScreenRectOf(window.PluginHandle());
 
     Observations observations;
-    DialogAnswerer answerer(observations, options.answers, options.shotsDir, run.windows);
+    ShotsFolder shots(options.shotsDir);
+    DialogAnswerer answerer(observations, options.answers, options.shotsDir.empty() ? nullptr : &shots, run.windows);
     InputMonitor input(observations, answerer);
     MessageWatch watch(observations, answerer);
     if (!answerer.Start() || !input.Start() || !watch.Install()) {
@@ -150,17 +116,18 @@ int RunHost(const HostOptions& options) {
     if (options.answers.manual) Progress("answer the dialogs yourself; the report follows when the calls return");
 
     RecordingBrowser browser;
-    LogMark logMark = MarkLog(kDialogTestLogPath);
-    TraceCapture capture;
-    capture.Start();
+    LogMark logMark = MarkLog();
+    StdoutCapture capture;
     Watchdog watchdog;
-    if (!options.answers.manual) {
-        watchdog.Arm(kRunTimeoutMs, [&capture]() {
-            std::string trace = capture.Stop();
-            std::fwrite(trace.data(), 1, trace.size(), stdout);
-            std::fflush(stdout);
-            Progress("the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s; giving up");
-        });
+    bool armed = options.answers.manual || watchdog.Arm(kRunTimeoutMs, [&capture]() {
+        std::string trace = capture.Stop();
+        std::fwrite(trace.data(), 1, trace.size(), stdout);
+        std::fflush(stdout);
+        Progress("the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s; giving up");
+    });
+    if (!armed) {
+        capture.Stop();
+        return Fail(2, "cannot start the thread that ends a run that hangs");
     }
 
     Progress("loading " + run.plugin.path);
@@ -200,10 +167,4 @@ int RunHost(const HostOptions& options) {
     if (!options.shotsDir.empty()) Progress("pictures are in " + options.shotsDir);
     if (!problems.empty()) return Fail(1, "the plug-in misbehaved: " + problems.front());
     return 0;
-}
-
-int RunBench(const HostOptions& options) {
-    FoundPlugin plugin;
-    if (!FindOrExplain(options, plugin)) return 2;
-    return RunBenchmark(plugin.path);
 }

@@ -4,7 +4,8 @@
 #include <io.h>
 
 #include "testhost/app/HostRun.h"
-#include "testhost/app/Options.h"
+#include "testhost/bench/Bench.h"
+#include "testhost/options/Options.h"
 
 int main(int argc, char** argv) {
     // The report shows the plug-in's output byte for byte: no CR added to a line end.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogtest/DialogIds.h"
+#include "testhost/base/Owned.h"
 #include "tests/support/BuiltFiles.h"
 
 // Reads the two dialog templates back out of the built plug-in, as the system does when it
@@ -146,16 +147,13 @@ const ExpectedTemplate kTemplates[] = {
 class DialogTemplatesTest : public testing::TestWithParam<ExpectedTemplate> {
 protected:
     static void SetUpTestSuite() {
-        hPlugin = LoadLibraryExA(BuiltPluginPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        plugin.Reset(LoadLibraryExA(BuiltPluginPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     }
-    static void TearDownTestSuite() {
-        if (hPlugin != nullptr) FreeLibrary(hPlugin);
-        hPlugin = nullptr;
-    }
-    static HMODULE hPlugin;
+    static void TearDownTestSuite() { plugin.Reset(); }
+    static OwnedModule plugin;
 };
 
-HMODULE DialogTemplatesTest::hPlugin = nullptr;
+OwnedModule DialogTemplatesTest::plugin;
 
 void ExpectItem(const Item& actual, const Item& expected) {
     EXPECT_EQ(actual.helpId, expected.helpId);
@@ -173,16 +171,16 @@ void ExpectItem(const Item& actual, const Item& expected) {
 
 TEST_P(DialogTemplatesTest, HasEveryFieldAsDesigned) {
     const ExpectedTemplate& expected = GetParam();
-    ASSERT_NE(hPlugin, nullptr) << BuiltPluginPath();
+    ASSERT_TRUE(plugin.Valid()) << BuiltPluginPath();
     HRSRC hResource =
-        FindResourceExA(hPlugin, RT_DIALOG, MAKEINTRESOURCEA(expected.id),
+        FindResourceExA(plugin.Get(), RT_DIALOG, MAKEINTRESOURCEA(expected.id),
                         MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
     ASSERT_NE(hResource, nullptr);
-    const BYTE* pData = static_cast<const BYTE*>(LockResource(LoadResource(hPlugin, hResource)));
+    const BYTE* pData = static_cast<const BYTE*>(LockResource(LoadResource(plugin.Get(), hResource)));
     ASSERT_NE(pData, nullptr);
 
     bool complete = false;
-    Template t = Parse(pData, SizeofResource(hPlugin, hResource), complete);
+    Template t = Parse(pData, SizeofResource(plugin.Get(), hResource), complete);
     ASSERT_TRUE(complete) << "template ends early";
     EXPECT_EQ(t.dlgVer, 1);
     EXPECT_EQ(t.signature, 0xFFFF);

@@ -6,7 +6,8 @@
 
 #include "dialogtest/EventLog.h"
 #include "tests/dialogtest/LogFile.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/Owned.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 
@@ -57,21 +58,20 @@ TEST_F(EventLogTest, SuccessiveValuesFollowInOrder) {
 TEST_F(EventLogTest, ClosesTheFileAfterEveryValue) {
     LogValue(273);
     // No share mode: this open fails while any handle to the file is still open.
-    HANDLE hFile = CreateFileA(kLogPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(hFile, INVALID_HANDLE_VALUE);
-    if (hFile != INVALID_HANDLE_VALUE) CloseHandle(hFile);
+    OwnedFile file(CreateFileA(kEventLogPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(file.Valid());
 }
 
 TEST_F(EventLogTest, DropsValueSilentlyWhenFileCannotBeOpened) {
-    ASSERT_TRUE(CreateDirectoryA(kLogPath, nullptr));
+    ASSERT_TRUE(CreateDirectoryA(kEventLogPath, nullptr));
     StdoutCapture capture;
     LogValue(273);
     EXPECT_EQ(capture.Text(), "");
-    EXPECT_NE(GetFileAttributesA(kLogPath) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_NE(GetFileAttributesA(kEventLogPath) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
     // Each value is tried afresh.
-    ASSERT_TRUE(RemoveDirectoryA(kLogPath));
+    ASSERT_TRUE(RemoveDirectoryA(kEventLogPath));
     LogValue(9999);
     EXPECT_EQ(ReadLog(), "9999\r\n");
 }

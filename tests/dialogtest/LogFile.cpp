@@ -4,18 +4,9 @@
 
 #include <cstdio>
 
-const char kLogPath[] = "c:\\log.txt";
+#include "testhost/base/FileText.h"
 
-std::string ReadLog() {
-    std::string bytes;
-    if (FILE* pFile = fopen(kLogPath, "rb")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof buffer, pFile)) > 0) bytes.append(buffer, count);
-        fclose(pFile);
-    }
-    return bytes;
-}
+std::string ReadLog() { return ReadFileFrom(kEventLogPath, 0); }
 
 std::vector<std::string> AppendedLines(const std::string& before, const std::string& after) {
     std::vector<std::string> lines;
@@ -38,23 +29,23 @@ std::vector<std::string> AppendedLines(const std::string& before, const std::str
 }
 
 void WriteLog(const std::string& bytes) {
-    if (FILE* pFile = fopen(kLogPath, "wb")) {
+    if (FILE* pFile = fopen(kEventLogPath, "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), pFile);
         fclose(pFile);
     }
 }
 
 void RemoveLog() {
-    DWORD attributes = GetFileAttributesA(kLogPath);
+    DWORD attributes = GetFileAttributesA(kEventLogPath);
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryA(kLogPath);
+        RemoveDirectoryA(kEventLogPath);
     } else {
-        DeleteFileA(kLogPath);
+        DeleteFileA(kEventLogPath);
     }
 }
 
-SavedLog::SavedLog() : existed(GetFileAttributesA(kLogPath) != INVALID_FILE_ATTRIBUTES) {
+SavedLog::SavedLog() : existed(GetFileAttributesA(kEventLogPath) != INVALID_FILE_ATTRIBUTES) {
     content = ReadLog();
     RemoveLog();
 }

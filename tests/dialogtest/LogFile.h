@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogtest/EventLog.h"  // kEventLogPath
+
 // c:\log.txt as the tests see it: the dialog test's event log in the Wine prefix.
-extern const char kLogPath[];
 
 // The file's bytes; empty when it does not exist.
 std::string ReadLog();

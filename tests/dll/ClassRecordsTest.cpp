@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "npfunctions.h"
+#include "res/MimeType.h"
 #include "tests/dll/LoadedPlugin.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 #include "testhost/browser/RecordingBrowser.h"
 
 namespace {
 
-char kMimeType[] = "application/duvodad-tessavok";
+// NPP_New takes the type as a writable string.
+char kMimeType[] = TESSAVOK_MIME_TYPE;
 
 // Every member after allocate: what the two records share.
 bool SharesEntryFunctions(const NPClass& a, const NPClass& b) {

@@ -2,30 +2,26 @@
 
 #include "tests/support/BuiltFiles.h"
 
-LoadedPlugin::LoadedPlugin() : path(BuiltPluginPath()), hModule(nullptr) {
+LoadedPlugin::LoadedPlugin() : path(BuiltPluginPath()) {
     if (!path.empty()) {
-        hModule = LoadLibraryA(path.c_str());
+        module.Reset(LoadLibraryA(path.c_str()));
     }
 }
 
-LoadedPlugin::~LoadedPlugin() {
-    if (hModule) {
-        FreeLibrary(hModule);
-    }
-}
+LoadedPlugin::~LoadedPlugin() = default;
 
 std::string LoadedPlugin::Resource(LPCSTR type, WORD id, WORD language) const {
-    HRSRC hInfo = FindResourceExA(hModule, type, MAKEINTRESOURCEA(id), language);
+    HRSRC hInfo = FindResourceExA(Handle(), type, MAKEINTRESOURCEA(id), language);
     if (!hInfo) {
         return std::string();
     }
-    HGLOBAL hData = LoadResource(hModule, hInfo);
+    HGLOBAL hData = LoadResource(Handle(), hInfo);
     const char* pBytes = static_cast<const char*>(LockResource(hData));
-    return pBytes ? std::string(pBytes, SizeofResource(hModule, hInfo)) : std::string();
+    return pBytes ? std::string(pBytes, SizeofResource(Handle(), hInfo)) : std::string();
 }
 
 const void* LoadedPlugin::At(DWORD rva) const {
-    return reinterpret_cast<const BYTE*>(hModule) + rva;
+    return reinterpret_cast<const BYTE*>(Handle()) + rva;
 }
 
 bool LoadedPlugin::Contains(const void* pAddress) const {
@@ -33,7 +29,7 @@ bool LoadedPlugin::Contains(const void* pAddress) const {
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        static_cast<LPCSTR>(pAddress), &hOwner);
-    return hOwner != nullptr && hOwner == hModule;
+    return hOwner != nullptr && hOwner == Handle();
 }
 
 const IMAGE_NT_HEADERS* LoadedPlugin::Headers() const {

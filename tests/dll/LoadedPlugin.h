@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "testhost/base/Owned.h"
+
 // The built plug-in loaded into the test process with LoadLibrary, as a browser loads it;
 // freed again at the end of the test. Handle() is null when loading failed.
 class LoadedPlugin {
@@ -12,7 +14,7 @@ public:
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    HMODULE Handle() const { return hModule; }
+    HMODULE Handle() const { return module.Get(); }
     const std::string& Path() const { return path; }
 
     // The bytes of one resource of the module; empty when it has none of that type, id
@@ -37,10 +39,10 @@ public:
     // to turn it into the entry point's own type.
     template <typename Func>
     Func Entry(const char* name) const {
-        return reinterpret_cast<Func>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, name)));
+        return reinterpret_cast<Func>(reinterpret_cast<void (*)()>(GetProcAddress(Handle(), name)));
     }
 
 private:
     std::string path;
-    HMODULE hModule;
+    OwnedModule module;
 };

@@ -5,7 +5,7 @@
 # WINE             the emulator to run the program with; empty on Windows itself
 # ARGS             testhost's arguments separated by '|'; under Wine, one that starts with '/'
 #                  is a path of this machine and is handed to the program as the Windows path
-#                  Wine gives it (drive Z:)
+#                  Wine gives it (winepath -w)
 # EXPECT_EXIT      the exit status the run must end with (default 0)
 # EXPECTED         a file with the stable part of the standard output: everything before the
 #                  line "measured:" (all of it when there is no such line)
@@ -27,11 +27,6 @@ function(fail)
                         "--- standard output:\n${out}\n--- standard error:\n${err}")
 endfunction()
 
-function(to_windows_path path result)
-    string(REPLACE "/" "\\" converted "${path}")
-    set(${result} "Z:${converted}" PARENT_SCOPE)
-endfunction()
-
 if(DEFINED REQUIRE_FILE AND NOT EXISTS "${REQUIRE_FILE}")
     # Matched by the test's SKIP_REGULAR_EXPRESSION.
     message("SKIPPED: ${REQUIRE_FILE} is not there (build the other architecture first)")
@@ -48,9 +43,28 @@ endif()
 
 string(REPLACE "|" ";" rawArgs "${ARGS}")
 set(args)
+set(unixPaths)
 foreach(arg IN LISTS rawArgs)
     if(WINE AND arg MATCHES "^/")
-        to_windows_path("${arg}" arg)
+        list(APPEND unixPaths "${arg}")
+    endif()
+endforeach()
+if(unixPaths)
+    # Wine's own mapping, all paths in one call: one line each, in order.
+    execute_process(COMMAND ${WINE} winepath -w ${unixPaths}
+                    OUTPUT_VARIABLE windowsPaths RESULT_VARIABLE winepathStatus)
+    string(REPLACE "\r" "" windowsPaths "${windowsPaths}")
+    string(STRIP "${windowsPaths}" windowsPaths)
+    string(REPLACE "\n" ";" windowsPaths "${windowsPaths}")
+    list(LENGTH unixPaths wanted)
+    list(LENGTH windowsPaths got)
+    if(NOT winepathStatus EQUAL 0 OR NOT wanted EQUAL got)
+        message(FATAL_ERROR "winepath -w could not convert ${unixPaths}: ${windowsPaths}")
+    endif()
+endif()
+foreach(arg IN LISTS rawArgs)
+    if(WINE AND arg MATCHES "^/")
+        list(POP_FRONT windowsPaths arg)
     endif()
     list(APPEND args "${arg}")
 endforeach()

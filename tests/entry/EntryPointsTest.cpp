@@ -9,7 +9,7 @@
 #include "host/HostFuncs.h"
 #include "npapi/npapi_layout_checks.h"
 #include "tests/entry/SizeCase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "npapi/npapi_layout_checks.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "tests/entry/SizeCase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 
 #include "entry/ModuleHandle.h"
 #include "host/HostFuncs.h"
+#include "res/MimeType.h"
 #include "testhost/browser/RecordingBrowser.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 
@@ -83,8 +84,8 @@ TEST(GetValueTest, VariableAndValuePointerPassThroughToTheInstance) {
     RecordingBrowser browser;
     ASSERT_EQ(NP_Initialize(browser.Table()), NPERR_NO_ERROR);
     NPP npp = browser.NewInstance();
-    char mimeType[] = "application/duvodad-tessavok";
-    ASSERT_EQ(NPP_New(mimeType, npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
+    std::string mimeType = kTessavokMimeType;
+    ASSERT_EQ(NPP_New(&mimeType[0], npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
 
     for (const ValueCase& valueCase : cases) {
         const char* pValue = nullptr;

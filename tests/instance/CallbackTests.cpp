@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "res/MimeType.h"
 #include "tests/instance/FailingNew.h"
 #include "tests/instance/InstanceTestBase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ NPStream gStream = {};
 const CallbackCase kCases[] = {
     {"New", "NPP_New...\n",
      [](NPP npp) -> intptr_t {
-         return NPP_New(const_cast<char*>("application/duvodad-tessavok"), npp, NP_EMBED, 0,
+         return NPP_New(const_cast<char*>(kTessavokMimeType), npp, NP_EMBED, 0,
                         nullptr, nullptr, nullptr);
      },
      2, 0, kNotApplicable},

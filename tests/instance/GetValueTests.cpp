@@ -4,7 +4,7 @@
 
 #include "script/ScriptablePluginObject.h"
 #include "tests/instance/InstanceTestBase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 

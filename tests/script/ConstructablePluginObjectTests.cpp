@@ -4,7 +4,7 @@
 
 #include "script/ConstructablePluginObject.h"
 #include "tests/script/ScriptTestBase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "instance/PluginInstance.h"
 #include "script/ScriptablePluginObject.h"
 #include "tests/script/ScriptTestBase.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 

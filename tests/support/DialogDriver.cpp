@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include "testhost/desktop/DialogWindows.h"
+#include "testhost/desktop/WineHabits.h"
 
 namespace {
-
-// The low-level hook's callback carries no user data; one driver watches at a time.
-DialogDriver* gActiveDriver = nullptr;
 
 const DWORD kLookEveryMs = 2;
 const DWORD kUnlistedDialogAnswerMs = 2000;
@@ -21,54 +19,15 @@ const size_t kInjectedPerClick = 4;
 // loop, rather than linger in the queue after the dialog has gone.
 const DWORD kSettleAfterInjectionMs = 250;
 
-struct DialogSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-// Shown top-level dialogs of the process; a dialog used as a child control is not one the
-// user answers.
-BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM lParam) {
-    DialogSearch* pSearch = reinterpret_cast<DialogSearch*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hwnd, &processId);
-    char className[16] = {};
-    GetClassNameA(hwnd, className, sizeof className);
-    if (processId == pSearch->processId && std::strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(hwnd) && !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) {
-        pSearch->found.push_back(hwnd);
-    }
-    return TRUE;
-}
-
-// Under Wine the system itself reports a move to the place where the pointer already is,
-// flagged as injected, when a window appears or goes away under it. Such a move changes
-// nothing and is not recorded; the hook runs before the pointer moves, so GetCursorPos still
-// gives the place the pointer moves from.
-bool IsStandingMove(WPARAM message, const MSLLHOOKSTRUCT& event) {
-    POINT cursor;
-    return message == WM_MOUSEMOVE && GetCursorPos(&cursor) && cursor.x == event.pt.x &&
-           cursor.y == event.pt.y;
-}
-
 }  // namespace
 
 DialogDriver::DialogDriver(std::vector<DialogAnswer> answerList, ShownHandler shownHandler,
                            DWORD watchedProcessId)
     : answers(std::move(answerList)), onShown(std::move(shownHandler)), processId(watchedProcessId) {
-    hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    gActiveDriver = this;
-    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
-    WaitForSingleObject(hReady, INFINITE);
+    thread.Start([this]() { Run(); });
 }
 
-DialogDriver::~DialogDriver() {
-    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    CloseHandle(hReady);
-    gActiveDriver = nullptr;
-}
+DialogDriver::~DialogDriver() { thread.Stop(); }
 
 std::vector<SeenDialog> DialogDriver::Dialogs() const {
     std::lock_guard<std::mutex> guard(lock);
@@ -92,18 +51,12 @@ bool DialogDriver::WaitForInjectedEvents(size_t count, DWORD timeoutMs) const {
     }
 }
 
-DWORD WINAPI DialogDriver::ThreadMain(LPVOID pDriver) {
-    static_cast<DialogDriver*>(pDriver)->Run();
-    return 0;
-}
-
 void DialogDriver::Run() {
-    // A low-level hook is called on the thread that installed it, through its message
-    // queue, so this thread never waits without pumping.
-    HHOOK hMouseHook = SetWindowsHookExA(WH_MOUSE_LL, LowLevelMouseProc, GetModuleHandleA(nullptr), 0);
+    // The hook is called through this thread's message queue, so it never waits without
+    // pumping.
+    mouseHook.Install([this](WPARAM message, const MSLLHOOKSTRUCT& event) { OnMouseEvent(message, event); });
+    thread.QueueReady();
     MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here on
-    SetEvent(hReady);
 
     DWORD previousLook = GetTickCount();
     for (bool quit = false; !quit;) {
@@ -118,24 +71,19 @@ void DialogDriver::Run() {
         AnswerDue();
         EndOverdue();
     }
-    UnhookWindowsHookEx(hMouseHook);
+    mouseHook.Remove();
 }
 
-LRESULT CALLBACK DialogDriver::LowLevelMouseProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && gActiveDriver != nullptr) {
-        const MSLLHOOKSTRUCT* pEvent = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-        if ((pEvent->flags & LLMHF_INJECTED) && !IsStandingMove(wParam, *pEvent)) {
-            std::lock_guard<std::mutex> guard(gActiveDriver->lock);
-            gActiveDriver->injected.push_back({wParam, pEvent->pt, pEvent->time});
-        }
+void DialogDriver::OnMouseEvent(WPARAM message, const MSLLHOOKSTRUCT& event) {
+    if ((event.flags & LLMHF_INJECTED) && !IsStandingMove(message, event)) {
+        std::lock_guard<std::mutex> guard(lock);
+        injected.push_back({message, event.pt, event.time});
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // A dialog found now was not there at the previous look, so it appeared after that.
 void DialogDriver::Look(DWORD previousLook, DWORD now) {
-    DialogSearch search = {processId, {}};
-    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    std::vector<HWND> shown = ShownTopLevelDialogs(processId);
     std::vector<HWND> appeared;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -144,7 +92,7 @@ void DialogDriver::Look(DWORD previousLook, DWORD now) {
                 known.hiddenAt = now;
             }
         }
-        for (HWND hwnd : search.found) {
+        for (HWND hwnd : shown) {
             bool isKnown = false;
             for (const SeenDialog& known : dialogs) {
                 isKnown = isKnown || (known.hwnd == hwnd && known.hiddenAt == 0);

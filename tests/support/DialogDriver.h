@@ -5,13 +5,16 @@
 #include <mutex>
 #include <vector>
 
+#include "testhost/desktop/MessageThread.h"
+#include "testhost/desktop/MouseHook.h"
+
 // Stands in for the user in front of the dialog test: a thread of its own that notices each
 // dialog of a process as it appears, records what it saw, and answers it as told. It also
 // watches the system's mouse input with a low-level hook, so a test can see what a dialog
 // injected.
 //
-// The system sends no show events for dialogs here, so the driver looks for them every few
-// milliseconds. Its times bracket the real ones: shownAt is no later than the dialog
+// The system sends no show events for dialogs here (WineHabits.h), so the driver looks for
+// them every few milliseconds. Its times bracket the real ones: shownAt is no later than the dialog
 // appeared, hiddenAt no earlier than it went, so a gap measured between the two is never
 // longer than the real one.
 //
@@ -20,9 +23,8 @@
 // test goes on instead of waiting for CTest's timeout.
 //
 // The driver answers through the dialog's buttons (BM_CLICK), never with real input, so the
-// only injected events it records are the dialogs' own. Injected moves that leave the pointer
-// where it is are not recorded: Wine reports such a move of its own, flagged as injected,
-// when a window appears or goes away under the pointer.
+// only injected events it records are the dialogs' own. Wine's standing moves (WineHabits.h)
+// are not recorded.
 
 // What to do with one dialog; the driver takes these in the order the dialogs appear.
 struct DialogAnswer {
@@ -77,10 +79,8 @@ public:
     bool WaitForInjectedEvents(size_t count, DWORD timeoutMs) const;
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID pDriver);
-    static LRESULT CALLBACK LowLevelMouseProc(int code, WPARAM wParam, LPARAM lParam);
-
     void Run();
+    void OnMouseEvent(WPARAM message, const MSLLHOOKSTRUCT& event);
     void Look(DWORD previousLook, DWORD now);
     void OnShown(HWND hwnd, DWORD shownAt);
     void AnswerDue();
@@ -94,7 +94,6 @@ private:
     std::vector<SeenDialog> dialogs;
     std::vector<size_t> injectedWhenShown;
     std::vector<InjectedMouseEvent> injected;
-    HANDLE hThread = nullptr;
-    DWORD threadId = 0;
-    HANDLE hReady = nullptr;
+    MouseHook mouseHook;  // installed and removed on the driver's thread
+    MessageThread thread;
 };

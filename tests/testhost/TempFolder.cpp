@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testhost/base/Owned.h"
+
+const char kNotALibrary[] = "This is a text file, not a library.\n";
+
 namespace {
 
 // Removes a folder's files and subfolders, then the folder.
 void RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
-    HANDLE hFind = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (hFind != INVALID_HANDLE_VALUE) {
+    OwnedFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (search) {
         do {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
@@ -19,8 +23,7 @@ void RemoveTree(const std::string& folder) {
             } else {
                 DeleteFileA(entry.c_str());
             }
-        } while (FindNextFileA(hFind, &found));
-        FindClose(hFind);
+        } while (FindNextFileA(search.Get(), &found));
     }
     RemoveDirectoryA(folder.c_str());
 }

@@ -25,6 +25,11 @@ private:
     std::string path;
 };
 
+// Text named like a plug-in, for the finder to pass over.
+extern const char kNotALibrary[];
+// The characteristics of a DLL's file header.
+constexpr WORD kDllCharacteristics = IMAGE_FILE_DLL | IMAGE_FILE_EXECUTABLE_IMAGE;
+
 // The first bytes of a PE file as far as a header reader looks: a DOS header whose e_lfanew
 // points just past it, the PE signature and a file header with this machine and these
 // characteristics. No optional header, no sections.

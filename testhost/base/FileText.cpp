@@ -1,0 +1,43 @@
+#include "testhost/base/FileText.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+long long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string ReadFileFrom(const std::string& path, long long offset) {
+    std::string text;
+    FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (pFile == nullptr) return text;
+    if (_fseeki64(pFile, offset, SEEK_SET) == 0) {
+        char buffer[4096];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) text.append(buffer, count);
+    }
+    std::fclose(pFile);
+    return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string NewTempFile(const char* prefix) {
+    char dir[MAX_PATH];
+    char file[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, dir) == 0 || GetTempFileNameA(dir, prefix, 0, file) == 0) return std::string();
+    return file;
+}

@@ -1,0 +1,294 @@
+#include "testhost/bench/Bench.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "testhost/base/FileText.h"
+#include "testhost/base/StdoutRedirect.h"
+#include "testhost/bench/BenchDialogTest.h"
+#include "testhost/bench/PrivateBytes.h"
+#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/find/PeHeader.h"
+#include "testhost/find/PluginFinder.h"
+#include "testhost/load/PluginModule.h"
+#include "testhost/page/BrowserWindow.h"
+#include "testhost/page/EmbeddedPage.h"
+
+// The benchmark measures the plug-in against yardsticks taken in the same process and the
+// same run, so the ratios say something on any machine: the cheap calls against an empty
+// indirect call, the dialog test against the two seconds its pause and timer take by design.
+// Memory is the exception: its growth must be zero, whatever the machine.
+
+namespace {
+
+struct BenchCounts {
+    int scriptCalls;      // HasMethod and the empty call, each
+    int instanceCycles;   // NPP_New + NPP_Destroy
+    int traceLines;       // printf of one trace line
+    int defaultCalls;     // InvokeDefault + release
+    int memoryCycles;     // whole instance lives, for the memory growth
+    int warmupCycles;     // before the memory baseline is taken
+};
+
+const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000};
+// TESSAVOK_BENCH_QUICK=1: a smoke run, still enough cycles for a leak to show.
+const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500};
+
+const size_t kAllowedGrowth = 1024 * 1024;
+// The call record of the browser grows with every call the plug-in makes; it is emptied
+// this often, so that the browser's own bookkeeping does not pass for the plug-in's memory.
+const int kClearCallsEvery = 1024;
+
+bool EmptyHasMethod(NPObject*, NPIdentifier) { return false; }
+// Read anew for every call, so the compiler can neither inline the call nor drop it.
+bool (*volatile gEmptyCall)(NPObject*, NPIdentifier) = EmptyHasMethod;
+
+class Stopwatch {
+public:
+    Stopwatch() {
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+    }
+    double ElapsedNs() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return double(now.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+};
+
+// InvokeDefault through the class record, and the result given back as a browser does.
+bool CallDefaultMethod(RecordingBrowser& browser, NPObject* pScriptable) {
+    NPVariant result;
+    VOID_TO_NPVARIANT(result);
+    bool called = pScriptable->_class->invokeDefault(pScriptable, nullptr, 0, &result);
+    browser.ReleaseVariantValue(&result);
+    return called;
+}
+
+struct ScriptFigures {
+    double emptyCallNs = 0;
+    double traceLineNs = 0;
+    double hasMethodNs = 0;
+    double instanceCycleNs = 0;
+    double defaultCallNs = 0;
+};
+
+bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window,
+                        const BenchCounts& counts, ScriptFigures& figures) {
+    EmbeddedPage page(plugin, browser, kTessavokMimeType, window.PluginRect());
+    NPObject* pScriptable = page.Embed(window.PluginHandle());
+    if (pScriptable == nullptr) {
+        page.Destroy();
+        return false;
+    }
+    NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
+    int answered = 0;
+
+    Stopwatch emptyWatch;
+    for (int i = 0; i < counts.scriptCalls; ++i) answered += gEmptyCall(pScriptable, testDlg);
+    figures.emptyCallNs = emptyWatch.ElapsedNs() / counts.scriptCalls;
+
+    // Every callback prints a trace line first; under some C runtimes that costs more than
+    // all the rest, so its price is the second yardstick.
+    volatile int variable = NPPVpluginScriptableNPObject;
+    Stopwatch traceWatch;
+    for (int i = 0; i < counts.traceLines; ++i) std::printf("NPP_GetValue(%d)...\n", variable);
+    figures.traceLineNs = traceWatch.ElapsedNs() / counts.traceLines;
+
+    Stopwatch hasMethodWatch;
+    for (int i = 0; i < counts.scriptCalls; ++i) answered += pScriptable->_class->hasMethod(pScriptable, testDlg);
+    figures.hasMethodNs = hasMethodWatch.ElapsedNs() / counts.scriptCalls;
+
+    Stopwatch defaultWatch;
+    for (int i = 0; i < counts.defaultCalls; ++i) {
+        answered += CallDefaultMethod(browser, pScriptable);
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    figures.defaultCallNs = defaultWatch.ElapsedNs() / counts.defaultCalls;
+
+    browser.ReleaseObject(pScriptable);
+    page.Destroy();
+
+    Stopwatch instanceWatch;
+    for (int i = 0; i < counts.instanceCycles; ++i) {
+        EmbeddedPage cycle(plugin, browser, kTessavokMimeType, window.PluginRect());
+        if (cycle.New() != NPERR_NO_ERROR) return false;
+        cycle.Destroy();
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    figures.instanceCycleNs = instanceWatch.ElapsedNs() / counts.instanceCycles;
+    browser.ClearCalls();
+    // HasMethod answers true for TestDlg and InvokeDefault succeeds: every call counted.
+    return answered == counts.scriptCalls + counts.defaultCalls;
+}
+
+// A page's whole life with the plug-in: embed, attach, script object, the default method,
+// unload. Returns false when the plug-in refused a step.
+bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window) {
+    EmbeddedPage page(plugin, browser, kTessavokMimeType, window.PluginRect());
+    NPObject* pScriptable = page.Embed(window.PluginHandle());
+    bool called = false;
+    if (pScriptable != nullptr) {
+        called = CallDefaultMethod(browser, pScriptable);
+        browser.ReleaseObject(pScriptable);
+    }
+    page.Destroy();
+    return called;
+}
+
+bool InstanceLives(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window, int cycles) {
+    for (int i = 0; i < cycles; ++i) {
+        if (!InstanceLife(plugin, browser, window)) return false;
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    return true;
+}
+
+struct MemorySample {
+    size_t privateBytes = 0;
+    // The browser's own objects (the page's window object) stay; the plug-in's must not.
+    size_t liveObjects = 0;
+    size_t outstandingBlocks = 0;
+};
+
+// Taken with the call record emptied and standard output's buffer written out, so that
+// neither counts as the plug-in's memory.
+MemorySample TakeMemorySample(RecordingBrowser& browser) {
+    browser.ClearCalls();
+    std::fflush(stdout);
+    MemorySample sample;
+    sample.privateBytes = CommittedPrivateBytes();
+    sample.liveObjects = browser.LiveObjectCount();
+    sample.outstandingBlocks = browser.OutstandingBlocks();
+    return sample;
+}
+
+struct MemoryFigures {
+    MemorySample before;
+    MemorySample after;
+};
+
+bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window,
+                   const BenchCounts& counts, MemoryFigures& figures) {
+    if (!InstanceLives(plugin, browser, window, counts.warmupCycles)) return false;
+    figures.before = TakeMemorySample(browser);
+    if (!InstanceLives(plugin, browser, window, counts.memoryCycles)) return false;
+    figures.after = TakeMemorySample(browser);
+    return true;
+}
+
+// One line of the table: the time per operation and its ratios to both yardsticks.
+void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, int count, const char* unit) {
+    std::printf("  %-36s %9.1f ns %9.1fx %13.2fx   (%d %s)\n", what, ns, ns / yardsticks.emptyCallNs,
+                ns / yardsticks.traceLineNs, count, unit);
+}
+
+void Progress(const char* text) { std::fprintf(stderr, "testhost: bench: %s\n", text); }
+
+}  // namespace
+
+int RunBench(const HostOptions& options) {
+    FoundPlugin plugin;
+    if (!FindPluginOrSay(options.pluginPath, options.mimeType, plugin)) return 2;
+    return RunBenchmark(plugin.path);
+}
+
+int RunBenchmark(const std::string& pluginPath) {
+    const char* pQuick = std::getenv("TESSAVOK_BENCH_QUICK");
+    bool quick = pQuick != nullptr && pQuick[0] == '1';
+    const BenchCounts& counts = quick ? kQuickCounts : kFullCounts;
+    long long dllSize = FileSize(pluginPath);
+
+    BrowserWindow window;
+    if (!window.Create(WindowPlacement(), "testhost - benchmark")) {
+        std::fprintf(stderr, "testhost: cannot create the browser window (is there a display?)\n");
+        return 2;
+    }
+    RecordingBrowser browser;
+    PluginModule module;
+    std::string error;
+    ScriptFigures script;
+    MemoryFigures memory;
+    DialogTestFigures dialogTest;
+    bool scriptOk = false;
+    bool memoryOk = false;
+    {
+        // The plug-in prints a trace line in every callback; during the loops that goes
+        // nowhere, so the figures include the printing but not a terminal or a file growing.
+        // Fully buffered, as a browser's redirected output would be: unbuffered, every line is
+        // a system call that costs ten times the rest of the callback.
+        StdoutRedirect quiet("NUL");
+        setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+        if (!module.Load(pluginPath, error) || !module.Start(browser.Table(), error)) {
+            // Told below, once standard output is back.
+        } else {
+            Progress("script calls and instance cycles");
+            scriptOk = MeasureScriptCalls(module.Callbacks(), browser, window, counts, script);
+            Progress("memory over create/destroy and default-method cycles");
+            memoryOk = MeasureMemory(module.Callbacks(), browser, window, counts, memory);
+            Progress("one TestDlg call, answered ok, ok");
+            dialogTest = MeasureDialogTest(module.Callbacks(), browser, window);
+            module.Unload();
+        }
+    }
+    window.Destroy();
+    if (!error.empty()) {
+        std::fprintf(stderr, "testhost: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::printf("benchmark of %s (%s host%s)\n", pluginPath.c_str(), MachineName(HostMachine()).c_str(),
+                quick ? ", quick run" : "");
+    std::printf("  DLL size: %lld bytes (%.1f KiB)\n", dllSize, double(dllSize) / 1024.0);
+    int status = 0;
+    if (scriptOk) {
+        std::printf("  %-36s %12s %10s %14s\n", "", "time", "vs empty", "vs trace line");
+        PrintFigure("empty indirect call", script.emptyCallNs, script, counts.scriptCalls, "calls");
+        PrintFigure("printf of one trace line", script.traceLineNs, script, counts.traceLines, "lines");
+        PrintFigure("HasMethod through the class record", script.hasMethodNs, script, counts.scriptCalls, "calls");
+        PrintFigure("InvokeDefault, variant released", script.defaultCallNs, script, counts.defaultCalls, "calls");
+        PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles, "cycles");
+    } else {
+        std::printf("  script calls: the plug-in refused an instance or a call\n");
+        status = 1;
+    }
+    if (dialogTest.measured) {
+        double beyond = dialogTest.callMs - dialogTest.answerWaitMs;
+        std::printf("  TestDlg call %.0f ms, of which the dialogs waited %.0f ms for their answers;\n"
+                    "    the other %.0f ms are %.2fx the %.0f ms that the pause and the timer take by design\n",
+                    dialogTest.callMs, dialogTest.answerWaitMs, beyond, beyond / kDesignedDialogTestMs,
+                    kDesignedDialogTestMs);
+    } else {
+        std::printf("  TestDlg call: not measured, %s\n", dialogTest.why.c_str());
+        status = 1;
+    }
+    if (memoryOk) {
+        long long growth =
+            static_cast<long long>(memory.after.privateBytes) - static_cast<long long>(memory.before.privateBytes);
+        bool bounded = growth <= static_cast<long long>(kAllowedGrowth) &&
+                       growth >= -static_cast<long long>(kAllowedGrowth);
+        std::printf("  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth %lld bytes"
+                    " (allowed: 0 within 1 MiB): %s\n",
+                    counts.memoryCycles, memory.before.privateBytes, memory.after.privateBytes, growth,
+                    bounded ? "ok" : "TOO MUCH");
+        if (memory.after.liveObjects != memory.before.liveObjects ||
+            memory.after.outstandingBlocks != memory.before.outstandingBlocks) {
+            std::printf("  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
+                        memory.before.liveObjects, memory.after.liveObjects, memory.before.outstandingBlocks,
+                        memory.after.outstandingBlocks);
+            bounded = false;
+        }
+        if (!bounded) status = 1;
+    } else {
+        std::printf("  memory: the plug-in refused an instance or the default method\n");
+        status = 1;
+    }
+    std::fflush(stdout);
+    return status;
+}

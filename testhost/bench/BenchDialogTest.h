@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "npfunctions.h"
+#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/page/BrowserWindow.h"
+
+// The pause between the two dialogs and dialog 103's timer: what a TestDlg call takes by
+// design, beyond the time its dialogs wait for answers.
+const double kDesignedDialogTestMs = 2000.0;
+
+struct DialogTestFigures {
+    bool measured = false;
+    std::string why;          // when not measured
+    double callMs = 0;
+    double answerWaitMs = 0;  // dialog 102 until answered, dialog 103 from its injection until answered
+};
+
+// One TestDlg call on a fresh instance, its dialogs answered OK, OK by the host's own
+// answerer, and timed from the host's records of the dialogs and the injected click.
+DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser, BrowserWindow& window);

@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "testhost/find/PluginFinder.h"
+#include "testhost/options/RunSettings.h"
+#include "testhost/script/StepRecord.h"
+#include "testhost/watch/Names.h"
+#include "testhost/watch/Observations.h"
+
+// Everything the report shows about one run.
+struct RunRecord {
+    FoundPlugin plugin;
+    std::string hostArch;
+    DialogAnswers answers;
+    bool reenter = false;
+    DWORD startTick = 0;
+
+    std::string trace;  // the captured standard output, as written
+    std::vector<std::string> logLines;
+    std::vector<StepRecord> steps;
+    ObservedRun observed;
+    HostWindows windows;
+    RECT screenRect = {};
+    RECT browserRect = {};
+    RECT pluginRect = {};  // screen coordinates
+
+    std::vector<std::string> problems;  // found while running; the checks add theirs
+};

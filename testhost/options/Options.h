@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "testhost/options/RunSettings.h"
+
+// The command line of testhost, parsed. Nothing here touches the plug-in or the desktop.
+
+// Fills options from argv[1..]; returns false with a one-line reason on bad usage.
+bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& error);
+
+// Parses "ok,ok", "ok,cancel", "cancel,ok", "cancel,cancel" or "manual".
+bool ParseAnswers(const std::string& text, DialogAnswers& answers);
+
+// Parses "X,Y,W,H" (X and Y may be negative, W and H must be positive).
+bool ParseWindowPlacement(const std::string& text, WindowPlacement& placement);
+
+const char* UsageText();

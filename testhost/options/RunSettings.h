@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "res/MimeType.h"
+
+// What one run of testhost is to do, as the command line gives it; the later stages take
+// these settings as they are.
+
+enum class StepKind {
+    Call,         // --call NAME: invoke the method NAME on the scriptable object
+    CallDefault,  // --call-default: call the scriptable object itself as a function
+    HasMethod,    // --has-method NAME
+    New,          // --new: construct on the scriptable object
+};
+
+struct ScriptStep {
+    StepKind kind;
+    std::string name;  // the method name for Call and HasMethod
+};
+
+// How the dialogs of each dialog test are answered. IDOK (1) or IDCANCEL (2) per dialog.
+struct DialogAnswers {
+    bool manual = false;  // leave them to a person
+    int first = 1;        // dialog 102
+    int second = 1;       // dialog 103
+};
+
+struct WindowPlacement {
+    bool given = false;  // false: a window smaller than the screen, centred
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct HostOptions {
+    std::string pluginPath;  // a DLL or a folder
+    std::string mimeType = kTessavokMimeType;
+    std::vector<ScriptStep> steps;
+    DialogAnswers answers;
+    WindowPlacement window;
+    bool reenter = false;
+    std::string shotsDir;
+    std::string jsonPath;
+    bool bench = false;
+    bool help = false;
+};
+
+// The method whose call runs the dialog test, so whose dialogs the host answers and checks.
+constexpr char kDialogTestMethod[] = "TestDlg";
+

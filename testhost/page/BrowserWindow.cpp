@@ -1,0 +1,133 @@
+#include "testhost/page/BrowserWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kBrowserClass[] = "TessavokBrowserWindow";
+const char kPluginClass[] = "TessavokPluginWindow";
+const UINT_PTR kScriptTimerId = 1;
+// Where the embedded object sits on the page, as an <embed width=400 height=300> would.
+const int kPluginLeft = 24;
+const int kPluginTop = 48;
+const int kPluginWidth = 400;
+const int kPluginHeight = 300;
+
+bool RegisterClasses(HINSTANCE hInstance, WNDPROC browserProc) {
+    WNDCLASSA browserClass = {};
+    browserClass.lpfnWndProc = browserProc;
+    browserClass.hInstance = hInstance;
+    browserClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    browserClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    browserClass.lpszClassName = kBrowserClass;
+    WNDCLASSA pluginClass = browserClass;
+    pluginClass.lpfnWndProc = DefWindowProcA;
+    pluginClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    pluginClass.lpszClassName = kPluginClass;
+    bool browserOk = RegisterClassA(&browserClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    bool pluginOk = RegisterClassA(&pluginClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return browserOk && pluginOk;
+}
+
+}  // namespace
+
+BrowserWindow::~BrowserWindow() { Destroy(); }
+
+WindowPlacement BrowserWindow::DefaultPlacement() {
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    WindowPlacement placement;
+    placement.width = screenWidth * 3 / 4;
+    placement.height = screenHeight * 3 / 4;
+    placement.x = (screenWidth - placement.width) / 2;
+    placement.y = (screenHeight - placement.height) / 2;
+    return placement;
+}
+
+bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title) {
+    HINSTANCE hInstance = GetModuleHandleA(nullptr);
+    if (!RegisterClasses(hInstance, WindowProc)) return false;
+    WindowPlacement placement = placementIn.given ? placementIn : DefaultPlacement();
+    hwnd = CreateWindowExA(0, kBrowserClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x,
+                           placement.y, placement.width, placement.height, nullptr, nullptr, hInstance, this);
+    if (hwnd == nullptr) return false;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+    // A small browser window shows only part of the embedded object, as a page would.
+    RECT client;
+    GetClientRect(hwnd, &client);
+    pluginRect.left = kPluginLeft;
+    pluginRect.top = kPluginTop;
+    pluginRect.right = kPluginLeft + std::max(1L, std::min<LONG>(kPluginWidth, client.right - kPluginLeft));
+    pluginRect.bottom = kPluginTop + std::max(1L, std::min<LONG>(kPluginHeight, client.bottom - kPluginTop));
+    hPluginWindow = CreateWindowExA(0, kPluginClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pluginRect.left,
+                                    pluginRect.top, pluginRect.right - pluginRect.left,
+                                    pluginRect.bottom - pluginRect.top, hwnd, nullptr, hInstance, nullptr);
+    if (hPluginWindow == nullptr) {
+        Destroy();
+        return false;
+    }
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);
+    BringToFront();
+    return true;
+}
+
+void BrowserWindow::Destroy() {
+    if (hwnd == nullptr) return;
+    CancelCall();
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);  // takes the plug-in window with it
+    hwnd = nullptr;
+    hPluginWindow = nullptr;
+}
+
+void BrowserWindow::BringToFront() {
+    SetForegroundWindow(hwnd);
+    SetActiveWindow(hwnd);
+}
+
+void BrowserWindow::CallLater(DWORD delayMs, std::function<void()> onTimer) {
+    pendingCall = std::move(onTimer);
+    SetTimer(hwnd, kScriptTimerId, delayMs, nullptr);
+}
+
+void BrowserWindow::CancelCall() {
+    if (hwnd != nullptr) KillTimer(hwnd, kScriptTimerId);
+    pendingCall = nullptr;
+}
+
+void BrowserWindow::Paint() {
+    PAINTSTRUCT paint;
+    HDC hdc = BeginPaint(hwnd, &paint);
+    SetBkMode(hdc, TRANSPARENT);
+    static const char kCaption[] = "testhost: the page embeds the plug-in below";
+    TextOutA(hdc, kPluginLeft, kPluginTop / 3, kCaption, sizeof kCaption - 1);
+    EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    BrowserWindow* pWindow = reinterpret_cast<BrowserWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    switch (message) {
+    case WM_PAINT:
+        if (pWindow != nullptr) {
+            pWindow->Paint();
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == kScriptTimerId && pWindow != nullptr) {
+            KillTimer(hwnd, kScriptTimerId);
+            std::function<void()> call = std::move(pWindow->pendingCall);
+            pWindow->pendingCall = nullptr;
+            if (call) call();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        return 0;  // the run ends the window, not the user
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "testhost/options/RunSettings.h"
+
+// The browser's side of the desktop: a visible top-level window standing for the page and,
+// inside it, the child window that the plug-in instance gets through NPP_SetWindow.
+class BrowserWindow {
+public:
+    BrowserWindow() = default;
+    ~BrowserWindow();
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
+
+    // Creates both windows, shows them and brings the browser window to the foreground.
+    bool Create(const WindowPlacement& placement, const std::string& title);
+    void Destroy();
+
+    HWND Handle() const { return hwnd; }
+    HWND PluginHandle() const { return hPluginWindow; }
+    // The plug-in window's place in the page (client coordinates) and size.
+    RECT PluginRect() const { return pluginRect; }
+
+    // Makes the browser window the foreground window, as when the user clicks a page button.
+    void BringToFront();
+
+    // After delayMs, dispatched by whatever message loop runs on this thread (a modal dialog's
+    // included), the browser window's timer calls onTimer once, as page script would.
+    void CallLater(DWORD delayMs, std::function<void()> onTimer);
+    void CancelCall();
+
+    // The default placement: three quarters of the screen in each direction, centred.
+    static WindowPlacement DefaultPlacement();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint();
+
+    HWND hwnd = nullptr;
+    HWND hPluginWindow = nullptr;
+    RECT pluginRect = {};
+    std::function<void()> pendingCall;
+};

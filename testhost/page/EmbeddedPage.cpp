@@ -1,0 +1,61 @@
+#include "testhost/page/EmbeddedPage.h"
+
+EmbeddedPage::EmbeddedPage(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn, const std::string& typeIn,
+                           const RECT& placeIn)
+    : plugin(pluginIn), browser(browserIn), type(typeIn), place(placeIn) {}
+
+EmbeddedPage::~EmbeddedPage() { Destroy(); }
+
+NPError EmbeddedPage::New() {
+    std::string width = std::to_string(place.right - place.left);
+    std::string height = std::to_string(place.bottom - place.top);
+    char typeName[] = "type";
+    char widthName[] = "width";
+    char heightName[] = "height";
+    char* argn[] = {typeName, widthName, heightName};
+    char* argv[] = {&type[0], &width[0], &height[0]};
+
+    npp = browser.NewInstance();
+    NPError result = plugin.newp(&type[0], npp, NP_EMBED, 3, argn, argv, nullptr);
+    if (result != NPERR_NO_ERROR) {
+        browser.DeleteInstance(npp);
+        npp = nullptr;
+    }
+    return result;
+}
+
+NPError EmbeddedPage::SetWindow(HWND hwnd) {
+    npWindow = NPWindow();
+    npWindow.window = hwnd;
+    npWindow.x = place.left;
+    npWindow.y = place.top;
+    npWindow.width = static_cast<uint32_t>(place.right - place.left);
+    npWindow.height = static_cast<uint32_t>(place.bottom - place.top);
+    npWindow.clipRect.top = 0;
+    npWindow.clipRect.left = 0;
+    npWindow.clipRect.bottom = static_cast<uint16_t>(npWindow.height);
+    npWindow.clipRect.right = static_cast<uint16_t>(npWindow.width);
+    npWindow.type = NPWindowTypeWindow;
+    return plugin.setwindow(npp, &npWindow);
+}
+
+NPError EmbeddedPage::GetScriptable(NPObject*& pObject) {
+    pObject = nullptr;
+    return plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject);
+}
+
+NPObject* EmbeddedPage::Embed(HWND hwnd) {
+    if (New() != NPERR_NO_ERROR) return nullptr;
+    SetWindow(hwnd);
+    NPObject* pObject = nullptr;
+    return GetScriptable(pObject) == NPERR_NO_ERROR ? pObject : nullptr;
+}
+
+NPError EmbeddedPage::Destroy() {
+    if (npp == nullptr) return NPERR_NO_ERROR;
+    NPSavedData* pSaved = nullptr;
+    NPError result = plugin.destroy(npp, &pSaved);
+    browser.DeleteInstance(npp);
+    npp = nullptr;
+    return result;
+}

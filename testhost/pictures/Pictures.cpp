@@ -1,0 +1,40 @@
+#include "testhost/pictures/Pictures.h"
+
+#include "testhost/pictures/Shots.h"
+
+namespace {
+
+// Creates dir and any missing parents; an existing folder is fine.
+void MakeFolders(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '\\' || dir[i] == '/') {
+            std::string prefix = dir.substr(0, i);
+            if (!prefix.empty() && prefix.back() != ':') CreateDirectoryA(prefix.c_str(), nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+std::string PicturePath(const std::string& dir, const std::string& name, int call) {
+    std::string path = dir;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += name;
+    if (call > 1) path += "-call" + std::to_string(call);
+    return path + ".png";
+}
+
+bool SaveDialogPicture(const std::string& dir, const DialogRecord& dialog) {
+    MakeFolders(dir);
+    std::string name = "dialog" + std::to_string(dialog.templateId);
+    return SaveWindowPng(dialog.hwnd, PicturePath(dir, name, dialog.call));
+}
+
+bool SaveInjectionPicture(const std::string& dir, const InjectionRecord& injection) {
+    if (injection.events.empty()) return false;
+    MakeFolders(dir);
+    POINT click = injection.events.front().pt;
+    POINT centre = injection.events.back().pt;
+    return SaveInjectionPng(PicturePath(dir, "injection", injection.call), injection.ownerRect,
+                            injection.dialogRect, click, centre);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "testhost/watch/DialogPictures.h"
+#include "testhost/watch/Observations.h"
+
+// --shots: the pictures of one run, named after the dialog and the call they belong to
+// (dialog102.png, dialog103.png and injection.png for the first call; a later call's names
+// get the suffix -callN). Each returns false when the picture could not be written.
+bool SaveDialogPicture(const std::string& dir, const DialogRecord& dialog);
+bool SaveInjectionPicture(const std::string& dir, const InjectionRecord& injection);
+
+// DIR\NAME[-callN].png
+std::string PicturePath(const std::string& dir, const std::string& name, int call);
+
+// The pictures the dialog answerer asks for, saved in one folder.
+class ShotsFolder : public DialogPictures {
+public:
+    explicit ShotsFolder(const std::string& dir) : dir(dir) {}
+    bool DialogChecked(const DialogRecord& dialog) override { return SaveDialogPicture(dir, dialog); }
+    bool InjectionSettled(const InjectionRecord& injection) override { return SaveInjectionPicture(dir, injection); }
+
+private:
+    std::string dir;
+};

@@ -1,0 +1,161 @@
+#include "testhost/report/Report.h"
+
+#include "testhost/base/FileText.h"
+#include "testhost/check/ClickRule.h"
+#include "testhost/script/VariantText.h"
+#include "testhost/watch/CoordinateText.h"
+#include "testhost/watch/Names.h"
+
+namespace {
+
+std::string Ms(DWORD from, DWORD to) { return std::to_string(static_cast<long>(to - from)) + " ms"; }
+
+std::string HitTestText(int hitTest) {
+    switch (hitTest) {
+    case HTERROR: return "disabled (HTERROR)";
+    case HTCLIENT: return "in its client area";
+    case HTCAPTION: return "on its caption";
+    default: return "hit-test code " + std::to_string(hitTest);
+    }
+}
+
+void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    std::fprintf(pOut, "dialogs:\n");
+    if (dialogs.empty()) std::fprintf(pOut, "  none\n");
+    for (const DialogRecord& dialog : dialogs) {
+        std::string line = "  " + NameWindow(dialog.hwnd, run.windows, dialogs) + ": owned by " +
+                           NameWindow(dialog.owner, run.windows, dialogs);
+        if (dialog.call != 0 && dialog.owner == run.observed.calls[dialog.call - 1].foreground) {
+            line += ", the foreground window when the call began";
+        }
+        line += dialog.ownerChecked && dialog.ownerDisabledWhileOpen ? "; owner disabled while open"
+                                                                      : "; owner NOT disabled while open";
+        if (dialog.closedTick == 0) {
+            line += "; still open";
+        } else {
+            line += dialog.ownerEnabledAfterClose ? ", enabled after close" : ", NOT enabled after close";
+        }
+        if (dialog.answer != 0) {
+            line += std::string("; answered ") + AnswerName(dialog.answer);
+            if (dialog.injectionAwaited) line += " after its injected click";
+            if (dialog.closedByFallback) line += ", which did not close it";
+        } else if (!run.answers.manual) {
+            line += "; not answered";
+        }
+        std::fprintf(pOut, "%s\n", line.c_str());
+    }
+}
+
+void PrintInjections(std::FILE* pOut, const RunRecord& run) {
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    std::fprintf(pOut, "injected clicks:\n");
+    if (run.observed.injections.empty()) std::fprintf(pOut, "  none\n");
+    for (const InjectionRecord& injection : run.observed.injections) {
+        std::string line = "  " + NameWindow(injection.dialog, run.windows, dialogs) + ": " +
+                           DescribeEventKinds(injection.events);
+        if (injection.pressTarget != nullptr) {
+            line += "; the press reached " + NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass) + ", " +
+                    HitTestText(injection.pressHitTest);
+            bool ownerGotIt = injection.pressTarget == injection.owner && injection.pressHitTest == HTERROR;
+            line += ownerGotIt ? "; the owner received the click while disabled"
+                               : "; the owner did not receive the click while disabled";
+        } else {
+            line += "; no window of the browser was told of the press, which was on " +
+                    NameWindow(injection.windowAtPress, run.windows, dialogs, injection.windowAtPressClass);
+        }
+        if (!injection.events.empty()) {
+            POINT rule = RuleClickPoint(injection.desktopRect, injection.dialogRect, injection.ownerRect);
+            line += LandedAtRulePoint(injection.events.front().pt, rule) ? "; the click landed where the rule puts it"
+                                                                          : "; the click did NOT land where the rule puts it";
+        }
+        std::fprintf(pOut, "%s\n", line.c_str());
+    }
+}
+
+void PrintCalls(std::FILE* pOut, const RunRecord& run) {
+    std::fprintf(pOut, "calls:\n");
+    if (run.observed.calls.empty()) std::fprintf(pOut, "  none\n");
+    for (const CallRecord& call : run.observed.calls) {
+        std::string line = "  call " + std::to_string(call.number) + " " + call.method;
+        if (call.outer != 0) line += ", by the browser window's timer inside call " + std::to_string(call.outer);
+        line += call.returned ? std::string(": returned ") + (call.result ? "true" : "false") + ", result " + call.resultText
+                              : std::string(": did not return");
+        std::fprintf(pOut, "%s\n", line.c_str());
+    }
+}
+
+void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
+    std::fprintf(pOut, "measured:\n");
+    std::fprintf(pOut, "  %s host, screen %s, browser window %s, plug-in window %s\n", run.hostArch.c_str(),
+                 RectText(run.screenRect).c_str(), RectText(run.browserRect).c_str(), RectText(run.pluginRect).c_str());
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    for (const DialogRecord& dialog : dialogs) {
+        std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
+        std::string line = "  " + name + " " + RectText(dialog.rect);
+        if (dialog.closedTick != 0) line += ", open " + Ms(dialog.shownTick, dialog.closedTick);
+        // The call's dialog 102, whose close starts the pause before dialog 103.
+        const DialogRecord* pFirst = DialogOf(run.observed, dialog.call, kFirstDialog);
+        if (dialog.templateId == kAutoClickDialog && pFirst != nullptr && pFirst->closedTick != 0) {
+            line += ", shown " + Ms(pFirst->closedTick, dialog.shownTick) + " after dialog 102 closed";
+        }
+        const InjectionRecord* pInjection = InjectionOf(run.observed, dialog.hwnd);
+        if (pInjection != nullptr && !pInjection->events.empty()) {
+            DWORD injected = pInjection->events.front().tick;
+            line += "; injection " + Ms(dialog.shownTick, injected) + " after it opened";
+            if (dialog.closedTick != 0) line += ", close " + Ms(injected, dialog.closedTick) + " after the injection";
+        }
+        std::fprintf(pOut, "%s\n", line.c_str());
+    }
+    for (const InjectionRecord& injection : run.observed.injections) {
+        std::string name = NameWindow(injection.dialog, run.windows, dialogs);
+        std::fprintf(pOut, "  %s injection: desktop %s, dialog %s, owner %s\n", name.c_str(),
+                     RectText(injection.desktopRect).c_str(), RectText(injection.dialogRect).c_str(),
+                     RectText(injection.ownerRect).c_str());
+        std::string events;
+        for (const InjectedEvent& event : injection.events) {
+            events += (events.empty() ? "" : ", ") + std::string(EventKindName(event.message)) + " " + PointText(event.pt) +
+                      " at +" + Ms(injection.events.front().tick, event.tick);
+        }
+        std::fprintf(pOut, "  %s events: %s\n", name.c_str(), events.c_str());
+        if (!injection.events.empty()) {
+            POINT rule = RuleClickPoint(injection.desktopRect, injection.dialogRect, injection.ownerRect);
+            POINT centre = RuleCentrePoint(injection.desktopRect, injection.dialogRect);
+            std::fprintf(pOut, "  %s click point %s (rule %s), back to %s (dialog centre %s)\n", name.c_str(),
+                         PointText(injection.events.front().pt).c_str(), PointText(rule).c_str(),
+                         PointText(injection.events.back().pt).c_str(), PointText(centre).c_str());
+        }
+    }
+    for (const CallRecord& call : run.observed.calls) {
+        if (call.returned) {
+            std::fprintf(pOut, "  call %d %s took %s\n", call.number, call.method.c_str(),
+                         Ms(call.startTick, call.endTick).c_str());
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TraceLines(const std::string& trace) {
+    std::vector<std::string> lines = SplitLines(trace);
+    for (std::string& line : lines) line = EscapeControls(line);
+    if (!trace.empty() && trace.back() != '\n') lines.back() += " (no line end)";
+    return lines;
+}
+
+void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::string>& problems) {
+    std::fprintf(pOut, "plug-in: %s, type %s\n", run.plugin.fileName.c_str(), run.plugin.entry.type.c_str());
+    std::fprintf(pOut, "trace:\n");
+    for (const std::string& line : TraceLines(run.trace)) std::fprintf(pOut, "  %s\n", line.c_str());
+    std::fprintf(pOut, "log (appended to c:\\log.txt by this run):\n");
+    if (run.logLines.empty()) std::fprintf(pOut, "  none\n");
+    for (const std::string& line : run.logLines) std::fprintf(pOut, "  %s\n", line.c_str());
+    PrintDialogs(pOut, run);
+    PrintInjections(pOut, run);
+    PrintCalls(pOut, run);
+    std::fprintf(pOut, "problems:\n");
+    if (problems.empty()) std::fprintf(pOut, "  none\n");
+    for (const std::string& problem : problems) std::fprintf(pOut, "  %s\n", problem.c_str());
+    std::fprintf(pOut, "result: %s\n", problems.empty() ? "as expected" : "the plug-in misbehaved");
+    PrintMeasured(pOut, run);
+}

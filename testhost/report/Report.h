@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testhost/check/RunRecord.h"
+
+// The report on standard output. Everything before the line "measured:" depends only on the
+// options and on what the plug-in did; after it come rectangles, positions and timings.
+void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::string>& problems);
+
+// The same report as one JSON object.
+std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems);
+
+// The captured output as lines, each with its control characters made visible; a line end
+// is a "\n", so a "\r\n" line shows a trailing \r.
+std::vector<std::string> TraceLines(const std::string& trace);

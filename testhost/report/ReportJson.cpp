@@ -1,0 +1,185 @@
+#include "testhost/check/ClickRule.h"
+#include "testhost/report/JsonWriter.h"
+#include "testhost/report/Report.h"
+#include "testhost/watch/Names.h"
+
+namespace {
+
+long long Since(DWORD start, DWORD tick) { return tick == 0 ? -1 : static_cast<long>(tick - start); }
+
+const char* StepKindName(StepKind kind) {
+    switch (kind) {
+    case StepKind::Call: return "call";
+    case StepKind::CallDefault: return "call-default";
+    case StepKind::HasMethod: return "has-method";
+    case StepKind::New: return "new";
+    }
+    return "?";
+}
+
+void WriteSteps(JsonWriter& json, const RunRecord& run) {
+    json.Name("steps").BeginArray();
+    for (const StepRecord& step : run.steps) {
+        json.BeginObject().Name("step").String(StepKindName(step.step.kind));
+        if (!step.step.name.empty()) json.Name("name").String(step.step.name);
+        json.Name("ran").Bool(step.ran).Name("returned").Bool(step.result);
+        if (step.step.kind != StepKind::HasMethod) json.Name("result").String(step.resultText);
+        if (step.call != 0) json.Name("call").Number(step.call);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteCalls(JsonWriter& json, const RunRecord& run) {
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    json.Name("calls").BeginArray();
+    for (const CallRecord& call : run.observed.calls) {
+        json.BeginObject()
+            .Name("number").Number(call.number)
+            .Name("method").String(call.method)
+            .Name("outer").Number(call.outer)
+            .Name("foreground").String(NameWindow(call.foreground, run.windows, dialogs))
+            .Name("returned").Bool(call.returned)
+            .Name("result").Bool(call.result)
+            .Name("resultVariant").String(call.resultText)
+            .Name("startMs").Number(Since(run.startTick, call.startTick))
+            .Name("durationMs").Number(call.returned ? static_cast<long>(call.endTick - call.startTick) : -1)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteDialogs(JsonWriter& json, const RunRecord& run) {
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    json.Name("dialogs").BeginArray();
+    for (const DialogRecord& dialog : dialogs) {
+        bool ownerAsExpected = dialog.call != 0 && dialog.owner == run.observed.calls[dialog.call - 1].foreground;
+        json.BeginObject()
+            .Name("call").Number(dialog.call)
+            .Name("template").Number(dialog.templateId)
+            .Name("owner").String(NameWindow(dialog.owner, run.windows, dialogs))
+            .Name("ownerAsExpected").Bool(ownerAsExpected)
+            .Name("ownerDisabledWhileOpen").Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
+            .Name("ownerEnabledAfterClose").Bool(dialog.closedTick != 0 && dialog.ownerEnabledAfterClose)
+            .Name("rect").Rect(dialog.rect)
+            .Name("shownMs").Number(Since(run.startTick, dialog.shownTick))
+            .Name("closedMs").Number(Since(run.startTick, dialog.closedTick))
+            .Name("openMs").Number(dialog.closedTick != 0 ? static_cast<long>(dialog.closedTick - dialog.shownTick) : -1);
+        if (dialog.answer != 0) {
+            json.Name("answer").String(AnswerName(dialog.answer)).Name("answeredMs").Number(Since(run.startTick, dialog.answeredTick));
+        } else {
+            json.Name("answer").Null();
+        }
+        json.Name("afterInjection").Bool(dialog.injectionAwaited)
+            .Name("closedByFallback").Bool(dialog.closedByFallback)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteInjections(JsonWriter& json, const RunRecord& run) {
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    json.Name("injections").BeginArray();
+    for (const InjectionRecord& injection : run.observed.injections) {
+        json.BeginObject()
+            .Name("call").Number(injection.call)
+            .Name("dialog").String(NameWindow(injection.dialog, run.windows, dialogs))
+            .Name("owner").String(NameWindow(injection.owner, run.windows, dialogs))
+            .Name("desktopRect").Rect(injection.desktopRect)
+            .Name("dialogRect").Rect(injection.dialogRect)
+            .Name("ownerRect").Rect(injection.ownerRect)
+            .Name("events").BeginArray();
+        for (const InjectedEvent& event : injection.events) {
+            json.BeginObject()
+                .Name("event").String(EventKindName(event.message))
+                .Name("x").Number(event.pt.x)
+                .Name("y").Number(event.pt.y)
+                .Name("ms").Number(Since(run.startTick, event.tick))
+                .EndObject();
+        }
+        json.EndArray();
+        if (!injection.events.empty()) {
+            ClickRuleWorking rule = WorkClickRule(injection.desktopRect, injection.dialogRect, injection.ownerRect);
+            json.Name("clickRule").BeginObject()
+                .Name("dialogRect").Rect(rule.dialogRect)
+                .Name("ownerRect").Rect(rule.ownerRect)
+                .Name("x").String(rule.xFromLefts ? "lefts" : "rights")
+                .Name("y").String(rule.yFromBottoms ? "bottoms" : "tops")
+                .Name("clampingMoved").Bool(rule.clampingMoved)
+                .EndObject();
+            json.Name("clickPoint").Point(injection.events.front().pt)
+                .Name("rulePoint").Point(rule.point)
+                .Name("backTo").Point(injection.events.back().pt)
+                .Name("dialogCentre").Point(RuleCentrePoint(injection.desktopRect, injection.dialogRect));
+        }
+        json.Name("pressReached").String(NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass))
+            .Name("pressHitTest").Number(injection.pressHitTest)
+            .Name("windowAtPress").String(NameWindow(injection.windowAtPress, run.windows, dialogs, injection.windowAtPressClass))
+            .Name("ownerReceivedClickWhileDisabled")
+            .Bool(injection.pressTarget != nullptr && injection.pressTarget == injection.owner &&
+                  injection.pressHitTest == HTERROR)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
+// Per call of the dialog test: dialog 102 open to close, the pause until dialog 103 is shown,
+// dialog 103 open to its injection and from the injection to its close, the whole call.
+// -1 for what did not happen.
+void WriteTimings(JsonWriter& json, const RunRecord& run) {
+    json.Name("timings").BeginArray();
+    for (const CallRecord& call : run.observed.calls) {
+        const DialogRecord* pFirst = DialogOf(run.observed, call.number, kFirstDialog);
+        const DialogRecord* pSecond = DialogOf(run.observed, call.number, kAutoClickDialog);
+        if (pFirst == nullptr && pSecond == nullptr) continue;
+        const InjectionRecord* pInjection = pSecond != nullptr ? InjectionOf(run.observed, pSecond->hwnd) : nullptr;
+        DWORD injected = pInjection != nullptr && !pInjection->events.empty() ? pInjection->events.front().tick : 0;
+        auto span = [](DWORD from, DWORD to) -> long long {
+            return from != 0 && to != 0 ? static_cast<long>(to - from) : -1;
+        };
+        json.BeginObject()
+            .Name("call").Number(call.number)
+            .Name("dialog102OpenMs").Number(pFirst != nullptr ? span(pFirst->shownTick, pFirst->closedTick) : -1)
+            .Name("pauseMs").Number(pFirst != nullptr && pSecond != nullptr ? span(pFirst->closedTick, pSecond->shownTick) : -1)
+            .Name("dialog103ToInjectionMs").Number(pSecond != nullptr ? span(pSecond->shownTick, injected) : -1)
+            .Name("injectionToCloseMs").Number(pSecond != nullptr ? span(injected, pSecond->closedTick) : -1)
+            .Name("callMs").Number(call.returned ? span(call.startTick, call.endTick) : -1)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
+}  // namespace
+
+std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
+    JsonWriter json;
+    json.BeginObject()
+        .Name("plugin").BeginObject()
+        .Name("file").String(run.plugin.fileName)
+        .Name("path").String(run.plugin.path)
+        .Name("type").String(run.plugin.entry.type)
+        .Name("extents").String(run.plugin.entry.extents)
+        .Name("openName").String(run.plugin.entry.openName)
+        .EndObject()
+        .Name("host").String(run.hostArch)
+        .Name("answers").String(run.answers.manual ? std::string("manual")
+                                                   : std::string(AnswerName(run.answers.first)) + "," +
+                                                         AnswerName(run.answers.second))
+        .Name("reenter").Bool(run.reenter)
+        .Name("trace").Strings(TraceLines(run.trace))
+        .Name("traceText").String(run.trace)
+        .Name("log").Strings(run.logLines);
+    WriteSteps(json, run);
+    WriteCalls(json, run);
+    WriteDialogs(json, run);
+    WriteInjections(json, run);
+    WriteTimings(json, run);
+    json.Name("screenRect").Rect(run.screenRect)
+        .Name("browserRect").Rect(run.browserRect)
+        .Name("pluginRect").Rect(run.pluginRect)
+        .Name("problems").Strings(problems)
+        .Name("result").String(problems.empty() ? "as expected" : "the plug-in misbehaved")
+        .Name("exitStatus").Number(problems.empty() ? 0 : 1)
+        .EndObject();
+    return json.Text() + "\n";
+}

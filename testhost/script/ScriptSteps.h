@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "npruntime.h"
+#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/options/RunSettings.h"
+#include "testhost/page/BrowserWindow.h"
+#include "testhost/script/StepRecord.h"
+#include "testhost/watch/DialogNotes.h"
+#include "testhost/watch/Observations.h"
+
+// The page script of a run: the steps from the command line, in order, on the plug-in's
+// scriptable object, each through the object's class record as a browser's script engine
+// makes them. Each step prints a "step:" line with its boolean result and result variant,
+// which it then releases as NPN_ReleaseVariantValue does. The browser window comes to the
+// foreground before each step, as after a click on a page button.
+//
+// With reenter, the first call of TestDlg also starts the browser window's timer, which
+// calls TestDlg a second time from within the first call's dialog 102 (whose modal loop
+// dispatches the timer); the first call's dialogs wait until that nested call has returned.
+class ScriptSteps {
+public:
+    ScriptSteps(RecordingBrowser& browser, NPObject* pScriptable, Observations& observations, DialogNotes& notes,
+                BrowserWindow& window, bool reenter);
+
+    // The records of the steps in the order they finished (a nested call before its outer).
+    std::vector<StepRecord> Run(const std::vector<ScriptStep>& steps);
+
+private:
+    StepRecord RunStep(const ScriptStep& step);
+    StepRecord CallMethod(const ScriptStep& step, bool byTimer);
+    void CallFromTimer();
+    void Print(const StepRecord& record, bool byTimer, int outerCall);
+
+    RecordingBrowser& browser;
+    NPObject* pScriptable;
+    Observations& observations;
+    DialogNotes& notes;
+    BrowserWindow& window;
+    bool reenter;
+    bool reentryStarted = false;
+    int reentryOuterCall = 0;
+    std::vector<StepRecord> records;
+};

@@ -1,0 +1,83 @@
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testhost/base/Owned.h"
+#include "testhost/desktop/MessageThread.h"
+#include "testhost/options/RunSettings.h"
+#include "testhost/watch/DialogNotes.h"
+#include "testhost/watch/DialogPictures.h"
+#include "testhost/watch/Names.h"
+#include "testhost/watch/Observations.h"
+
+// Stands in for the person in front of the dialog test, on a thread of its own that pumps
+// messages. It learns of each dialog as it is shown (window events through SetWinEventHook,
+// and the notes of the message watch), records it against the innermost running call,
+// checks while it is open that its owner is disabled, and checks after it has closed that
+// the owner is enabled again. Then it answers as told, with a real click on the button's
+// centre: dialog 102 at once, dialog 103 only after its own injected click has been seen.
+// A dialog of a call is answered only while that call is the innermost one and no nested
+// call is awaited, so with --reenter the nested call's dialogs go first.
+class DialogAnswerer : public DialogNotes {
+public:
+    // pictures, when given, is asked for its pictures at the moments it names.
+    DialogAnswerer(Observations& observations, const DialogAnswers& answers, DialogPictures* pPictures,
+                   const HostWindows& windows);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+    bool Start();
+    void Stop();
+
+    void DialogShown(HWND dialog, DWORD tick) override;
+    void DialogClosed(HWND dialog, DWORD tick) override;
+    void InjectedEventSeen() override;
+    void CallsChanged() override;
+
+private:
+    enum class Wait { OwnerCheck, InjectionSettled, InjectionOverdue, CloseOverdue };
+    struct Pending {
+        int dialog;
+        Wait wait;
+    };
+    // What the answerer has done with one dialog; indexed like the observed dialogs.
+    struct Progress {
+        bool checked = false;
+        bool injectionSettling = false;
+        bool injectionSettled = false;
+        bool injectionOverdue = false;
+        bool answered = false;
+    };
+
+    static void CALLBACK WinEventProc(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
+                                      LONG idChild, DWORD threadId, DWORD time);
+    void Run();
+
+    void OnShown(HWND hwnd, DWORD tick);
+    void OnClosed(HWND hwnd, DWORD tick);
+    void OnInjectedEvent();
+    void OnTimer(UINT_PTR timerId);
+    void CheckOwner(int index);
+    void Consider(int index);
+    bool MayAnswer(const DialogRecord& dialog) const;
+    void Answer(int index);
+    void After(DWORD ms, int index, Wait wait);
+    std::string Describe(const DialogRecord& dialog) const;
+
+    Observations& observations;
+    DialogAnswers answers;
+    DialogPictures* pPictures;
+    HostWindows windows;
+    MessageThread thread;
+    std::map<UINT_PTR, Pending> timers;  // touched only on the answerer's thread
+    std::vector<Progress> progress;
+};
+
+// Tells dialog 102 from dialog 103 by the button layout: in 103 Cancel stands above OK, in
+// 102 OK is left of Cancel. 0 for any other layout, or a window without both buttons.
+int ClassifyButtonLayout(const RECT& okRect, const RECT& cancelRect);
+int ClassifyDialog(HWND dialog);

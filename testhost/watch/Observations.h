@@ -1,0 +1,129 @@
+#pragma once
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dialogtest/DialogIds.h"
+
+// What the host saw during a run, written by its threads (the plug-in's thread, the dialog
+// answerer and the input monitor) and read for the report. Every member function locks.
+
+struct CallRecord {
+    int number = 0;             // 1, 2, ... in the order the calls began
+    int outer = 0;              // the call this one ran inside, 0 for none
+    std::string method;
+    HWND foreground = nullptr;  // the foreground window as the call began
+    DWORD startTick = 0;
+    DWORD endTick = 0;
+    bool returned = false;
+    bool result = false;
+    std::string resultText;
+};
+
+// The dialog test's two dialogs, by their template identifiers.
+constexpr int kFirstDialog = IDD_FIRST_DIALOG;
+constexpr int kAutoClickDialog = IDD_AUTOCLICK_DIALOG;
+
+struct DialogRecord {
+    int call = 0;           // the innermost call running when it was shown, 0 for none
+    int templateId = 0;     // 102 or 103 by its button layout, 0 for neither
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;   // GetWindow(GW_OWNER) when shown
+    RECT rect = {};
+    DWORD shownTick = 0;
+    DWORD closedTick = 0;   // 0 while open
+    bool ownerChecked = false;
+    bool ownerDisabledWhileOpen = false;
+    bool ownerEnabledAfterClose = false;
+    int answer = 0;         // the button the host clicked, 0 for none
+    DWORD answeredTick = 0;
+    bool injectionAwaited = false;  // the host waited for its injected click before answering
+    bool closedByFallback = false;  // the click did not close it; the host sent the command
+};
+
+struct InjectedEvent {
+    UINT message;  // WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, ...
+    POINT pt;
+    DWORD tick;
+};
+
+// The mouse events one dialog injected, and the rectangles read as the first one arrived.
+struct InjectionRecord {
+    int call = 0;
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    RECT desktopRect = {};
+    RECT dialogRect = {};
+    RECT ownerRect = {};
+    std::vector<InjectedEvent> events;
+    // The window of the plug-in's thread that was sent WM_SETCURSOR for the injected press,
+    // with the hit-test code (HTERROR, -2, when it was disabled) and its class as it happened.
+    // Null when the press went to another program's window, the desktop's for instance.
+    HWND pressTarget = nullptr;
+    int pressHitTest = 0;
+    std::string pressTargetClass;
+    bool pressWatchEnded = false;  // the host's own click follows; it is not the press
+    HWND windowAtPress = nullptr;  // WindowFromPoint at the click point, just after
+    std::string windowAtPressClass;
+};
+
+struct ObservedRun {
+    std::vector<CallRecord> calls;
+    std::vector<DialogRecord> dialogs;
+    std::vector<InjectionRecord> injections;
+};
+
+// The call's first dialog with that template, or null; null for call 0 (shown outside any call).
+const DialogRecord* DialogOf(const ObservedRun& run, int call, int templateId);
+// The injection of a dialog (one record at most, made with its first event), or null.
+const InjectionRecord* InjectionOf(const ObservedRun& run, HWND dialog);
+
+class Observations {
+public:
+    // Calls nest: the innermost running call is the one whose dialogs appear next.
+    int BeginCall(const std::string& method, HWND foreground);
+    void EndCall(int number, bool result, const std::string& resultText);
+    int InnermostCall() const;
+    HWND ForegroundOf(int call) const;
+
+    // While set, the outermost call waits for a call nested in it before its dialogs are
+    // answered.
+    void SetNestedCallAwaited(bool awaited);
+    bool NestedCallAwaited() const;
+
+    int AddDialog(const DialogRecord& record);  // returns its index
+    bool HasOpenDialog(int call) const;
+    int FindDialog(HWND hwnd) const;            // the latest record for hwnd, or -1
+    DialogRecord Dialog(int index) const;
+    void UpdateDialog(int index, const DialogRecord& record);
+
+    // The dialog whose injected events are expected now (its owner is read with them).
+    void SetInjectingDialog(int call, HWND dialog);
+    // Ends the dialog's injection: later events and presses are not its own.
+    void ClearInjectingDialog(HWND dialog);
+    // An injected mouse event that was not the host's own, counted for the injecting dialog
+    // if it came within a moment of that dialog's first; returns the dialog's count.
+    size_t AddInjectedEvent(UINT message, POINT pt, DWORD tick);
+    size_t InjectedEventCount(HWND dialog) const;
+    bool Injection(HWND dialog, InjectionRecord& record) const;
+    // A window was told the cursor is over it for a left press; the first such message after
+    // an injected press is that press arriving.
+    void NoteLeftPressTarget(HWND hwnd, int hitTest, const std::string& className);
+    void NoteWindowAtPress(HWND dialog, HWND hwnd);
+
+    ObservedRun Snapshot() const;
+
+private:
+    // Both expect the lock to be held.
+    InjectionRecord* FindInjection(HWND dialog);
+    const InjectionRecord* FindInjection(HWND dialog) const;
+
+    mutable std::mutex lock;
+    ObservedRun run;
+    std::vector<int> callStack;
+    bool nestedCallAwaited = false;
+    int injectingCall = 0;
+    HWND injectingDialog = nullptr;
+};

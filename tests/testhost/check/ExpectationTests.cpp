@@ -1,0 +1,211 @@
+// The host's judgement of a run: a record of a correct TestDlg call yields no problem, and
+// each way a plug-in can go wrong yields the problem that says so.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testhost/check/Expectation.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Stand-ins for the host's windows and the two dialogs; only compared, never used.
+HWND FakeWindow(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+const HWND kBrowser = FakeWindow(0x1010);
+const HWND kPlugin = FakeWindow(0x1020);
+const HWND kFirst = FakeWindow(0x1030);
+const HWND kSecond = FakeWindow(0x1040);
+
+InjectedEvent Event(UINT message, LONG x, LONG y) { return {message, {x, y}, 0}; }
+
+DialogRecord Dialog(int templateId, HWND hwnd, DWORD shown) {
+    DialogRecord dialog;
+    dialog.call = 1;
+    dialog.templateId = templateId;
+    dialog.hwnd = hwnd;
+    dialog.owner = kBrowser;
+    dialog.shownTick = shown;
+    dialog.closedTick = shown + 500;
+    dialog.ownerChecked = true;
+    dialog.ownerDisabledWhileOpen = true;
+    dialog.ownerEnabledAfterClose = true;
+    dialog.answer = IDOK;
+    return dialog;
+}
+
+// One TestDlg call answered OK, OK, as a correct plug-in leaves it: the worked example's
+// rectangles, the click at (250, 750) and the way back to (640, 450).
+RunRecord CorrectRun() {
+    RunRecord run;
+    run.windows.browser = kBrowser;
+    run.windows.plugin = kPlugin;
+    CallRecord call;
+    call.number = 1;
+    call.method = "TestDlg";
+    call.foreground = kBrowser;
+    call.startTick = 1000;
+    call.endTick = 4000;
+    call.returned = true;
+    call.result = true;
+    run.observed.calls.push_back(call);
+    run.observed.dialogs = {Dialog(kFirstDialog, kFirst, 1100), Dialog(kAutoClickDialog, kSecond, 2700)};
+    InjectionRecord injection;
+    injection.call = 1;
+    injection.dialog = kSecond;
+    injection.owner = kBrowser;
+    injection.desktopRect = {0, 0, 1280, 1024};
+    injection.dialogRect = {400, 300, 880, 600};
+    injection.ownerRect = {100, 50, 1100, 900};
+    injection.events = {Event(WM_MOUSEMOVE, 250, 750), Event(WM_LBUTTONDOWN, 250, 750),
+                        Event(WM_LBUTTONUP, 250, 750), Event(WM_MOUSEMOVE, 640, 450)};
+    run.observed.injections.push_back(injection);
+    run.logLines = {"273", "9999", "273", "3"};
+    return run;
+}
+
+// A second TestDlg call made from the browser window's timer inside the first, returning
+// before it: eight log lines, the inner call's first.
+void AddNestedCall(RunRecord& run) {
+    CallRecord inner = run.observed.calls[0];
+    inner.number = 2;
+    inner.outer = 1;
+    inner.foreground = kFirst;
+    inner.startTick = 1200;
+    inner.endTick = 3500;
+    run.observed.calls.push_back(inner);
+    DialogRecord first = Dialog(kFirstDialog, FakeWindow(0x1050), 1300);
+    DialogRecord second = Dialog(kAutoClickDialog, FakeWindow(0x1060), 2900);
+    for (DialogRecord* pDialog : {&first, &second}) {
+        pDialog->call = 2;
+        pDialog->owner = kFirst;
+    }
+    run.observed.dialogs.push_back(first);
+    run.observed.dialogs.push_back(second);
+    InjectionRecord injection = run.observed.injections[0];
+    injection.call = 2;
+    injection.dialog = second.hwnd;
+    run.observed.injections.push_back(injection);
+    run.reenter = true;
+    run.logLines = {"273", "9999", "273", "3", "273", "9999", "273", "3"};
+}
+
+struct ProblemCase {
+    const char* name;
+    void (*change)(RunRecord& run);
+    Lines problems;
+};
+
+const ProblemCase kProblemCases[] = {
+    {"Correct", [](RunRecord&) {}, {}},
+    {"OkCancel",
+     [](RunRecord& run) {
+         run.answers.second = IDCANCEL;
+         run.logLines.back() = "4";
+     },
+     {}},
+    {"CancelAnsweredButOkLogged", [](RunRecord& run) { run.answers.second = IDCANCEL; },
+     {"c:\\log.txt got 273, 9999, 273, 3; expected 273, 9999, 273, 4"}},
+    {"MarkerMissing", [](RunRecord& run) { run.logLines = {"273", "273", "3"}; },
+     {"c:\\log.txt got 273, 273, 3; expected 273, 9999, 273, 3"}},
+    {"NothingLogged", [](RunRecord& run) { run.logLines.clear(); },
+     {"c:\\log.txt got nothing; expected 273, 9999, 273, 3"}},
+    {"LoggedTwice",
+     [](RunRecord& run) { run.logLines.insert(run.logLines.end(), {"273", "9999", "273", "3"}); },
+     {"c:\\log.txt got 273, 9999, 273, 3, 273, 9999, 273, 3; expected 273, 9999, 273, 3"}},
+    {"ManualEitherButton",
+     [](RunRecord& run) {
+         run.answers.manual = true;
+         run.logLines.back() = "4";
+     },
+     {}},
+    {"ManualWrongResult",
+     [](RunRecord& run) {
+         run.answers.manual = true;
+         run.logLines.back() = "5";
+     },
+     {"c:\\log.txt got 273, 9999, 273, 5; expected 273, 9999, 273 and 3 or 4 for each of 1 calls of TestDlg"}},
+    {"NoInjection", [](RunRecord& run) { run.observed.injections.clear(); },
+     {"dialog 103 of call 1 injected no click"}},
+    {"InjectionWithoutRelease",
+     [](RunRecord& run) {
+         std::vector<InjectedEvent>& events = run.observed.injections[0].events;
+         events.erase(events.begin() + 2);
+     },
+     {"dialog 103 of call 1 injected move, left down, move, not move, left down, left up, move"}},
+    {"ClickOnePixelOff", [](RunRecord& run) { run.observed.injections[0].events[0].pt = {251, 749}; }, {}},
+    {"ClickTwoPixelsOff", [](RunRecord& run) { run.observed.injections[0].events[0].pt = {252, 750}; },
+     {"the click of dialog 103 of call 1 landed at (252, 750), where the click-point rule gives (250, 750)"}},
+    // The click beside the dialog on the right would be the rule with its sides swapped.
+    {"ClickBetweenTheRights", [](RunRecord& run) { run.observed.injections[0].events[0].pt = {990, 750}; },
+     {"the click of dialog 103 of call 1 landed at (990, 750), where the click-point rule gives (250, 750)"}},
+    {"PointerNotBack", [](RunRecord& run) { run.observed.injections[0].events[3].pt = {250, 750}; },
+     {"the pointer of dialog 103 of call 1 went back to (250, 750), not to the dialog's centre (640, 450)"}},
+    {"CallReturnedFalse", [](RunRecord& run) { run.observed.calls[0].result = false; },
+     {"call 1 of TestDlg returned false"}},
+    {"OnlyTheFirstDialog",
+     [](RunRecord& run) {
+         run.observed.dialogs.pop_back();
+         run.observed.injections.clear();
+     },
+     {"call 1 of TestDlg showed the dialogs 102, not 102 and then 103"}},
+    {"DialogsSwapped",
+     [](RunRecord& run) { std::swap(run.observed.dialogs[0], run.observed.dialogs[1]); },
+     {"call 1 of TestDlg showed the dialogs 103, 102, not 102 and then 103"}},
+    {"OwnedByThePluginWindow", [](RunRecord& run) { run.observed.dialogs[0].owner = kPlugin; },
+     {"dialog 102 of call 1 is owned by the plug-in window, not by the browser window, the foreground window "
+      "when the call began"}},
+    {"OwnerNotDisabled", [](RunRecord& run) { run.observed.dialogs[1].ownerDisabledWhileOpen = false; },
+     {"the browser window was not disabled while dialog 103 of call 1 was open"}},
+    {"OwnerNotEnabledAgain", [](RunRecord& run) { run.observed.dialogs[0].ownerEnabledAfterClose = false; },
+     {"the browser window was not enabled again after dialog 102 of call 1 closed"}},
+    {"StillOpen", [](RunRecord& run) { run.observed.dialogs[1].closedTick = 0; },
+     {"dialog 103 of call 1 was still open at the end"}},
+    {"ClickDidNotClose", [](RunRecord& run) { run.observed.dialogs[0].closedByFallback = true; },
+     {"dialog 102 of call 1 did not close when its button was clicked"}},
+    {"ProblemsFoundWhileRunning", [](RunRecord& run) { run.problems = {"the plug-in printed too much"}; },
+     {"the plug-in printed too much"}},
+    {"NestedCall", AddNestedCall, {}},
+    {"NestedCallLoggedOnce",
+     [](RunRecord& run) {
+         AddNestedCall(run);
+         run.logLines.resize(4);
+     },
+     {"c:\\log.txt got 273, 9999, 273, 3; expected 273, 9999, 273, 3, 273, 9999, 273, 3"}},
+    {"ReenterWithoutNestedCall", [](RunRecord& run) { run.reenter = true; },
+     {"the browser window's timer never called TestDlg while dialog 102 was open"}},
+};
+
+class ExpectationTest : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(ExpectationTest, FindsExactlyTheseProblems) {
+    const ProblemCase& c = GetParam();
+    RunRecord run = CorrectRun();
+    c.change(run);
+    EXPECT_EQ(c.problems, FindProblems(run));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExpectationTest, testing::ValuesIn(kProblemCases),
+                         [](const testing::TestParamInfo<ProblemCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ExpectationTest, LogLinesPerAnswerOfTheSecondDialog) {
+    EXPECT_EQ((Lines{"273", "9999", "273", "3"}), ExpectedLogLines(IDOK));
+    EXPECT_EQ((Lines{"273", "9999", "273", "4"}), ExpectedLogLines(IDCANCEL));
+}
+
+TEST(ExpectationTest, DescribesInjectedEventKinds) {
+    EXPECT_EQ("nothing", DescribeEventKinds({}));
+    EXPECT_EQ("move, left down, left up, right down, right up, wheel, other",
+              DescribeEventKinds({Event(WM_MOUSEMOVE, 0, 0), Event(WM_LBUTTONDOWN, 0, 0), Event(WM_LBUTTONUP, 0, 0),
+                                  Event(WM_RBUTTONDOWN, 0, 0), Event(WM_RBUTTONUP, 0, 0), Event(WM_MOUSEWHEEL, 0, 0),
+                                  Event(WM_KEYDOWN, 0, 0)}));
+}
+
+}  // namespace

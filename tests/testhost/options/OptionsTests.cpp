@@ -1,0 +1,152 @@
+// The host's command line: what each argument list parses to, and the one-line reason for
+// each usage error (the host then prints the usage and exits with 2).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testhost/options/Options.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+bool Parse(const Args& args, HostOptions& options, std::string& error) {
+    std::vector<std::string> storage = {"testhost.exe"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    return ParseOptions(static_cast<int>(storage.size()), argv.data(), options, error);
+}
+
+std::string ButtonName(int button) {
+    return button == 1 ? "ok" : button == 2 ? "cancel" : std::to_string(button);
+}
+
+// Every parsed field in one line, so a case states all it expects.
+std::string Describe(const HostOptions& options) {
+    std::string steps;
+    for (const ScriptStep& step : options.steps) {
+        if (!steps.empty()) steps += ",";
+        switch (step.kind) {
+        case StepKind::Call: steps += "call " + step.name; break;
+        case StepKind::CallDefault: steps += "default"; break;
+        case StepKind::HasMethod: steps += "has " + step.name; break;
+        case StepKind::New: steps += "new"; break;
+        }
+    }
+    std::string answers = options.answers.manual
+                              ? "manual"
+                              : ButtonName(options.answers.first) + "," + ButtonName(options.answers.second);
+    const WindowPlacement& window = options.window;
+    std::string place = window.given ? std::to_string(window.x) + "," + std::to_string(window.y) + "," +
+                                           std::to_string(window.width) + "," + std::to_string(window.height)
+                                     : "-";
+    return "plugin=" + options.pluginPath + " type=" + options.mimeType + " steps=[" + steps +
+           "] answer=" + answers + " window=" + place + (options.reenter ? " reenter" : "") +
+           (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
+           (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) + (options.bench ? " bench" : "") +
+           (options.help ? " help" : "");
+}
+
+const char kDefaults[] = " type=application/duvodad-tessavok steps=[] answer=ok,ok window=-";
+
+TEST(OptionsTest, ParsesArgumentLists) {
+    struct {
+        Args args;
+        std::string parsed;
+    } const cases[] = {
+        {{"np.dll"}, std::string("plugin=np.dll") + kDefaults},
+        {{"C:\\plugins"}, std::string("plugin=C:\\plugins") + kDefaults},
+        // The steps keep their order; a value comes as the next argument or after '='.
+        {{"--call", "TestDlg", "--call-default", "--has-method=Foo", "--new", "--call=Other", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[call TestDlg,default,has Foo,new,call Other] "
+         "answer=ok,ok window=-"},
+        {{"--type", "application/x-a", "p"}, "plugin=p type=application/x-a steps=[] answer=ok,ok window=-"},
+        {{"--type=text/x-b", "p"}, "plugin=p type=text/x-b steps=[] answer=ok,ok window=-"},
+        {{"--answer", "cancel,ok", "p"}, "plugin=p type=application/duvodad-tessavok steps=[] answer=cancel,ok window=-"},
+        {{"--answer=ok,cancel", "p"}, "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,cancel window=-"},
+        {{"--answer", "cancel,cancel", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=cancel,cancel window=-"},
+        {{"--answer", "manual", "p"}, "plugin=p type=application/duvodad-tessavok steps=[] answer=manual window=-"},
+        // The last --answer counts.
+        {{"--answer", "manual", "--answer", "ok,cancel", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,cancel window=-"},
+        {{"--window", "-6,-6,1292,1036", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=-6,-6,1292,1036"},
+        {{"--window=100000,-100000,1,1", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=100000,-100000,1,1"},
+        {{"p", "--call", "TestDlg", "--reenter"},
+         "plugin=p type=application/duvodad-tessavok steps=[call TestDlg] answer=ok,ok window=- reenter"},
+        {{"--shots", "C:\\shots", "--json=r.json", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- shots=C:\\shots json=r.json"},
+        {{"--bench", "--type", "application/x-a", "p"},
+         "plugin=p type=application/x-a steps=[] answer=ok,ok window=- bench"},
+        // Help needs no plug-in, and the usual checks do not apply to it.
+        {{"-h"}, "plugin=" + std::string(kDefaults) + " help"},
+        {{"--help", "--reenter"}, "plugin=" + std::string(kDefaults) + " reenter help"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& arg : c.args) joined += arg + " ";
+        SCOPED_TRACE(joined);
+        HostOptions options;
+        std::string error;
+        EXPECT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(c.parsed, Describe(options));
+    }
+}
+
+TEST(OptionsTest, RefusesBadUsageWithItsReason) {
+    const std::string kBadAnswer = "': use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual";
+    const std::string kBadWindow = "': use X,Y,W,H with W and H above 0";
+    struct {
+        Args args;
+        std::string error;
+    } const cases[] = {
+        {{}, "no plug-in DLL or folder given"},
+        {{"--call", "TestDlg"}, "no plug-in DLL or folder given"},
+        {{"a.dll", "b.dll"}, "only one plug-in DLL or folder, got 'a.dll' and 'b.dll'"},
+        {{"--bogus", "p"}, "unknown option --bogus"},
+        {{"-x", "p"}, "unknown option -x"},
+        {{"--call"}, "option --call needs a value"},
+        {{"p", "--json"}, "option --json needs a value"},
+        {{"--new=1", "p"}, "option --new takes no value"},
+        {{"--bench=yes", "p"}, "option --bench takes no value"},
+        {{"--call=", "p"}, "--call needs a method name"},
+        {{"--has-method", "", "p"}, "--has-method needs a method name"},
+        {{"--type=", "p"}, "--type needs a MIME type"},
+        {{"--answer", "ok", "p"}, "bad --answer 'ok" + kBadAnswer},
+        {{"--answer", "ok,maybe", "p"}, "bad --answer 'ok,maybe" + kBadAnswer},
+        {{"--answer", "ok,ok,ok", "p"}, "bad --answer 'ok,ok,ok" + kBadAnswer},
+        {{"--answer", "OK,OK", "p"}, "bad --answer 'OK,OK" + kBadAnswer},
+        {{"--answer=", "p"}, "bad --answer '" + kBadAnswer},
+        {{"--window", "1,2,3", "p"}, "bad --window '1,2,3" + kBadWindow},
+        {{"--window", "1,2,3,4,5", "p"}, "bad --window '1,2,3,4,5" + kBadWindow},
+        {{"--window", "1,2,0,4", "p"}, "bad --window '1,2,0,4" + kBadWindow},
+        {{"--window", "1,2,3,-4", "p"}, "bad --window '1,2,3,-4" + kBadWindow},
+        {{"--window", "1,,3,4", "p"}, "bad --window '1,,3,4" + kBadWindow},
+        {{"--window", "a,2,3,4", "p"}, "bad --window 'a,2,3,4" + kBadWindow},
+        {{"--window", "1,2,3,4x", "p"}, "bad --window '1,2,3,4x" + kBadWindow},
+        {{"--window", "100001,0,10,10", "p"}, "bad --window '100001,0,10,10" + kBadWindow},
+        {{"--bench", "--call", "TestDlg", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--answer", "ok,ok", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--window", "0,0,10,10", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--json", "r.json", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--shots", "d", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--reenter", "p"}, "--reenter needs --call TestDlg"},
+        {{"--reenter", "--call", "testdlg", "--has-method", "TestDlg", "p"}, "--reenter needs --call TestDlg"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& arg : c.args) joined += "'" + arg + "' ";
+        SCOPED_TRACE(joined);
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error));
+        EXPECT_EQ(c.error, error);
+    }
+}
+
+}  // namespace
