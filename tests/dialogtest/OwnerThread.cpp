@@ -22,27 +22,17 @@ bool WaitForForeground(HWND hwnd) {
 }  // namespace
 
 OwnerThread::OwnerThread(std::vector<RECT> windowRects) : rects(std::move(windowRects)) {
-    hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, &threadId);
-    WaitForSingleObject(hReady, INFINITE);
+    thread.Start([this]() { Run(); });
     if (!windows.empty()) WaitForForeground(windows[0]);
 }
 
 OwnerThread::~OwnerThread() {
-    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    CloseHandle(hReady);
+    thread.Stop();
 }
 
-bool OwnerThread::BringToFront(size_t index) const {
-    PostThreadMessageA(threadId, kBringToFront, index, 0);
+bool OwnerThread::BringToFront(size_t index) {
+    thread.Post(kBringToFront, index, 0);
     return WaitForForeground(windows[index]);
-}
-
-DWORD WINAPI OwnerThread::ThreadMain(LPVOID pOwnerThread) {
-    static_cast<OwnerThread*>(pOwnerThread)->Run();
-    return 0;
 }
 
 void OwnerThread::Run() {
@@ -51,10 +41,9 @@ void OwnerThread::Run() {
         owned.push_back(std::make_unique<OwnerWindow>(rect));
         windows.push_back(owned.back()->Handle());
     }
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here on
     if (!windows.empty()) SetForegroundWindow(windows[0]);
-    SetEvent(hReady);
+    thread.QueueReady();
+    MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kBringToFront) {
             SetForegroundWindow(windows[msg.wParam]);

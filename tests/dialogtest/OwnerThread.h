@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "testhost/desktop/MessageThread.h"
+
 // Top-level windows that belong to a thread of their own, which keeps dispatching messages
 // while the dialog test blocks the test's thread: a browser window that another thread owns.
 // The first window is in the foreground once the constructor returns.
@@ -17,15 +19,12 @@ public:
 
     // Brings a window to the foreground from its own thread, from any thread; true once
     // GetForegroundWindow shows it (within a second).
-    bool BringToFront(size_t index) const;
+    bool BringToFront(size_t index);
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID pOwnerThread);
     void Run();
 
     std::vector<RECT> rects;
     std::vector<HWND> windows;
-    HANDLE hThread = nullptr;
-    DWORD threadId = 0;
-    HANDLE hReady = nullptr;
+    MessageThread thread;
 };
