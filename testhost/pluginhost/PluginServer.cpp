@@ -1,0 +1,268 @@
+#include "testhost/pluginhost/PluginServer.h"
+
+#include <vector>
+
+#include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/pluginprocess/SystemMessage.h"
+
+namespace {
+
+using wire::Operation;
+
+PluginServer* gServer = nullptr;
+
+const char kPluginWindowClass[] = "TessavokPluginWindow";
+
+template <typename Function>
+Function Export(HMODULE hModule, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(hModule, name)));
+}
+
+bool RegisterPluginWindowClass() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    windowClass.lpszClassName = kPluginWindowClass;
+    return RegisterClassA(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// NPP_GetValue's answers that are strings; the scriptable object is an object; the rest fit
+// in a pointer (booleans, numbers).
+bool IsStringVariable(uint32_t variable) {
+    return variable == NPPVpluginNameString || variable == NPPVpluginDescriptionString;
+}
+
+}  // namespace
+
+PluginServer::PluginServer(Channel& channelIn) : channel(channelIn), runtime(local), bridge(runtime, channelIn) {
+    gServer = this;
+}
+
+PluginServer::~PluginServer() {
+    Unload();
+    if (gServer == this) gServer = nullptr;
+}
+
+PluginServer* PluginServer::Current() { return gServer; }
+
+uint32_t PluginServer::InstanceId(NPP npp) const {
+    for (const auto& entry : instances) {
+        if (entry.second->npp == npp) return entry.first;
+    }
+    return 0;
+}
+
+const char* PluginServer::Keep(const std::string& text) { return keptStrings.insert(text).first->c_str(); }
+
+PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
+    auto found = instances.find(id);
+    return found != instances.end() ? found->second.get() : nullptr;
+}
+
+bool PluginServer::ServeRequest(Operation operation, WireReader& body, WireWriter& reply) {
+    if (ObjectBridge::IsObjectOperation(operation)) return bridge.ServeRequest(operation, body, reply);
+    switch (operation) {
+    case Operation::LoadPlugin: return Load(body, reply);
+    case Operation::GetEntryPoints: return GetEntryPoints(body, reply);
+    case Operation::Initialize: return Initialize(body, reply);
+    case Operation::Shutdown: return Shutdown(body, reply);
+    case Operation::NewInstance: return NewInstance(body, reply);
+    case Operation::SetWindow: return SetWindow(body, reply);
+    case Operation::GetPluginValue: return GetValue(body, reply);
+    case Operation::DestroyInstance: return Destroy(body, reply);
+    case Operation::Quit: return Quit(body, reply);
+    default: return false;
+    }
+}
+
+bool PluginServer::ServePost(Operation operation, WireReader& body) {
+    return ObjectBridge::IsObjectOperation(operation) && bridge.ServePost(operation, body);
+}
+
+bool PluginServer::Load(WireReader& body, WireWriter& reply) {
+    std::string path = body.String();
+    if (!body.AtEnd() || hModule != nullptr) return false;
+    hModule = LoadLibraryA(path.c_str());
+    if (hModule == nullptr) {
+        reply.Bool(false).String(path + " cannot be loaded: " + SystemMessage(GetLastError()));
+        return true;
+    }
+    pGetEntryPoints = Export<NP_GetEntryPointsFunc>(hModule, "NP_GetEntryPoints");
+    pInitialize = Export<NP_InitializeFunc>(hModule, "NP_Initialize");
+    pShutdown = Export<NP_ShutdownFunc>(hModule, "NP_Shutdown");
+    if (pGetEntryPoints == nullptr || pInitialize == nullptr || pShutdown == nullptr) {
+        Unload();
+        reply.Bool(false).String(path + " lacks an NPAPI export (NP_GetEntryPoints, NP_Initialize, NP_Shutdown)");
+        return true;
+    }
+    reply.Bool(true).String("");
+    return true;
+}
+
+bool PluginServer::GetEntryPoints(WireReader& body, WireWriter& reply) {
+    if (!body.AtEnd() || pGetEntryPoints == nullptr) return false;
+    callbacks = NPPluginFuncs();
+    callbacks.size = sizeof(NPPluginFuncs);
+    NPError result = pGetEntryPoints(&callbacks);
+    uint8_t present = (callbacks.newp != nullptr ? wire::kCallbackNew : 0) |
+                      (callbacks.destroy != nullptr ? wire::kCallbackDestroy : 0) |
+                      (callbacks.setwindow != nullptr ? wire::kCallbackSetWindow : 0) |
+                      (callbacks.getvalue != nullptr ? wire::kCallbackGetValue : 0);
+    reply.I16(result).U16(callbacks.version).U8(present);
+    return true;
+}
+
+bool PluginServer::Initialize(WireReader& body, WireWriter& reply) {
+    uint16_t version = body.U16();
+    uint16_t size = body.U16();
+    if (!body.AtEnd() || pInitialize == nullptr) return false;
+    FillForwardingTable(table, *local.Table());
+    table.version = version;
+    table.size = size;
+    NPError result = pInitialize(&table);
+    initialized = result == NPERR_NO_ERROR;
+    reply.I16(result);
+    return true;
+}
+
+bool PluginServer::Shutdown(WireReader& body, WireWriter& reply) {
+    if (!body.AtEnd() || pShutdown == nullptr) return false;
+    NPError result = initialized ? pShutdown() : NPERR_NO_ERROR;
+    initialized = false;
+    reply.I16(result);
+    return true;
+}
+
+bool PluginServer::NewInstance(WireReader& body, WireWriter& reply) {
+    uint32_t id = body.U32();
+    std::string type = body.String();
+    uint16_t mode = body.U16();
+    uint16_t argc = body.U16();
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (uint16_t i = 0; body.Ok() && i < argc; ++i) {
+        names.push_back(body.String());
+        values.push_back(body.String());
+    }
+    if (!body.AtEnd() || callbacks.newp == nullptr || id == 0 || FindInstance(id) != nullptr) return false;
+
+    std::vector<char*> argn;
+    std::vector<char*> argv;
+    for (uint16_t i = 0; i < argc; ++i) {
+        argn.push_back(&names[i][0]);
+        argv.push_back(&values[i][0]);
+    }
+    std::unique_ptr<Instance> pInstance(new Instance);
+    pInstance->npp = local.NewInstance();
+    Instance& instance = *pInstance;
+    instances[id] = std::move(pInstance);
+    NPError result = callbacks.newp(&type[0], instance.npp, mode, argc, argc != 0 ? argn.data() : nullptr,
+                                    argc != 0 ? argv.data() : nullptr, nullptr);
+    if (result != NPERR_NO_ERROR) {
+        local.DeleteInstance(instance.npp);
+        instances.erase(id);
+    }
+    reply.I16(result);
+    return true;
+}
+
+bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
+    Instance* pInstance = FindInstance(body.U32());
+    HWND hPage = static_cast<HWND>(body.Handle());
+    int32_t x = body.I32();
+    int32_t y = body.I32();
+    uint32_t width = body.U32();
+    uint32_t height = body.U32();
+    NPRect clip;
+    clip.top = body.U16();
+    clip.left = body.U16();
+    clip.bottom = body.U16();
+    clip.right = body.U16();
+    uint32_t type = body.U32();
+    if (!body.AtEnd() || pInstance == nullptr || callbacks.setwindow == nullptr) return false;
+
+    // The plug-in window is this process's own, so that the plug-in subclasses a window of
+    // its process; it is a child of the browser's page window.
+    if (pInstance->hPluginWindow == nullptr) {
+        if (RegisterPluginWindowClass()) {
+            pInstance->hPluginWindow = CreateWindowExA(0, kPluginWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                                       x, y, static_cast<int>(width), static_cast<int>(height), hPage,
+                                                       nullptr, GetModuleHandleA(nullptr), nullptr);
+        }
+    } else {
+        MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width), static_cast<int>(height), TRUE);
+    }
+    if (pInstance->hPluginWindow == nullptr) {
+        reply.I16(NPERR_GENERIC_ERROR).Handle(nullptr);
+        return true;
+    }
+    NPWindow& window = pInstance->window;
+    window.window = pInstance->hPluginWindow;
+    window.x = x;
+    window.y = y;
+    window.width = width;
+    window.height = height;
+    window.clipRect = clip;
+    window.type = static_cast<NPWindowType>(type);
+    NPError result = callbacks.setwindow(pInstance->npp, &window);
+    reply.I16(result).Handle(pInstance->hPluginWindow);
+    return true;
+}
+
+bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
+    Instance* pInstance = FindInstance(body.U32());
+    uint32_t variable = body.U32();
+    if (!body.AtEnd() || pInstance == nullptr || callbacks.getvalue == nullptr) return false;
+    void* pValue = nullptr;
+    NPError result = callbacks.getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
+    reply.I16(result);
+    if (result != NPERR_NO_ERROR) {
+        reply.U8(static_cast<uint8_t>(wire::ValueKind::None));
+    } else if (variable == NPPVpluginScriptableNPObject) {
+        // The browser's proxy holds the object through the stub; the caller's reference that
+        // the plug-in added goes back.
+        NPObject* pObject = static_cast<NPObject*>(pValue);
+        reply.U8(static_cast<uint8_t>(wire::ValueKind::Object));
+        bridge.WriteObject(reply, pObject);
+        if (pObject != nullptr) runtime.ReleaseObject(pObject);
+    } else if (IsStringVariable(variable)) {
+        const char* pText = static_cast<const char*>(pValue);
+        reply.U8(static_cast<uint8_t>(wire::ValueKind::String)).String(pText != nullptr ? pText : "");
+    } else {
+        reply.U8(static_cast<uint8_t>(wire::ValueKind::Handle)).Handle(pValue);
+    }
+    return true;
+}
+
+bool PluginServer::Destroy(WireReader& body, WireWriter& reply) {
+    uint32_t id = body.U32();
+    Instance* pInstance = FindInstance(id);
+    if (!body.AtEnd() || pInstance == nullptr || callbacks.destroy == nullptr) return false;
+    NPSavedData* pSaved = nullptr;
+    NPError result = callbacks.destroy(pInstance->npp, &pSaved);
+    if (pInstance->hPluginWindow != nullptr) DestroyWindow(pInstance->hPluginWindow);
+    local.DeleteInstance(pInstance->npp);
+    instances.erase(id);
+    reply.I16(result);
+    return true;
+}
+
+bool PluginServer::Quit(WireReader& body, WireWriter& reply) {
+    if (!body.AtEnd()) return false;
+    LedgerOf(local, bridge).Write(reply);
+    quitRequested = true;
+    return true;
+}
+
+void PluginServer::Unload() {
+    if (hModule == nullptr) return;
+    if (initialized && pShutdown != nullptr) pShutdown();
+    initialized = false;
+    FreeLibrary(hModule);
+    hModule = nullptr;
+    pGetEntryPoints = nullptr;
+    pInitialize = nullptr;
+    pShutdown = nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "npfunctions.h"
+#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/pluginprocess/Channel.h"
+#include "testhost/pluginprocess/ObjectBridge.h"
+#include "testhost/pluginprocess/ScriptRuntime.h"
+
+// The plug-in process's half of NPAPI: it loads the plug-in library and makes every NP_* and
+// NPP_* call the browser asks for over the pipe, creates the plug-in window as a child of the
+// browser's page window, and gives the plug-in a browser function table of its own. In that
+// table memory, identifiers and object references are served here (by a local recording
+// browser, as multi-process browsers served them in the plug-in process); NPN_GetValue,
+// NPN_UserAgent, NPN_Status, NPN_SetException and NPN_Evaluate cross to the browser, and the
+// script operations on the browser's objects cross through their proxies.
+class PluginServer : public ChannelHandler {
+public:
+    explicit PluginServer(Channel& channel);
+    ~PluginServer();
+    PluginServer(const PluginServer&) = delete;
+    PluginServer& operator=(const PluginServer&) = delete;
+
+    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
+    bool ServePost(wire::Operation operation, WireReader& body) override;
+    void HandleSignal(wire::Operation, WireReader&) override {}
+
+    // Quit was served: the process may end.
+    bool QuitRequested() const { return quitRequested; }
+
+    // For the forwarding functions of the plug-in's table.
+    static PluginServer* Current();
+    uint32_t InstanceId(NPP npp) const;
+    Channel& PipeChannel() { return channel; }
+    ObjectBridge& Bridge() { return bridge; }
+    // A string that stays valid as long as the process, for NPN_UserAgent's answer.
+    const char* Keep(const std::string& text);
+
+private:
+    struct Instance {
+        NPP npp = nullptr;
+        NPWindow window = {};  // the plug-in may keep its address until NPP_Destroy
+        HWND hPluginWindow = nullptr;
+    };
+
+    bool Load(WireReader& body, WireWriter& reply);
+    bool GetEntryPoints(WireReader& body, WireWriter& reply);
+    bool Initialize(WireReader& body, WireWriter& reply);
+    bool Shutdown(WireReader& body, WireWriter& reply);
+    bool NewInstance(WireReader& body, WireWriter& reply);
+    bool SetWindow(WireReader& body, WireWriter& reply);
+    bool GetValue(WireReader& body, WireWriter& reply);
+    bool Destroy(WireReader& body, WireWriter& reply);
+    bool Quit(WireReader& body, WireWriter& reply);
+    Instance* FindInstance(uint32_t id);
+    void Unload();
+
+    Channel& channel;
+    RecordingBrowser local;
+    RecordingRuntime runtime;
+    ObjectBridge bridge;
+    NPNetscapeFuncs table = {};
+
+    HMODULE hModule = nullptr;
+    NP_GetEntryPointsFunc pGetEntryPoints = nullptr;
+    NP_InitializeFunc pInitialize = nullptr;
+    NP_ShutdownFunc pShutdown = nullptr;
+    NPPluginFuncs callbacks = {};
+    bool initialized = false;
+
+    std::map<uint32_t, std::unique_ptr<Instance>> instances;
+    std::set<std::string> keptStrings;
+    bool quitRequested = false;
+};
+
+// Fills table from the local browser's, with the members that cross to the browser replaced.
+void FillForwardingTable(NPNetscapeFuncs& table, const NPNetscapeFuncs& local);

@@ -1,0 +1,19 @@
+// pluginhost: the plug-in process of testhost --process-model out. It loads the plug-in
+// library and makes every NP_* and NPP_* call; see PluginProcessMain.h.
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+#include "testhost/pluginhost/PluginProcessMain.h"
+
+int main(int argc, char** argv) {
+    // The browser shows the plug-in's output byte for byte: no CR added to a line end.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::string pipeName;
+    std::string error;
+    if (!ParsePluginProcessArgs(argc, argv, pipeName, error)) {
+        std::fprintf(stderr, "pluginhost: %s\n", error.c_str());
+        return kPluginProcessUsage;
+    }
+    return RunPluginProcess(pipeName);
+}

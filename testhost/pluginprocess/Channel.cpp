@@ -1,0 +1,275 @@
+#include "testhost/pluginprocess/Channel.h"
+
+namespace {
+
+const char kWakeClass[] = "TessavokChannelWake";
+const UINT kWakeMessage = WM_APP + 0x51;
+
+}  // namespace
+
+Channel::Channel(PipeTransport& transportIn, const std::string& peerNameIn)
+    : transport(transportIn), peerName(peerNameIn) {}
+
+Channel::~Channel() { Stop(); }
+
+bool Channel::Start(ChannelHandler& handler, std::string& error) {
+    pHandler = &handler;
+    WNDCLASSA wakeClass = {};
+    wakeClass.lpfnWndProc = WakeProc;
+    wakeClass.hInstance = GetModuleHandleA(nullptr);
+    wakeClass.lpszClassName = kWakeClass;
+    if (!RegisterClassA(&wakeClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        error = "cannot register the channel's window class";
+        return false;
+    }
+    hWake = CreateWindowExA(0, kWakeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wakeClass.hInstance, nullptr);
+    hStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    hArrived = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (hWake == nullptr || hStop == nullptr || hArrived == nullptr) {
+        error = "cannot create the channel's window or events";
+        Stop();
+        return false;
+    }
+    SetWindowLongPtrA(hWake, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    hReader = CreateThread(nullptr, 0, ReaderMain, this, 0, nullptr);
+    if (hReader == nullptr) {
+        error = "cannot start the channel's reader thread";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void Channel::Stop() {
+    if (hReader != nullptr) {
+        SetEvent(hStop);
+        WaitForSingleObject(hReader, INFINITE);
+        CloseHandle(hReader);
+        hReader = nullptr;
+    }
+    if (hWake != nullptr) {
+        SetWindowLongPtrA(hWake, GWLP_USERDATA, 0);
+        DestroyWindow(hWake);
+        hWake = nullptr;
+    }
+    if (hStop != nullptr) CloseHandle(hStop);
+    if (hArrived != nullptr) CloseHandle(hArrived);
+    hStop = nullptr;
+    hArrived = nullptr;
+}
+
+void Channel::AddWatch(WaitWatch* pWatch) { watches.push_back(pWatch); }
+
+void Channel::SetBeforeSend(std::function<void()> hook) { beforeSend = std::move(hook); }
+
+void Channel::SetOnBroken(std::function<void()> hook) { onBroken = std::move(hook); }
+
+bool Channel::Broken() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return broken;
+}
+
+std::string Channel::Fault() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return fault;
+}
+
+std::vector<wire::Operation> Channel::Outstanding() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return outstanding;
+}
+
+void Channel::Break(const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (broken) return;
+        broken = true;
+        fault = reason;
+        if (!outstanding.empty()) fault += std::string(" during ") + wire::OperationName(outstanding.back());
+    }
+    if (hArrived != nullptr) SetEvent(hArrived);
+    Wake();
+    if (onBroken) onBroken();
+}
+
+bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation, const std::string& body) {
+    if (kind != wire::FrameKind::Signal && beforeSend && !inBeforeSend) {
+        inBeforeSend = true;
+        beforeSend();
+        inBeforeSend = false;
+    }
+    if (Broken()) return false;
+    Frame frame;
+    frame.kind = kind;
+    frame.sequence = sequence;
+    frame.operation = operation;
+    frame.body = body;
+    bool written;
+    {
+        std::lock_guard<std::mutex> guard(sendLock);
+        written = transport.Write(EncodeFrame(frame));
+    }
+    if (!written) Break("the pipe to " + peerName + " broke");
+    return written;
+}
+
+bool Channel::Call(wire::Operation operation, const WireWriter& body, std::string& reply) {
+    uint32_t sequence = ++nextSequence;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        outstanding.push_back(operation);
+    }
+    bool answered = Send(wire::FrameKind::Request, sequence, operation, body.Data()) && Wait(sequence, &reply, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        outstanding.pop_back();
+    }
+    return answered;
+}
+
+bool Channel::Post(wire::Operation operation, const WireWriter& body) {
+    return Send(wire::FrameKind::Post, 0, operation, body.Data());
+}
+
+bool Channel::Signal(wire::Operation operation, const WireWriter& body) {
+    return Send(wire::FrameKind::Signal, 0, operation, body.Data());
+}
+
+bool Channel::WaitUntil(const std::function<bool()>& done) { return Wait(0, nullptr, &done); }
+
+bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone) {
+    bool result = false;
+    for (;;) {
+        if (ServeInbox(awaited, pReply) || (pDone != nullptr && (*pDone)())) {
+            result = true;
+            break;
+        }
+        if (Broken()) break;
+        std::vector<HANDLE> handles = {hArrived};
+        std::vector<WaitWatch*> handleWatches;
+        for (WaitWatch* pWatch : watches) {
+            if (pWatch->Handle() == nullptr) continue;
+            handles.push_back(pWatch->Handle());
+            handleWatches.push_back(pWatch);
+        }
+        DWORD waited = MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), kTurnMs,
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (waited > WAIT_OBJECT_0 && waited < WAIT_OBJECT_0 + handles.size()) {
+            std::string reason = handleWatches[waited - WAIT_OBJECT_0 - 1]->OnSignalled();
+            if (!reason.empty()) Break(reason);
+        }
+        PumpMessages();
+        for (WaitWatch* pWatch : watches) {
+            std::string reason = pWatch->OnTurn();
+            if (!reason.empty()) Break(reason);
+        }
+    }
+    if (quitSeen) {
+        quitSeen = false;
+        PostQuitMessage(static_cast<int>(quitCode));
+    }
+    return result;
+}
+
+void Channel::PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Someone's loop further out ends; it gets the message back once this wait is over.
+            quitSeen = true;
+            quitCode = msg.wParam;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
+    for (;;) {
+        Frame next;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = inbox.begin(); it != inbox.end(); ++it) {
+                if (it->kind == wire::FrameKind::Reply) {
+                    if (awaited == 0 || it->sequence != awaited) continue;  // an outer wait's answer
+                    *pReply = std::move(it->body);
+                    inbox.erase(it);
+                    return true;
+                }
+                next = std::move(*it);
+                inbox.erase(it);
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+        Serve(next);
+    }
+}
+
+void Channel::Serve(const Frame& frame) {
+    WireReader body(frame.body);
+    bool wellFormed;
+    if (frame.kind == wire::FrameKind::Request) {
+        WireWriter reply;
+        wellFormed = pHandler->ServeRequest(frame.operation, body, reply);
+        if (wellFormed) Send(wire::FrameKind::Reply, frame.sequence, frame.operation, reply.Data());
+    } else {
+        wellFormed = pHandler->ServePost(frame.operation, body);
+    }
+    if (!wellFormed) {
+        Break(std::string("a malformed message (") + wire::OperationName(frame.operation) + ") came from " + peerName);
+    }
+}
+
+void Channel::Wake() {
+    if (hWake != nullptr && !wakePosted.exchange(true)) PostMessageA(hWake, kWakeMessage, 0, 0);
+}
+
+DWORD WINAPI Channel::ReaderMain(LPVOID pChannel) {
+    static_cast<Channel*>(pChannel)->ReadFrames();
+    return 0;
+}
+
+void Channel::ReadFrames() {
+    for (;;) {
+        std::string bytes;
+        std::string reason;
+        if (!transport.Read(bytes, hStop, reason)) {
+            if (WaitForSingleObject(hStop, 0) != WAIT_OBJECT_0) {
+                Break(reason.empty() ? "the pipe to " + peerName + " broke" : reason + " from " + peerName);
+            }
+            return;
+        }
+        Frame frame;
+        if (!DecodeFrame(bytes, frame)) {
+            Break("a frame that is not of the format came from " + peerName);
+            return;
+        }
+        if (frame.kind == wire::FrameKind::Signal) {
+            WireReader body(frame.body);
+            pHandler->HandleSignal(frame.operation, body);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            inbox.push_back(std::move(frame));
+        }
+        SetEvent(hArrived);
+        Wake();
+    }
+}
+
+LRESULT CALLBACK Channel::WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kWakeMessage) {
+        Channel* pChannel = reinterpret_cast<Channel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (pChannel != nullptr) {
+            pChannel->wakePosted = false;
+            pChannel->ServeInbox(0, nullptr);
+        }
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}

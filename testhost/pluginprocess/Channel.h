@@ -1,0 +1,120 @@
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/pluginprocess/WireBuffer.h"
+
+// What a side does with the frames the other side sends (Wire.h). ServeRequest and
+// ServePost run on the owner thread, in the order the frames came; false means the body was
+// malformed, which ends the channel. HandleSignal runs on the reader thread at once.
+class ChannelHandler {
+public:
+    virtual bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) = 0;
+    virtual bool ServePost(wire::Operation operation, WireReader& body) = 0;
+    virtual void HandleSignal(wire::Operation operation, WireReader& body) = 0;
+
+protected:
+    ~ChannelHandler() = default;
+};
+
+// Something a waiting side watches besides the pipe: the peer process, a thread that must
+// keep answering, a probe of its own window. Each turn of a wait lasts at most kTurnMs.
+class WaitWatch {
+public:
+    // A handle the wait also waits on, or null for none.
+    virtual HANDLE Handle() = 0;
+    // Handle() was signalled. A non-empty answer is the fault that ends the channel.
+    virtual std::string OnSignalled() = 0;
+    // Once per turn of every wait.
+    virtual std::string OnTurn() = 0;
+
+protected:
+    ~WaitWatch() = default;
+};
+
+// One side of the connection: the owner thread (the one that calls Start) sends and waits;
+// a reader thread of the channel's own takes frames off the pipe. While the owner waits for
+// a reply it dispatches its window messages and serves what comes the other way; when it is
+// not waiting (idle, or in a modal loop of someone else's), a message to the channel's
+// message-only window makes whatever loop runs serve the frames.
+class Channel {
+public:
+    static constexpr DWORD kTurnMs = 20;
+
+    // peerName names the other side in faults: "the plug-in process", "the browser".
+    Channel(PipeTransport& transport, const std::string& peerName);
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    bool Start(ChannelHandler& handler, std::string& error);
+    // Ends the reader thread; the transport stays open for its owner to close.
+    void Stop();
+
+    // Sends a request and waits for its reply body. False when the channel is broken or
+    // breaks meanwhile (Fault() says how and during which operation).
+    bool Call(wire::Operation operation, const WireWriter& body, std::string& reply);
+    bool Post(wire::Operation operation, const WireWriter& body);
+    // Safe from any thread; skips the before-send hook.
+    bool Signal(wire::Operation operation, const WireWriter& body);
+    // Runs the owner's side (messages, frames) until done() holds; false when it broke first.
+    bool WaitUntil(const std::function<bool()>& done);
+
+    void AddWatch(WaitWatch* pWatch);
+    // Runs before each Request, Reply and Post leaves (not before a Signal), on the owner
+    // thread; the plug-in process sends its pending standard output from here.
+    void SetBeforeSend(std::function<void()> hook);
+
+    // Runs once when the channel breaks, on the thread that noticed (the reader's, often).
+    void SetOnBroken(std::function<void()> hook);
+
+    bool Broken() const;
+    std::string Fault() const;
+    // Ends the channel with a reason; the first reason stays. " during OPERATION" is added
+    // for the innermost call outstanding.
+    void Break(const std::string& reason);
+    // The operations this side is waiting for, outermost first.
+    std::vector<wire::Operation> Outstanding() const;
+
+private:
+    bool Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation, const std::string& body);
+    bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
+    bool ServeInbox(uint32_t awaited, std::string* pReply);
+    void Serve(const Frame& frame);
+    void PumpMessages();
+    void Wake();
+    static DWORD WINAPI ReaderMain(LPVOID pChannel);
+    void ReadFrames();
+    static LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    PipeTransport& transport;
+    std::string peerName;
+    ChannelHandler* pHandler = nullptr;
+    HANDLE hReader = nullptr;
+    HANDLE hStop = nullptr;
+    HANDLE hArrived = nullptr;  // auto-reset: a frame came or the channel broke
+    HWND hWake = nullptr;
+    std::atomic<bool> wakePosted{false};
+
+    mutable std::mutex lock;  // inbox, broken, fault, outstanding
+    std::deque<Frame> inbox;
+    bool broken = false;
+    std::string fault;
+    std::vector<wire::Operation> outstanding;
+
+    std::mutex sendLock;
+    uint32_t nextSequence = 0;
+    std::vector<WaitWatch*> watches;
+    std::function<void()> beforeSend;
+    std::function<void()> onBroken;
+    bool inBeforeSend = false;
+    bool quitSeen = false;
+    WPARAM quitCode = 0;
+};

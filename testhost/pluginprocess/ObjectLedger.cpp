@@ -1,0 +1,45 @@
+#include "testhost/pluginprocess/ObjectLedger.h"
+
+#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/pluginprocess/ObjectBridge.h"
+#include "testhost/pluginprocess/WireBuffer.h"
+
+namespace {
+
+std::string Count(uint32_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+void ObjectLedger::Write(WireWriter& out) const {
+    out.U32(liveObjects).U32(stubs).U32(proxies).U32(strayReferences).U32(outstandingBlocks).U32(badFrees);
+}
+
+bool ObjectLedger::Read(WireReader& in) {
+    liveObjects = in.U32();
+    stubs = in.U32();
+    proxies = in.U32();
+    strayReferences = in.U32();
+    outstandingBlocks = in.U32();
+    badFrees = in.U32();
+    return in.Ok();
+}
+
+std::string ObjectLedger::Text() const {
+    return Count(liveObjects, "live object", "live objects") + ", " + Count(stubs, "stub", "stubs") + ", " +
+           Count(proxies, "proxy", "proxies") + ", " + Count(strayReferences, "stray reference", "stray references") +
+           ", " + Count(outstandingBlocks, "memory block", "memory blocks") + " outstanding, " +
+           Count(badFrees, "bad free", "bad frees");
+}
+
+ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge& bridge) {
+    ObjectLedger ledger;
+    ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
+    ledger.stubs = static_cast<uint32_t>(bridge.StubCount());
+    ledger.proxies = static_cast<uint32_t>(bridge.ProxyCount());
+    ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
+    ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
+    ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
+    return ledger;
+}

@@ -1,0 +1,182 @@
+#include "testhost/pluginprocess/PipeTransport.h"
+
+#include "testhost/pluginprocess/Wire.h"
+#include "testhost/pluginprocess/WireBuffer.h"
+
+namespace {
+
+const char kDownSuffix[] = "-down";  // browser -> plug-in process
+const char kUpSuffix[] = "-up";      // plug-in process -> browser
+const DWORD kPipeBufferBytes = 64 * 1024;
+
+std::string PipePath(const std::string& name, const char* suffix) { return "\\\\.\\pipe\\" + name + suffix; }
+
+HANDLE CreatePipeEnd(const std::string& path, DWORD direction) {
+    return CreateNamedPipeA(path.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferBytes, kPipeBufferBytes, 0,
+                            nullptr);
+}
+
+// Starts an overlapped connection; true when the client is already there or the wait began.
+bool BeginConnect(HANDLE hPipe, OVERLAPPED& overlapped, bool& connected) {
+    connected = false;
+    if (ConnectNamedPipe(hPipe, &overlapped)) {
+        connected = true;
+        return true;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_PIPE_CONNECTED) {
+        connected = true;
+        return true;
+    }
+    return error == ERROR_IO_PENDING;
+}
+
+void CloseIfOpen(HANDLE& handle, HANDLE none) {
+    if (handle != none) CloseHandle(handle);
+    handle = none;
+}
+
+}  // namespace
+
+PipeTransport::~PipeTransport() { Close(); }
+
+std::string PipeTransport::UniqueName() {
+    static LONG counter = 0;
+    return "npTessavok-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "-" +
+           std::to_string(InterlockedIncrement(&counter));
+}
+
+bool PipeTransport::Listen(const std::string& name, std::string& error) {
+    Close();
+    hOut = CreatePipeEnd(PipePath(name, kDownSuffix), PIPE_ACCESS_OUTBOUND);
+    hIn = CreatePipeEnd(PipePath(name, kUpSuffix), PIPE_ACCESS_INBOUND);
+    hWriteDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    hReadDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (hOut == INVALID_HANDLE_VALUE || hIn == INVALID_HANDLE_VALUE || hWriteDone == nullptr || hReadDone == nullptr) {
+        error = "cannot create the pipes " + PipePath(name, "-*") + " (error " + std::to_string(GetLastError()) + ")";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD timeoutMs, std::string& error) {
+    HANDLE pipes[2] = {hOut, hIn};
+    for (HANDLE hPipe : pipes) {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = hReadDone;
+        ResetEvent(hReadDone);
+        bool connected = false;
+        if (!BeginConnect(hPipe, overlapped, connected)) {
+            error = "the pipe could not wait for the plug-in process (error " + std::to_string(GetLastError()) + ")";
+            return false;
+        }
+        if (connected) continue;
+        HANDLE waits[2] = {hReadDone, hPeer};
+        DWORD count = hPeer != nullptr ? 2 : 1;
+        DWORD waited = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
+        if (waited != WAIT_OBJECT_0) {
+            CancelIo(hPipe);
+            DWORD ignored = 0;
+            GetOverlappedResult(hPipe, &overlapped, &ignored, TRUE);
+            if (waited == WAIT_OBJECT_0 + 1) {
+                DWORD code = 0;
+                GetExitCodeProcess(hPeer, &code);
+                error = "the plug-in process ended with code " + std::to_string(code) + " before it connected";
+            } else {
+                error = "the plug-in process did not connect within " + std::to_string(timeoutMs / 1000) + " s";
+            }
+            return false;
+        }
+        DWORD ignored = 0;
+        if (!GetOverlappedResult(hPipe, &overlapped, &ignored, FALSE)) {
+            error = "the plug-in process's connection failed (error " + std::to_string(GetLastError()) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PipeTransport::Connect(const std::string& name, DWORD timeoutMs, std::string& error) {
+    Close();
+    DWORD start = GetTickCount();
+    std::string downPath = PipePath(name, kDownSuffix);
+    std::string upPath = PipePath(name, kUpSuffix);
+    // The browser made both before it started this process; waiting covers a slow start only.
+    while ((hIn = CreateFileA(downPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                              nullptr)) == INVALID_HANDLE_VALUE) {
+        if (GetTickCount() - start > timeoutMs) break;
+        Sleep(20);
+    }
+    if (hIn != INVALID_HANDLE_VALUE) {
+        hOut = CreateFileA(upPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    }
+    hWriteDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    hReadDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (hIn == INVALID_HANDLE_VALUE || hOut == INVALID_HANDLE_VALUE || hWriteDone == nullptr || hReadDone == nullptr) {
+        error = "cannot open the pipes " + PipePath(name, "-*") + " (error " + std::to_string(GetLastError()) + ")";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool PipeTransport::Write(const std::string& frame) {
+    size_t written = 0;
+    while (written < frame.size()) {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = hWriteDone;
+        ResetEvent(hWriteDone);
+        DWORD count = 0;
+        DWORD chunk = static_cast<DWORD>(frame.size() - written);
+        if (!WriteFile(hOut, frame.data() + written, chunk, &count, &overlapped)) {
+            if (GetLastError() != ERROR_IO_PENDING) return false;
+        }
+        if (!GetOverlappedResult(hOut, &overlapped, &count, TRUE) || count == 0) return false;
+        written += count;
+    }
+    return true;
+}
+
+bool PipeTransport::ReadExactly(char* pBuffer, DWORD count, HANDLE hStop) {
+    DWORD done = 0;
+    while (done < count) {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = hReadDone;
+        ResetEvent(hReadDone);
+        DWORD got = 0;
+        if (!ReadFile(hIn, pBuffer + done, count - done, &got, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+            return false;
+        }
+        HANDLE waits[2] = {hReadDone, hStop};
+        if (WaitForMultipleObjects(hStop != nullptr ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            CancelIo(hIn);
+            GetOverlappedResult(hIn, &overlapped, &got, TRUE);
+            return false;
+        }
+        if (!GetOverlappedResult(hIn, &overlapped, &got, FALSE) || got == 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+bool PipeTransport::Read(std::string& frame, HANDLE hStop, std::string& reason) {
+    char lengthBytes[4];
+    if (!ReadExactly(lengthBytes, sizeof lengthBytes, hStop)) return false;
+    std::string lengthText(lengthBytes, sizeof lengthBytes);
+    uint32_t length = WireReader(lengthText).U32();
+    if (length < wire::kHeaderBytes || length > wire::kMaxFrameBytes) {
+        reason = "a frame of " + std::to_string(length) + " bytes came, outside the format";
+        return false;
+    }
+    frame.assign(length, '\0');
+    return ReadExactly(&frame[0], length, hStop);
+}
+
+void PipeTransport::Close() {
+    CloseIfOpen(hOut, INVALID_HANDLE_VALUE);
+    CloseIfOpen(hIn, INVALID_HANDLE_VALUE);
+    CloseIfOpen(hWriteDone, nullptr);
+    CloseIfOpen(hReadDone, nullptr);
+}

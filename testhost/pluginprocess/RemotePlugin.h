@@ -1,0 +1,116 @@
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "npfunctions.h"
+#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/pluginprocess/Channel.h"
+#include "testhost/pluginprocess/ObjectBridge.h"
+#include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/pluginprocess/PluginProcess.h"
+#include "testhost/pluginprocess/ScriptRuntime.h"
+
+// What the plug-in process tells the browser about its windows (WindowWatch there). Called on
+// the channel's reader thread.
+class PluginWindowNotes {
+public:
+    virtual void DialogShown(HWND dialog, DWORD tick) = 0;
+    virtual void DialogClosed(HWND dialog, DWORD tick) = 0;
+    virtual void PressDelivered(HWND hwnd, int hitTest, const std::string& className) = 0;
+
+protected:
+    ~PluginWindowNotes() = default;
+};
+
+// The plug-in in a plug-in process, driven like PluginModule drives a library in this one:
+// Load starts the process and has it load the library, Start makes NP_GetEntryPoints and
+// NP_Initialize there, and Callbacks() is an NPPluginFuncs whose NPP_New, NPP_Destroy,
+// NPP_SetWindow and NPP_GetValue cross the pipe. The scriptable object comes back as a proxy
+// of the browser's, and the plug-in's NPN_* calls that cross are served through the browser's
+// function table given to Start.
+//
+// NPP_SetWindow differs in one way: npWindow->window is the page window, and x, y place the
+// plug-in window in it; the plug-in process creates the plug-in window as a child of it
+// (PluginWindow gives its handle).
+//
+// Faults at the seam (the process cannot start, does not connect, cannot load the library,
+// a pipe breaks) give one-line reasons naming the stage; after one, every call fails at once
+// and the process is ended. One at a time: the callbacks reach the current one.
+class RemotePlugin : public ChannelHandler {
+public:
+    explicit RemotePlugin(RecordingBrowser& browser);
+    virtual ~RemotePlugin();
+    RemotePlugin(const RemotePlugin&) = delete;
+    RemotePlugin& operator=(const RemotePlugin&) = delete;
+
+    // Starts hostPath (PluginProcess::HostPath() by default) and loads the library there.
+    bool Load(const std::string& path, std::string& error, const std::string& hostPath = std::string());
+    bool Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error);
+    // NP_Shutdown (once started), the plug-in process's ledger, and the process's end.
+    void Unload();
+
+    const NPPluginFuncs& Callbacks() const { return callbacks; }
+    void SetWindowNotes(PluginWindowNotes* pNotes) { pWindowNotes = pNotes; }
+    // Watches every wait of the browser's side (issue-specific probes, hang detection).
+    void AddWaitWatch(WaitWatch* pWatch) { channel.AddWatch(pWatch); }
+
+    DWORD ProcessId() const { return process.Id(); }
+    HWND PluginWindow(NPP npp) const;
+    // The first fault at the seam; empty while there was none.
+    std::string Fault() const;
+    // True once NP_Initialize was asked for: from then on the plug-in has run.
+    bool PluginHasRun() const { return initializeAsked; }
+    bool HasPluginLedger() const { return pluginLedgerRead; }
+    const ObjectLedger& PluginLedger() const { return pluginLedger; }
+    ObjectLedger BrowserLedger() const;
+    const PluginProcess& Process() const { return process; }
+
+    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
+    bool ServePost(wire::Operation operation, WireReader& body) override;
+    void HandleSignal(wire::Operation operation, WireReader& body) override;
+
+private:
+    struct Instance {
+        NPP npp = nullptr;
+        HWND hPluginWindow = nullptr;
+    };
+
+    static RemotePlugin* Current();
+    static NPError New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                       NPSavedData* saved);
+    static NPError Destroy(NPP npp, NPSavedData** save);
+    static NPError SetWindow(NPP npp, NPWindow* window);
+    static NPError GetValue(NPP npp, NPPVariable variable, void* value);
+
+    bool Ask(wire::Operation operation, const WireWriter& body, std::string& reply);
+    NPError AskForError(wire::Operation operation, const WireWriter& body);
+    NPP FindNpp(uint32_t id) const;
+    uint32_t IdOf(NPP npp) const;
+    bool ServeBrowserValue(WireReader& body, WireWriter& reply);
+    bool ServeEvaluate(WireReader& body, WireWriter& reply);
+    void Abandon();
+
+    RecordingBrowser& browser;
+    RecordingRuntime runtime;
+    PluginProcess process;
+    PipeTransport transport;
+    Channel channel;
+    ObjectBridge bridge;
+    NPNetscapeFuncs* pBrowserFuncs = nullptr;
+    NPPluginFuncs callbacks = {};
+    PluginWindowNotes* pWindowNotes = nullptr;
+    std::string loadFault;  // a fault before the channel ran, or one reported by the process
+    bool channelStarted = false;
+    bool initializeAsked = false;
+    bool started = false;
+    bool pluginLedgerRead = false;
+    ObjectLedger pluginLedger;
+    std::map<uint32_t, Instance> instances;
+    uint32_t nextInstance = 0;
+    std::set<std::string> keptStrings;
+};

@@ -1,0 +1,17 @@
+#include "testhost/pluginprocess/ScriptRuntime.h"
+
+#include "testhost/browser/RecordingBrowser.h"
+
+RecordingRuntime::RecordingRuntime(RecordingBrowser& browserIn) : browser(browserIn) {}
+
+NPObject* RecordingRuntime::CreateObject(NPClass* pClass) { return browser.CreateObject(nullptr, pClass); }
+
+void RecordingRuntime::RetainObject(NPObject* pObject) { browser.RetainObject(pObject); }
+
+void RecordingRuntime::ReleaseObject(NPObject* pObject) { browser.ReleaseObject(pObject); }
+
+void* RecordingRuntime::Allocate(uint32_t size) { return browser.Table()->memalloc(size); }
+
+void RecordingRuntime::Free(void* pBlock) { browser.Table()->memfree(pBlock); }
+
+void RecordingRuntime::ReleaseVariantValue(NPVariant* pVariant) { browser.ReleaseVariantValue(pVariant); }

@@ -1,0 +1,123 @@
+#pragma once
+// The message format between the browser process (testhost) and the plug-in process
+// (pluginhost), the one place it is written down.
+//
+// Pipes. The browser creates two byte-mode named pipes before it starts the plug-in process
+// and passes their common name on the command line (--pipe NAME):
+//   NAME-down  browser -> plug-in process
+//   NAME-up    plug-in process -> browser
+// One pipe per direction, so that each side's reader thread can block on its pipe while the
+// same side's owner thread writes to the other.
+//
+// Frame. Everything on a pipe is a sequence of frames:
+//   u32 length     bytes that follow, 7 + body size, at most kMaxFrameBytes
+//   u8  kind       FrameKind below
+//   u32 sequence   a Request's number, unique among the sender's requests; a Reply carries
+//                  the number of the request it answers; 0 for Post and Signal
+//   u16 operation  Operation below; a Reply repeats its request's
+//   ...            the body, whose layout each Operation gives
+//
+// Body values, all little-endian, packed:
+//   u8, u16, u32, i16, i32, u64   fixed size; a bool is a u8 (0 or 1); a window handle a u64
+//   f64                           IEEE 754 double
+//   string                        u32 byte count, then that many UTF-8 bytes, no terminator
+//   identifier                    u8 IdentifierKind, then a string (the name) or an i32; an
+//                                 NPIdentifier is a pointer of one process, so it crosses by
+//                                 name and each side interns it in its own table
+//   object                        u8 ObjectOwner, then u32 id (no id for Null); see below
+//   variant                       u8 NPVariantType, then nothing (void, null), a bool, an
+//                                 i32, an f64, a string or an object
+//
+// Objects. An object stays in the process that created it. The other process holds a proxy,
+// an NPObject of its own whose class forwards every NPClass member as a Request. The owner
+// keeps one reference for all proxies of an object (its stub) and counts how often it sent
+// the object; the proxy counts how often it received it. When the proxy's last local
+// reference goes, it posts ReleaseObject with that count, and the stub lets go once every
+// sending is accounted for, so a sending that crosses a release in flight is never lost.
+// Whoever receives an object in a variant or a value gets one reference that it owns.
+//
+// Waiting. A side that sends a Request waits for its Reply, and meanwhile dispatches its
+// window messages and serves Requests and Posts coming the other way (a nested call from
+// inside an invoke, a second call from a browser timer while the plug-in is in a dialog).
+// A frame also wakes the receiving thread through a message to a message-only window, so a
+// modal loop that the receiver does not control serves it too. Posts and Requests are served
+// in the order they came; a Signal is handled at once on the reader thread.
+#include <cstdint>
+
+namespace wire {
+
+constexpr uint32_t kMaxFrameBytes = 16u * 1024u * 1024u;
+constexpr uint32_t kHeaderBytes = 7;  // kind, sequence, operation
+
+enum class FrameKind : uint8_t {
+    Request = 1,  // answered by exactly one Reply
+    Reply = 2,
+    Post = 3,    // one-way, served in order on the receiver's owner thread
+    Signal = 4,  // one-way, handled at once on the receiver's reader thread
+};
+
+enum class IdentifierKind : uint8_t { String = 0, Integer = 1 };
+
+enum class ObjectOwner : uint8_t {
+    Null = 0,
+    Sender = 1,    // the sender's own object; the receiver reaches it through a proxy
+    Receiver = 2,  // an object of the receiver that the sender holds a proxy of
+};
+
+// Bodies: request -> reply. "instance" is a u32 the browser gives each NPP it creates.
+enum class Operation : uint16_t {
+    // Browser -> plug-in process.
+    LoadPlugin = 1,       // string path -> bool loaded, string reason
+    GetEntryPoints = 2,   // -> i16 NPError, u16 version, u8 present (kCallback* bits)
+    Initialize = 3,       // u16 table version, u16 table size -> i16 NPError
+    Shutdown = 4,         // -> i16 NPError
+    NewInstance = 5,      // instance, string type, u16 mode, u16 argc, argc x (string, string)
+                          // -> i16 NPError
+    SetWindow = 6,        // instance, u64 page window, i32 x, i32 y, u32 width, u32 height,
+                          // u16 clip top, left, bottom, right, u32 NPWindowType
+                          // -> i16 NPError, u64 plug-in window (created in the plug-in
+                          //    process as a child of the page window)
+    GetPluginValue = 7,   // instance, u32 NPPVariable -> i16 NPError, a Value
+    DestroyInstance = 8,  // instance -> i16 NPError
+    Quit = 9,             // -> the plug-in process's ObjectLedger (u32 each, in its order),
+                          //    then the process ends
+
+    // Either direction, addressed to an object of the receiver.
+    HasMethod = 20,       // object, identifier -> bool
+    Invoke = 21,          // object, identifier, u32 argc, argc x variant -> bool, variant
+    InvokeDefault = 22,   // object, u32 argc, argc x variant -> bool, variant
+    HasProperty = 23,     // object, identifier -> bool
+    GetProperty = 24,     // object, identifier -> bool, variant
+    SetProperty = 25,     // object, identifier, variant -> bool
+    RemoveProperty = 26,  // object, identifier -> bool
+    Enumerate = 27,       // object -> bool, u32 count, count x identifier
+    Construct = 28,       // object, u32 argc, argc x variant -> bool, variant
+    Invalidate = 29,      // Post: object
+    ReleaseObject = 30,   // Post: u32 id of the receiver's object, u32 times received
+
+    // Plug-in process -> browser.
+    GetBrowserValue = 40,  // instance, u32 NPNVariable -> i16 NPError, a Value
+    UserAgent = 41,        // instance -> bool present, string
+    Status = 42,           // Post: instance, string
+    SetException = 43,     // Post: object, string
+    Evaluate = 44,         // instance, object, string script -> bool, variant
+    Output = 45,           // Post: string, bytes the plug-in process wrote to its stdout
+    DialogShown = 46,      // Signal: u64 window, u32 tick
+    DialogClosed = 47,     // Signal: u64 window, u32 tick
+    PressTarget = 48,      // Signal: u64 window, i32 hit-test code, string class name
+};
+
+// A Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object,
+// a bool (u8), a u64 handle or a string.
+enum class ValueKind : uint8_t { None = 0, Object = 1, Bool = 2, Handle = 3, String = 4 };
+
+// GetEntryPoints: which of the callbacks the plug-in filled.
+constexpr uint8_t kCallbackNew = 1;
+constexpr uint8_t kCallbackDestroy = 2;
+constexpr uint8_t kCallbackSetWindow = 4;
+constexpr uint8_t kCallbackGetValue = 8;
+
+// For fault messages: "NPP_New", "invoke", ...
+const char* OperationName(Operation operation);
+
+}  // namespace wire

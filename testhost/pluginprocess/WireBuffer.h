@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "testhost/pluginprocess/Wire.h"
+
+// Builds a frame's body value by value, in the layout of Wire.h.
+class WireWriter {
+public:
+    WireWriter& U8(uint8_t value);
+    WireWriter& U16(uint16_t value);
+    WireWriter& U32(uint32_t value);
+    WireWriter& I16(int16_t value);
+    WireWriter& I32(int32_t value);
+    WireWriter& U64(uint64_t value);
+    WireWriter& F64(double value);
+    WireWriter& Bool(bool value);
+    WireWriter& String(const std::string& value);
+    WireWriter& Bytes(const char* pBytes, uint32_t count);  // as a string
+    WireWriter& Handle(const void* handle);                   // a window handle as u64
+
+    const std::string& Data() const { return data; }
+
+private:
+    void Fixed(uint64_t value, int bytes);
+    std::string data;
+};
+
+// Reads a body back. Reading past the end fails once and for good: every later read gives
+// zero and Ok() stays false, so a handler reads everything and checks once.
+class WireReader {
+public:
+    explicit WireReader(const std::string& data, size_t offset = 0);
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    int16_t I16();
+    int32_t I32();
+    uint64_t U64();
+    double F64();
+    bool Bool();
+    std::string String();
+    void* Handle();
+
+    bool Ok() const { return ok; }
+    bool AtEnd() const { return ok && offset == data.size(); }
+
+private:
+    uint64_t Fixed(int bytes);
+    const std::string& data;
+    size_t offset;
+    bool ok = true;
+};
+
+// A whole frame: header and body as the pipe carries them, length first.
+struct Frame {
+    wire::FrameKind kind = wire::FrameKind::Post;
+    uint32_t sequence = 0;
+    wire::Operation operation = wire::Operation::Output;
+    std::string body;
+};
+
+std::string EncodeFrame(const Frame& frame);
+// Parses what follows the length word; false for a header that is too short or a kind that
+// does not exist.
+bool DecodeFrame(const std::string& bytes, Frame& frame);
