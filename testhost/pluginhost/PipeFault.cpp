@@ -24,12 +24,13 @@ bool PipeFault::BreaksAt(wire::Operation operation) const {
     return !stage.empty() && stage == wire::OperationName(operation);
 }
 
-FaultyHandler::FaultyHandler(ChannelHandler& innerIn, PipeFault& faultIn, PipeTransport& transportIn)
-    : inner(innerIn), fault(faultIn), transport(transportIn) {}
+FaultyHandler::FaultyHandler(ChannelHandler& innerIn, PipeFault& faultIn, Channel& channelIn, PipeTransport& transportIn)
+    : inner(innerIn), fault(faultIn), channel(channelIn), transport(transportIn) {}
 
 bool FaultyHandler::ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) {
     if (fault.BreaksAt(operation)) {
         fault.Trigger();
+        channel.Stop();  // the reader thread first, so that nothing reads a closed pipe
         transport.Close();
         for (;;) Sleep(INFINITE);
     }

@@ -46,7 +46,7 @@ int RunPluginProcess(const std::string& pipeName) {
     }
     Channel channel(transport, "the browser");
     PluginServer server(channel);
-    FaultyHandler handler(server, fault, transport);
+    FaultyHandler handler(server, fault, channel, transport);
     channel.SetOnBroken([&server, &fault]() {
         // From whichever thread noticed, even while the plug-in's thread sits in a dialog.
         if (!fault.Triggered()) ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);

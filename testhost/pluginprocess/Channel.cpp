@@ -62,6 +62,8 @@ void Channel::AddWatch(WaitWatch* pWatch) { watches.push_back(pWatch); }
 
 void Channel::SetBeforeSend(std::function<void()> hook) { beforeSend = std::move(hook); }
 
+void Channel::SetAfterSend(std::function<void()> hook) { afterSend = std::move(hook); }
+
 void Channel::SetOnBroken(std::function<void()> hook) { onBroken = std::move(hook); }
 
 bool Channel::Broken() const {
@@ -109,8 +111,12 @@ bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation oper
         std::lock_guard<std::mutex> guard(sendLock);
         written = transport.Write(EncodeFrame(frame));
     }
-    if (!written) Break("the pipe to " + peerName + " broke");
-    return written;
+    if (!written) {
+        Break("the pipe to " + peerName + " broke");
+        return false;
+    }
+    if (kind != wire::FrameKind::Signal && afterSend) afterSend();
+    return true;
 }
 
 bool Channel::Call(wire::Operation operation, const WireWriter& body, std::string& reply) {
@@ -214,7 +220,9 @@ void Channel::Serve(const Frame& frame) {
     bool wellFormed;
     if (frame.kind == wire::FrameKind::Request) {
         WireWriter reply;
+        ++servingDepth;
         wellFormed = pHandler->ServeRequest(frame.operation, body, reply);
+        --servingDepth;
         if (wellFormed) Send(wire::FrameKind::Reply, frame.sequence, frame.operation, reply.Data());
     } else {
         wellFormed = pHandler->ServePost(frame.operation, body);

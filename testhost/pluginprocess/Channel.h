@@ -72,6 +72,11 @@ public:
     // thread; the plug-in process sends its pending standard output from here.
     void SetBeforeSend(std::function<void()> hook);
 
+    // Runs after each frame this side sent, on the owner thread.
+    void SetAfterSend(std::function<void()> hook);
+    // How many requests of the other side this side is serving now (nested ones count each).
+    int ServingDepth() const { return servingDepth; }
+
     // Runs once when the channel breaks, on the thread that noticed (the reader's, often).
     void SetOnBroken(std::function<void()> hook);
 
@@ -113,7 +118,9 @@ private:
     uint32_t nextSequence = 0;
     std::vector<WaitWatch*> watches;
     std::function<void()> beforeSend;
+    std::function<void()> afterSend;
     std::function<void()> onBroken;
+    int servingDepth = 0;
     bool inBeforeSend = false;
     bool quitSeen = false;
     WPARAM quitCode = 0;

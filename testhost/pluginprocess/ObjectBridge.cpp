@@ -27,9 +27,12 @@ NPIdentifier ReadIdentifier(WireReader& in) {
                                                                                    : nullptr;
 }
 
-ObjectBridge::ObjectBridge(ScriptRuntime& runtimeIn, Channel& channelIn) : runtime(runtimeIn), channel(channelIn) {}
+ObjectBridge::ObjectBridge(ScriptRuntime& runtimeIn, Channel& channelIn) : runtime(runtimeIn), channel(channelIn) {
+    channel.SetAfterSend([this]() { PostPendingReleases(); });
+}
 
 ObjectBridge::~ObjectBridge() {
+    channel.SetAfterSend(nullptr);
     for (auto& entry : proxies) entry.second->pBridge = nullptr;
 }
 
@@ -88,9 +91,7 @@ NPObject* ObjectBridge::ReadObject(WireReader& in, bool& ok) {
     ProxyObject* pProxy = static_cast<ProxyObject*>(runtime.CreateObject(&gProxyClass));
     if (pProxy == nullptr) {
         // Out of memory here: the other side's sending is given back at once.
-        WireWriter release;
-        release.U32(id).U32(1);
-        channel.Post(Operation::ReleaseObject, release);
+        PostRelease(id, 1);
         return nullptr;
     }
     pProxy->pBridge = this;
@@ -229,9 +230,24 @@ void ObjectBridge::ForwardInvalidate(ProxyObject* pProxy) {
 
 void ObjectBridge::ProxyGone(ProxyObject* pProxy) {
     proxies.erase(pProxy->remoteId);
+    PostRelease(pProxy->remoteId, pProxy->received);
+}
+
+void ObjectBridge::PostRelease(uint32_t id, uint32_t received) {
+    if (channel.ServingDepth() > 0) {
+        pendingReleases.emplace_back(id, received);
+        return;
+    }
     WireWriter body;
-    body.U32(pProxy->remoteId).U32(pProxy->received);
+    body.U32(id).U32(received);
     channel.Post(Operation::ReleaseObject, body);
+}
+
+void ObjectBridge::PostPendingReleases() {
+    if (channel.ServingDepth() > 0 || pendingReleases.empty()) return;
+    std::vector<std::pair<uint32_t, uint32_t>> releases;
+    releases.swap(pendingReleases);
+    for (const auto& release : releases) PostRelease(release.first, release.second);
 }
 
 // --- Serving the other side's operations on this side's objects -----------------------------

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "npruntime.h"
 #include "testhost/pluginprocess/Channel.h"
@@ -65,7 +67,13 @@ private:
     void ReleaseArguments(NPVariant* pArgs, uint32_t count);
 
     ScriptRuntime& runtime;
+    void PostRelease(uint32_t id, uint32_t received);
+    void PostPendingReleases();
+
     Channel& channel;
+    // Releases of proxies that went while a request was being served: they leave after its
+    // reply, which may still name the object to its owner.
+    std::vector<std::pair<uint32_t, uint32_t>> pendingReleases;
     std::map<uint32_t, Stub> stubs;
     std::map<NPObject*, uint32_t> stubIds;
     std::map<uint32_t, ProxyObject*> proxies;  // by the other side's id

@@ -86,7 +86,7 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
     if (!in.Ok() || !loaded) {
         loadFault = in.Ok() ? "the plug-in process: " + reason : "a malformed answer to loading the plug-in came";
         error = loadFault;
-        Abandon();
+        Unload();  // the process answers, so it is asked to end
         return false;
     }
     return true;

@@ -1,0 +1,238 @@
+// The channel between two sides in one program: answers, nested and re-entered calls served by
+// a waiting side, window messages dispatched while waiting, order of posts, and a pipe that
+// breaks during a call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "tests/pluginprocess/TwoSides.h"
+
+namespace {
+
+using wire::Operation;
+
+WireWriter Text(const std::string& text) {
+    WireWriter out;
+    out.String(text);
+    return out;
+}
+
+std::string ReplyText(const std::string& reply) {
+    WireReader in(reply);
+    return in.String();
+}
+
+TEST(ChannelTest, ARequestIsAnsweredWithTheFarSidesReply) {
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [](Operation operation, WireReader& in, WireWriter& reply) {
+        reply.String(in.String() + " answered by " + wire::OperationName(operation));
+        return true;
+    };
+    TwoSides sides;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::NewInstance, Text("hello"), reply));
+    EXPECT_EQ(ReplyText(reply), "hello answered by NPP_New");
+    ASSERT_TRUE(sides.Near().Call(Operation::DestroyInstance, Text("again"), reply));
+    EXPECT_EQ(ReplyText(reply), "again answered by NPP_Destroy");
+}
+
+TEST(ChannelTest, ANestedCallComingBackIsServedOnTheWaitingThread) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    DWORD servedOn = 0;
+    nearHandler.request = [&](Operation, WireReader& in, WireWriter& reply) {
+        servedOn = GetCurrentThreadId();
+        reply.String("window of " + in.String());
+        return true;
+    };
+    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        std::string nested;
+        if (!sides.Far().Call(Operation::GetBrowserValue, Text("instance 1"), nested)) return false;
+        reply.String("invoke saw: " + ReplyText(nested));
+        return true;
+    };
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::Invoke, WireWriter(), reply));
+    EXPECT_EQ(ReplyText(reply), "invoke saw: window of instance 1");
+    EXPECT_EQ(servedOn, GetCurrentThreadId());
+}
+
+std::atomic<int> gTicks;
+
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++gTicks; }
+
+TEST(ChannelTest, TheWaitingSideDispatchesItsWindowMessages) {
+    gTicks = 0;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [](Operation, WireReader&, WireWriter& reply) {
+        Sleep(500);  // a plug-in busy in its call
+        reply.Bool(true);
+        return true;
+    };
+    TwoSides sides;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CountTick);
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::Invoke, WireWriter(), reply));
+    KillTimer(nullptr, timer);
+    EXPECT_GE(gTicks.load(), 3) << "the timer fired " << gTicks.load() << " times during a 500 ms wait";
+}
+
+// As with --reenter: the far side sits in a message loop of its own (a modal dialog's) while
+// serving the first call; the near side's timer makes a second call meanwhile, which the far
+// side serves from inside that loop. The second call returns first.
+TwoSides* gReenteredSides = nullptr;
+std::vector<std::string> gOrder;
+std::atomic<bool> gSecondServed;
+
+void CALLBACK CallAgain(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    WireWriter body;
+    body.String("second");
+    std::string reply;
+    if (gReenteredSides->Near().Call(Operation::Invoke, body, reply)) gOrder.push_back(ReplyText(reply));
+}
+
+TEST(ChannelTest, ASecondCallIsServedInsideTheFarSidesOwnMessageLoop) {
+    gOrder.clear();
+    gSecondServed = false;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [](Operation, WireReader& in, WireWriter& reply) {
+        std::string which = in.String();
+        if (which == "first") {
+            DWORD start = GetTickCount();
+            MSG msg;
+            while (!gSecondServed && GetTickCount() - start < 5000) {
+                if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    DispatchMessageA(&msg);
+                } else {
+                    Sleep(5);
+                }
+            }
+        } else {
+            gSecondServed = true;
+        }
+        reply.String(which + " done");
+        return true;
+    };
+    TwoSides sides;
+    gReenteredSides = &sides;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, CallAgain);
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::Invoke, Text("first"), reply));
+    gOrder.push_back(ReplyText(reply));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"second done", "first done"}));
+}
+
+TEST(ChannelTest, PostsSentBeforeAReplyAreServedBeforeTheCallReturns) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    std::string posted;
+    nearHandler.post = [&](Operation operation, WireReader& in) {
+        posted += in.String();
+        return operation == Operation::Output;
+    };
+    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        sides.Far().Post(Operation::Output, Text("NPP_New...\n"));
+        sides.Far().Post(Operation::Output, Text("more\n"));
+        reply.Bool(true);
+        return true;
+    };
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::NewInstance, WireWriter(), reply));
+    EXPECT_EQ(posted, "NPP_New...\nmore\n");
+}
+
+TEST(ChannelTest, APipeThatBreaksDuringACallFailsItAtOnceNamingTheStage) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        sides.BreakFromFar();
+        reply.Bool(true);
+        return true;
+    };
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    std::string reply;
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(sides.Near().Call(Operation::SetWindow, WireWriter(), reply));
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_TRUE(sides.Near().Broken());
+    EXPECT_EQ(sides.Near().Fault(), "the pipe to the far side broke during NPP_SetWindow");
+    // Later calls fail without waiting, and the first fault stays.
+    EXPECT_FALSE(sides.Near().Call(Operation::GetPluginValue, WireWriter(), reply));
+    EXPECT_EQ(sides.Near().Fault(), "the pipe to the far side broke during NPP_SetWindow");
+}
+
+DWORD WINAPI SetEventSoon(LPVOID pEvent) {
+    Sleep(200);
+    SetEvent(static_cast<HANDLE>(pEvent));
+    return 0;
+}
+
+// What issue-specific watchers plug in: a handle that ends a wait, and a check every turn.
+struct TestWatch : WaitWatch {
+    HANDLE hEvent = nullptr;
+    int turns = 0;
+    int failAfterTurns = -1;
+    HANDLE Handle() override { return hEvent; }
+    std::string OnSignalled() override { return "the watched event was set"; }
+    std::string OnTurn() override {
+        ++turns;
+        return turns == failAfterTurns ? "the probe gave up" : std::string();
+    }
+};
+
+TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [](Operation, WireReader&, WireWriter& reply) {
+        Sleep(1500);  // a plug-in that does not answer in time
+        reply.Bool(true);
+        return true;
+    };
+    struct Case {
+        bool byHandle;
+        const char* fault;
+    } cases[] = {{true, "the watched event was set during invoke"}, {false, "the probe gave up during invoke"}};
+    for (const Case& c : cases) {
+        TwoSides sides;
+        ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+        TestWatch watch;
+        if (c.byHandle) {
+            watch.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        } else {
+            watch.failAfterTurns = 5;
+        }
+        sides.Near().AddWatch(&watch);
+        HANDLE hSetter = nullptr;
+        if (c.byHandle) {
+            hSetter = CreateThread(nullptr, 0, SetEventSoon, watch.hEvent, 0, nullptr);
+        }
+        std::string reply;
+        DWORD start = GetTickCount();
+        EXPECT_FALSE(sides.Near().Call(Operation::Invoke, WireWriter(), reply));
+        EXPECT_LT(GetTickCount() - start, 1200u);
+        EXPECT_EQ(sides.Near().Fault(), c.fault);
+        EXPECT_GE(watch.turns, c.byHandle ? 1 : 5);
+        if (hSetter != nullptr) {
+            WaitForSingleObject(hSetter, INFINITE);
+            CloseHandle(hSetter);
+        }
+        if (watch.hEvent != nullptr) CloseHandle(watch.hEvent);
+    }
+}
+
+}  // namespace

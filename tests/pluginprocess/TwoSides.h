@@ -1,0 +1,65 @@
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "testhost/pluginprocess/Channel.h"
+#include "testhost/pluginprocess/PipeTransport.h"
+
+// A handler made of functions, so each test says only what its side does.
+struct FunctionHandler : ChannelHandler {
+    std::function<bool(wire::Operation, WireReader&, WireWriter&)> request;
+    std::function<bool(wire::Operation, WireReader&)> post;
+    std::function<void(wire::Operation, WireReader&)> signal;
+
+    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override {
+        return request && request(operation, body, reply);
+    }
+    bool ServePost(wire::Operation operation, WireReader& body) override { return post && post(operation, body); }
+    void HandleSignal(wire::Operation operation, WireReader& body) override {
+        if (signal) signal(operation, body);
+    }
+};
+
+// The two ends of one connection inside a test program: the near side on the test's thread
+// (it listens, as the browser does), the far side on a thread of its own (it connects, as the
+// plug-in process does). setUpFar runs on the far thread before it serves, so that what it
+// builds (a bridge, objects) belongs to that thread; tearDownFar runs there at the end.
+class TwoSides {
+public:
+    TwoSides();
+    ~TwoSides();
+
+    // Starts both; false when either side could not.
+    bool Start(FunctionHandler& nearHandler, FunctionHandler& farHandler,
+               std::function<void(Channel&)> setUpFar = nullptr, std::function<void()> tearDownFar = nullptr);
+    // Lets the far side's loop end and waits for its thread; its pipes close.
+    void StopFar();
+    // From the far side's own thread (inside a handler): closes its pipes at once, as a
+    // process that goes away would.
+    void BreakFromFar();
+
+    Channel& Near() { return nearChannel; }
+    Channel& Far() { return farChannel; }
+    DWORD FarThreadId() const { return farThreadId; }
+
+private:
+    static DWORD WINAPI FarMain(LPVOID pSides);
+
+    PipeTransport nearTransport;
+    PipeTransport farTransport;
+    Channel nearChannel;
+    Channel farChannel;
+    std::string name;
+    FunctionHandler* pFarHandler = nullptr;
+    std::function<void(Channel&)> setUp;
+    std::function<void()> tearDown;
+    HANDLE hFar = nullptr;
+    HANDLE hFarReady = nullptr;
+    DWORD farThreadId = 0;
+    std::atomic<bool> farStarted{false};
+    std::atomic<bool> stopFar{false};
+};
