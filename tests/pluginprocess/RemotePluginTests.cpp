@@ -64,70 +64,133 @@ Embedded Embed(RemotePlugin& remote, RecordingBrowser& browser, HWND page) {
     return embedded;
 }
 
+// What one instance life across the process showed; read while the plug-in's standard output
+// is captured, checked once it is not (a failing check prints to the same stdout).
+struct LifeSeen {
+    std::string loadError;
+    std::string startError;
+    DWORD processId = 0;
+    NPError newResult = NPERR_GENERIC_ERROR;
+    NPError windowResult = NPERR_GENERIC_ERROR;
+    NPError valueResult = NPERR_GENERIC_ERROR;
+    bool gotScriptable = false;
+    HWND pluginWindow = nullptr;
+    HWND pluginWindowParent = nullptr;
+    DWORD pluginWindowProcess = 0;
+    LONG pluginWindowWidth = 0;
+    size_t getValueCalls = 0;
+    size_t userAgentCalls = 0;
+    uint32_t windowReferencesDuring = 0;
+    bool hasTestDlg = false;
+    bool hasLowerCase = true;
+    bool defaultAnswered = false;
+    std::string defaultText;
+    bool defaultTextIsBrowserMemory = false;
+    NPError destroyResult = NPERR_GENERIC_ERROR;
+    std::string fault = "not read";
+    bool hasPluginLedger = false;
+    std::string pluginLedger;
+    std::string browserLedger;
+    uint32_t windowReferencesAfter = 0;
+    DWORD exitCode = 0;
+    bool endedByBrowser = true;
+    std::string trace;
+};
+
+LifeSeen LiveOnce(RecordingBrowser& browser, HWND page) {
+    LifeSeen seen;
+    StdoutCapture capture;
+    RemotePlugin remote(browser);
+    if (!remote.Load(BuiltPluginPath(), seen.loadError, HostPath())) return seen;
+    if (!remote.Start(browser.Table(), seen.startError)) return seen;
+    seen.processId = remote.ProcessId();
+
+    Embedded embedded = Embed(remote, browser, page);
+    seen.newResult = embedded.newResult;
+    seen.windowResult = embedded.windowResult;
+    seen.valueResult = embedded.valueResult;
+    seen.gotScriptable = embedded.pScriptable != nullptr;
+    if (seen.newResult != NPERR_NO_ERROR || !seen.gotScriptable) return seen;
+
+    seen.pluginWindow = remote.PluginWindow(embedded.npp);
+    seen.pluginWindowParent = GetParent(seen.pluginWindow);
+    GetWindowThreadProcessId(seen.pluginWindow, &seen.pluginWindowProcess);
+    RECT rect = {};
+    GetWindowRect(seen.pluginWindow, &rect);
+    seen.pluginWindowWidth = rect.right - rect.left;
+    seen.getValueCalls = browser.Count("getvalue");
+    seen.userAgentCalls = browser.Count("uagent");
+    seen.windowReferencesDuring = browser.ReferenceCount(browser.WindowObject());
+
+    seen.hasTestDlg = browser.HasMethod(embedded.pScriptable, "TestDlg");
+    seen.hasLowerCase = browser.HasMethod(embedded.pScriptable, "testdlg");
+    NPVariant result;
+    seen.defaultAnswered = browser.InvokeDefault(embedded.pScriptable, nullptr, 0, &result);
+    if (NPVARIANT_IS_STRING(result)) {
+        seen.defaultText.assign(result.value.stringValue.UTF8Characters, result.value.stringValue.UTF8Length);
+        seen.defaultTextIsBrowserMemory = browser.IsOutstandingBlock(result.value.stringValue.UTF8Characters);
+    }
+    browser.ReleaseVariantValue(&result);
+    browser.ReleaseObject(embedded.pScriptable);
+
+    NPSavedData* pSaved = nullptr;
+    seen.destroyResult = remote.Callbacks().destroy(embedded.npp, &pSaved);
+    browser.DeleteInstance(embedded.npp);
+    remote.Unload();
+
+    seen.fault = remote.Fault();
+    seen.hasPluginLedger = remote.HasPluginLedger();
+    seen.pluginLedger = remote.PluginLedger().Text();
+    seen.browserLedger = remote.BrowserLedger().Text();
+    seen.windowReferencesAfter = browser.ReferenceCount(browser.WindowObject());
+    seen.exitCode = remote.Process().ExitCode();
+    seen.endedByBrowser = remote.Process().EndedByBrowser();
+    seen.trace = capture.Text();
+    return seen;
+}
+
 TEST(RemotePluginTest, AnInstanceLivesInThePluginProcessAndEverythingEndsBalanced) {
     PageWindow page;
     ASSERT_NE(page.hwnd, nullptr);
     RecordingBrowser browser;
-    StdoutCapture capture;
-    {
-        RemotePlugin remote(browser);
-        std::string error;
-        ASSERT_TRUE(remote.Load(BuiltPluginPath(), error, HostPath())) << error;
-        ASSERT_TRUE(remote.Start(browser.Table(), error)) << error;
-        EXPECT_NE(remote.ProcessId(), GetCurrentProcessId());
+    LifeSeen seen = LiveOnce(browser, page.hwnd);
+    ASSERT_EQ(seen.loadError, "");
+    ASSERT_EQ(seen.startError, "");
+    EXPECT_NE(seen.processId, GetCurrentProcessId());
+    ASSERT_EQ(seen.newResult, NPERR_NO_ERROR);
+    EXPECT_EQ(seen.windowResult, NPERR_NO_ERROR);
+    EXPECT_EQ(seen.valueResult, NPERR_NO_ERROR);
+    ASSERT_TRUE(seen.gotScriptable);
 
-        Embedded embedded = Embed(remote, browser, page.hwnd);
-        ASSERT_EQ(embedded.newResult, NPERR_NO_ERROR);
-        EXPECT_EQ(embedded.windowResult, NPERR_NO_ERROR);
-        ASSERT_EQ(embedded.valueResult, NPERR_NO_ERROR);
-        ASSERT_NE(embedded.pScriptable, nullptr);
+    // The plug-in window: a child of the page window, of the plug-in process.
+    EXPECT_NE(seen.pluginWindow, nullptr);
+    EXPECT_EQ(seen.pluginWindowParent, page.hwnd);
+    EXPECT_EQ(seen.pluginWindowProcess, seen.processId);
+    EXPECT_EQ(seen.pluginWindowWidth, 400);
 
-        // The plug-in window: a child of the page window, of the plug-in process.
-        HWND hPluginWindow = remote.PluginWindow(embedded.npp);
-        ASSERT_NE(hPluginWindow, nullptr);
-        EXPECT_EQ(GetParent(hPluginWindow), page.hwnd);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hPluginWindow, &owner);
-        EXPECT_EQ(owner, remote.ProcessId());
-        RECT rect;
-        GetWindowRect(hPluginWindow, &rect);
-        EXPECT_EQ(rect.right - rect.left, 400);
+    // The plug-in asked for the window object and the user agent across the pipe.
+    EXPECT_EQ(seen.getValueCalls, 1u);
+    EXPECT_EQ(seen.userAgentCalls, 1u);
+    EXPECT_EQ(seen.windowReferencesDuring, 2u) << "the browser's own and the stub's";
 
-        // The plug-in asked for the window object and the user agent across the pipe.
-        EXPECT_EQ(browser.Count("getvalue"), 1u);
-        EXPECT_EQ(browser.Count("uagent"), 1u);
-        EXPECT_EQ(browser.ReferenceCount(browser.WindowObject()), 2u) << "the browser's own and the stub's";
+    EXPECT_TRUE(seen.hasTestDlg);
+    EXPECT_FALSE(seen.hasLowerCase);
+    EXPECT_TRUE(seen.defaultAnswered);
+    EXPECT_EQ(seen.defaultText, "default method return val");
+    EXPECT_TRUE(seen.defaultTextIsBrowserMemory) << "the string is the browser's memory now";
+    EXPECT_EQ(seen.destroyResult, NPERR_NO_ERROR);
 
-        NPVariant result;
-        EXPECT_TRUE(browser.HasMethod(embedded.pScriptable, "TestDlg"));
-        EXPECT_FALSE(browser.HasMethod(embedded.pScriptable, "testdlg"));
-        ASSERT_TRUE(browser.InvokeDefault(embedded.pScriptable, nullptr, 0, &result));
-        ASSERT_TRUE(NPVARIANT_IS_STRING(result));
-        EXPECT_EQ(std::string(result.value.stringValue.UTF8Characters, result.value.stringValue.UTF8Length),
-                  "default method return val");
-        EXPECT_TRUE(browser.IsOutstandingBlock(result.value.stringValue.UTF8Characters))
-            << "the string is the browser's memory now";
-        browser.ReleaseVariantValue(&result);
-        browser.ReleaseObject(embedded.pScriptable);
-
-        NPSavedData* pSaved = nullptr;
-        EXPECT_EQ(remote.Callbacks().destroy(embedded.npp, &pSaved), NPERR_NO_ERROR);
-        browser.DeleteInstance(embedded.npp);
-        remote.Unload();
-
-        EXPECT_EQ(remote.Fault(), "");
-        ASSERT_TRUE(remote.HasPluginLedger());
-        const ObjectLedger& plugin = remote.PluginLedger();
-        EXPECT_EQ(plugin.Text(),
-                  "0 live objects, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, 0 bad frees");
-        EXPECT_EQ(remote.BrowserLedger().Text(),
-                  "1 live object, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, 0 bad frees")
-            << "the browser's own window object stays";
-        EXPECT_EQ(browser.ReferenceCount(browser.WindowObject()), 1u);
-        EXPECT_EQ(remote.Process().ExitCode(), 0u);
-        EXPECT_FALSE(remote.Process().EndedByBrowser());
-    }
-    EXPECT_EQ(capture.Text(),
+    EXPECT_EQ(seen.fault, "");
+    EXPECT_TRUE(seen.hasPluginLedger);
+    EXPECT_EQ(seen.pluginLedger,
+              "0 live objects, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, 0 bad frees");
+    EXPECT_EQ(seen.browserLedger,
+              "1 live object, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, 0 bad frees")
+        << "the browser's own window object stays";
+    EXPECT_EQ(seen.windowReferencesAfter, 1u);
+    EXPECT_EQ(seen.exitCode, 0u);
+    EXPECT_FALSE(seen.endedByBrowser);
+    EXPECT_EQ(seen.trace,
               "============================\r\nNPP_New...\nNPP_SetWindow...\nNPP_GetValue(15)...\n"
               "ScriptablePluginObject default method called!\nNPP_Destroy...\n");
 }
