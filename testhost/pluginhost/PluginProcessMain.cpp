@@ -36,7 +36,7 @@ int RunPluginProcess(const std::string& pipeName) {
     if (fault.BeforeConnect()) return kPluginProcessNoPipe;
 
     OutputForwarder output;
-    if (!output.Start()) Complain("standard output cannot be forwarded; the plug-in's lines are lost");
+    if (!output.Active()) Complain("standard output cannot be forwarded; the plug-in's lines are lost");
 
     PipeTransport transport;
     std::string error;

@@ -9,8 +9,8 @@
 #include "testhost/browser/Identifiers.h"
 #include "testhost/pluginprocess/ObjectBridge.h"
 #include "testhost/pluginprocess/ObjectLedger.h"
-#include "tests/pluginprocess/CountingRuntime.h"
-#include "tests/pluginprocess/TwoSides.h"
+#include "tests/testhost/pluginprocess/CountingRuntime.h"
+#include "tests/testhost/pluginprocess/TwoSides.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/pluginprocess/RemotePlugin.h"
 #include "tests/support/BuiltFiles.h"
-#include "tests/support/StdoutCapture.h"
+#include "testhost/base/StdoutRedirect.h"
 
 namespace {
 

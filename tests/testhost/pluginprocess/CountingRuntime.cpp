@@ -1,4 +1,4 @@
-#include "tests/pluginprocess/CountingRuntime.h"
+#include "tests/testhost/pluginprocess/CountingRuntime.h"
 
 #include <cstdlib>
 

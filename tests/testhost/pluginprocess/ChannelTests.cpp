@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pluginprocess/TwoSides.h"
+#include "tests/testhost/pluginprocess/TwoSides.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/pluginprocess/TwoSides.h"
+#include "tests/testhost/pluginprocess/TwoSides.h"
 
 TwoSides::TwoSides()
     : nearChannel(nearTransport, "the far side"), farChannel(farTransport, "the near side"),
