@@ -11,7 +11,8 @@
 #include "testhost/check/RunRecord.h"
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
-#include "testhost/load/PluginModule.h"
+#include "testhost/app/PluginWindowRelay.h"
+#include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
 #include "testhost/page/Watchdog.h"
@@ -42,16 +43,18 @@ RECT ScreenRectOf(HWND hwnd) {
 }
 
 // The instance's life as a page with <embed type=... width=... height=...> gives it.
-void RunInstance(const HostOptions& options, const NPPluginFuncs& plugin, RecordingBrowser& browser,
+void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingBrowser& browser,
                  BrowserWindow& window, Observations& observations, DialogNotes& notes, RunRecord& run) {
-    EmbeddedPage page(plugin, browser, run.plugin.entry.type, window.PluginRect());
+    EmbeddedPage page(plugin.Callbacks(), browser, run.plugin.entry.type, window.PluginRect());
     NPError result = page.New();
     if (result != NPERR_NO_ERROR) {
         run.problems.push_back("NPP_New failed with " + std::to_string(result));
         return;
     }
-    result = page.SetWindow(window.PluginHandle());
+    result = page.SetWindow(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
     if (result != NPERR_NO_ERROR) run.problems.push_back("NPP_SetWindow failed with " + std::to_string(result));
+    run.windows.plugin = plugin.PluginWindow(page.Instance(), window.PluginHandle());
+    run.pluginRect = ScreenRectOf(run.windows.plugin);
 
     NPObject* pScriptable = nullptr;
     result = page.GetScriptable(pScriptable);
@@ -71,6 +74,19 @@ void RunInstance(const HostOptions& options, const NPPluginFuncs& plugin, Record
         run.problems.push_back("the scriptable object outlived its instance (" +
                                std::to_string(browser.ReferenceCount(pScriptable)) + " references left)");
     }
+}
+
+// Where the plug-in ran and what each side holds at the end; a fault at the seam comes first
+// among the problems, as the cause of the rest.
+void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, RunRecord& run) {
+    run.pluginProcess = plugin.ProcessId();
+    RemotePlugin* pRemote = plugin.Remote();
+    run.browserLedger = pRemote != nullptr ? pRemote->BrowserLedger() : LedgerOf(browser, nullptr);
+    if (pRemote == nullptr) return;
+    run.seamFault = pRemote->Fault();
+    run.pluginLedgerKnown = pRemote->HasPluginLedger();
+    run.pluginLedger = pRemote->PluginLedger();
+    if (!run.seamFault.empty()) run.problems.insert(run.problems.begin(), run.seamFault);
 }
 
 // Reference and memory errors the browser counted while the plug-in ran.
@@ -93,17 +109,20 @@ int RunHost(const HostOptions& options) {
     run.hostArch = MachineName(HostMachine());
     run.answers = options.answers;
     run.reenter = options.reenter;
+    run.processModel = options.processModel;
+    run.browserProcess = GetCurrentProcessId();
+    run.pluginProcess = run.browserProcess;
     run.startTick = GetTickCount();
 
+    // Out of process the plug-in process makes the plug-in window in this page.
+    bool outOfProcess = options.processModel == ProcessModel::Out;
     BrowserWindow window;
-    if (!window.Create(options.window, "testhost - " + run.plugin.fileName)) {
+    if (!window.Create(options.window, "testhost - " + run.plugin.fileName, !outOfProcess)) {
         return Fail(2, "cannot create the browser window (is there a display?)");
     }
     run.windows.browser = window.Handle();
-    run.windows.plugin = window.PluginHandle();
     run.screenRect = ScreenRectOf(GetDesktopWindow());
     run.browserRect = ScreenRectOf(window.Handle());
-    run.pluginRect = ScreenRectOf(window.PluginHandle());
 
     Observations observations;
     ShotsFolder shots(options.shotsDir);
@@ -130,20 +149,27 @@ int RunHost(const HostOptions& options) {
         return Fail(2, "cannot start the thread that ends a run that hangs");
     }
 
-    Progress("loading " + run.plugin.path);
-    PluginModule module;
+    Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process" : "loading " + run.plugin.path);
+    PluginUnderTest plugin(options.processModel, browser);
+    PluginWindowRelay relay(observations, answerer);
+    if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&relay);
     std::string error;
-    if (!module.Load(run.plugin.path, error) || !module.Start(browser.Table(), error)) {
+    if (!plugin.Load(run.plugin.path, error) || !plugin.Start(browser.Table(), error)) {
+        // A plug-in process that failed once the plug-in had run is the plug-in's failure.
+        int status = outOfProcess && plugin.HasRun() ? 1 : 2;
+        plugin.Unload();
         watchdog.Disarm();
         std::string trace = capture.Stop();
         std::fwrite(trace.data(), 1, trace.size(), stdout);
-        return Fail(2, error);
+        return Fail(status, error);
     }
-    RunInstance(options, module.Callbacks(), browser, window, observations, answerer, run);
-    module.Unload();
+    if (outOfProcess) Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
+    RunInstance(options, plugin, browser, window, observations, answerer, run);
+    plugin.Unload();
     watchdog.Disarm();
     run.trace = capture.Stop();
     NoteBrowserErrors(browser, run);
+    NoteProcesses(plugin, browser, run);
 
     // The answerer takes the notes still queued (the last dialog's close) before it stops.
     watch.Remove();

@@ -137,6 +137,25 @@ void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
     }
 }
 
+// Each side gives back what the other held: the browser keeps only its own objects, the
+// plug-in process keeps nothing, and neither holds a stub or proxy for the other.
+void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
+    const ObjectLedger& browser = run.browserLedger;
+    if (browser.stubs != 0 || browser.proxies != 0 || browser.outstandingBlocks != 0) {
+        problems.push_back("the browser's objects did not end balanced: " + browser.Text());
+    }
+    if (run.processModel != ProcessModel::Out || !run.seamFault.empty()) return;
+    if (!run.pluginLedgerKnown) {
+        problems.push_back("the plug-in process did not tell its objects at the end");
+        return;
+    }
+    const ObjectLedger& plugin = run.pluginLedger;
+    if (plugin.liveObjects != 0 || plugin.stubs != 0 || plugin.proxies != 0 || plugin.strayReferences != 0 ||
+        plugin.outstandingBlocks != 0 || plugin.badFrees != 0) {
+        problems.push_back("the plug-in process's objects did not end balanced: " + plugin.Text());
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> ExpectedLogLines(int secondButton) {
@@ -149,5 +168,6 @@ std::vector<std::string> FindProblems(const RunRecord& run) {
     CheckDialogs(run, problems);
     CheckInjections(run, problems);
     CheckLog(run, problems);
+    CheckLedgers(run, problems);
     return problems;
 }

@@ -6,6 +6,7 @@
 
 #include "testhost/find/PluginFinder.h"
 #include "testhost/options/RunSettings.h"
+#include "testhost/pluginprocess/ObjectLedger.h"
 #include "testhost/script/StepRecord.h"
 #include "testhost/watch/Names.h"
 #include "testhost/watch/Observations.h"
@@ -17,6 +18,16 @@ struct RunRecord {
     DialogAnswers answers;
     bool reenter = false;
     DWORD startTick = 0;
+
+    ProcessModel processModel = ProcessModel::In;
+    DWORD browserProcess = 0;
+    DWORD pluginProcess = 0;  // the browser's own in process
+    // Out of process: the first fault at the pipe, naming the stage; empty for none.
+    std::string seamFault;
+    // Each side's objects and memory at the end; the plug-in process's when it told them.
+    ObjectLedger browserLedger;
+    bool pluginLedgerKnown = false;
+    ObjectLedger pluginLedger;
 
     std::string trace;  // the captured standard output, as written
     std::vector<std::string> logLines;

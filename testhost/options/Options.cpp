@@ -78,9 +78,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
     // Each option that takes a value accepts it as the next argument or after '='.
     auto takesValue = [](const std::string& name) {
         return name == "--type" || name == "--call" || name == "--has-method" ||
-               name == "--answer" || name == "--window" || name == "--shots" || name == "--json";
+               name == "--answer" || name == "--window" || name == "--shots" || name == "--json" ||
+               name == "--process-model";
     };
     bool answersGiven = false;
+    bool processModelGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -132,6 +134,13 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
                 error = "bad --window '" + value + "': use X,Y,W,H with W and H above 0";
                 return false;
             }
+        } else if (arg == "--process-model") {
+            if (value != "in" && value != "out") {
+                error = "bad --process-model '" + value + "': use in or out";
+                return false;
+            }
+            options.processModel = value == "out" ? ProcessModel::Out : ProcessModel::In;
+            processModelGiven = true;
         } else if (arg == "--reenter") {
             options.reenter = true;
         } else if (arg == "--shots") {
@@ -155,7 +164,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
         error = "no plug-in DLL or folder given";
         return false;
     }
-    if (options.bench && (!options.steps.empty() || options.reenter || answersGiven ||
+    if (options.bench && (!options.steps.empty() || options.reenter || answersGiven || processModelGiven ||
                           options.window.given || !options.shotsDir.empty() || !options.jsonPath.empty())) {
         error = "--bench takes only the plug-in (and --type)";
         return false;
@@ -190,11 +199,15 @@ const char* UsageText() {
         "                       the browser window calls TestDlg again; that second call's\n"
         "                       dialogs are answered first (its owner is the open dialog 102),\n"
         "                       then the first call's, both with the same --answer\n"
+        "  --process-model M    in (default): the plug-in runs in this process; out: it runs in\n"
+        "                       a plug-in process (pluginhost.exe beside testhost.exe) that\n"
+        "                       loads it and makes every NP_ and NPP_ call, reached over named\n"
+        "                       pipes, as multi-process browsers ran plug-ins\n"
         "  --shots DIR          save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
         "                       shown and DIR/injection.png at the injected click (a second\n"
         "                       call's pictures get the suffix -call2)\n"
         "  --json FILE          also write the report as JSON\n"
-        "  --bench              run the benchmark on the plug-in instead\n"
+        "  --bench              run the benchmark on the plug-in instead (both process models)\n"
         "  -h, --help           this text\n"
         "\n"
         "Standard output is the report. Everything before the line \"measured:\" is the same\n"
@@ -206,6 +219,8 @@ const char* UsageText() {
         "Progress (loading, each dialog seen and answered) goes to standard error.\n"
         "\n"
         "Exit status: 0 the run went as expected; 1 the plug-in misbehaved (wrong log lines,\n"
-        "no injected click, a dialog with the wrong owner, an owner not disabled); 2 bad\n"
-        "usage, or no plug-in found or loadable. A one-line reason goes to standard error.\n";
+        "no injected click, a dialog with the wrong owner, an owner not disabled) or the\n"
+        "plug-in process failed once the plug-in had run; 2 bad usage, or no plug-in found or\n"
+        "loadable, or the plug-in process could not start, connect or load the plug-in. A\n"
+        "one-line reason goes to standard error.\n";
 }

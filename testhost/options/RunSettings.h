@@ -34,6 +34,10 @@ struct WindowPlacement {
     int height = 0;
 };
 
+// Where the plug-in runs: in the browser's own process, or in a plug-in process of its own
+// (pluginhost.exe) as multi-process browsers ran it.
+enum class ProcessModel { In, Out };
+
 struct HostOptions {
     std::string pluginPath;  // a DLL or a folder
     std::string mimeType = kTessavokMimeType;
@@ -41,6 +45,7 @@ struct HostOptions {
     DialogAnswers answers;
     WindowPlacement window;
     bool reenter = false;
+    ProcessModel processModel = ProcessModel::In;
     std::string shotsDir;
     std::string jsonPath;
     bool bench = false;

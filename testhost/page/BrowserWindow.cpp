@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "testhost/desktop/PluginWindow.h"
+
 namespace {
 
 const char kBrowserClass[] = "TessavokBrowserWindow";
-const char kPluginClass[] = "TessavokPluginWindow";
 const UINT_PTR kScriptTimerId = 1;
 // Where the embedded object sits on the page, as an <embed width=400 height=300> would.
 const int kPluginLeft = 24;
@@ -13,20 +14,14 @@ const int kPluginTop = 48;
 const int kPluginWidth = 400;
 const int kPluginHeight = 300;
 
-bool RegisterClasses(HINSTANCE hInstance, WNDPROC browserProc) {
+bool RegisterBrowserClass(HINSTANCE hInstance, WNDPROC browserProc) {
     WNDCLASSA browserClass = {};
     browserClass.lpfnWndProc = browserProc;
     browserClass.hInstance = hInstance;
     browserClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     browserClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     browserClass.lpszClassName = kBrowserClass;
-    WNDCLASSA pluginClass = browserClass;
-    pluginClass.lpfnWndProc = DefWindowProcA;
-    pluginClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    pluginClass.lpszClassName = kPluginClass;
-    bool browserOk = RegisterClassA(&browserClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    bool pluginOk = RegisterClassA(&pluginClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    return browserOk && pluginOk;
+    return RegisterClassA(&browserClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 }  // namespace
@@ -44,9 +39,9 @@ WindowPlacement BrowserWindow::DefaultPlacement() {
     return placement;
 }
 
-bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title) {
+bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title, bool withPluginWindow) {
     HINSTANCE hInstance = GetModuleHandleA(nullptr);
-    if (!RegisterClasses(hInstance, WindowProc)) return false;
+    if (!RegisterBrowserClass(hInstance, WindowProc)) return false;
     WindowPlacement placement = placementIn.given ? placementIn : DefaultPlacement();
     hwnd = CreateWindowExA(0, kBrowserClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x,
                            placement.y, placement.width, placement.height, nullptr, nullptr, hInstance, this);
@@ -60,10 +55,8 @@ bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string
     pluginRect.top = kPluginTop;
     pluginRect.right = kPluginLeft + std::max(1L, std::min<LONG>(kPluginWidth, client.right - kPluginLeft));
     pluginRect.bottom = kPluginTop + std::max(1L, std::min<LONG>(kPluginHeight, client.bottom - kPluginTop));
-    hPluginWindow = CreateWindowExA(0, kPluginClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pluginRect.left,
-                                    pluginRect.top, pluginRect.right - pluginRect.left,
-                                    pluginRect.bottom - pluginRect.top, hwnd, nullptr, hInstance, nullptr);
-    if (hPluginWindow == nullptr) {
+    if (withPluginWindow) hPluginWindow = CreatePluginWindow(hwnd, pluginRect);
+    if (withPluginWindow && hPluginWindow == nullptr) {
         Destroy();
         return false;
     }

@@ -16,11 +16,13 @@ public:
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     // Creates both windows, shows them and brings the browser window to the foreground.
-    bool Create(const WindowPlacement& placement, const std::string& title);
+    // Without withPluginWindow only the browser window is made: a plug-in process makes the
+    // plug-in window itself, as a child of this one at PluginRect().
+    bool Create(const WindowPlacement& placement, const std::string& title, bool withPluginWindow = true);
     void Destroy();
 
     HWND Handle() const { return hwnd; }
-    HWND PluginHandle() const { return hPluginWindow; }
+    HWND PluginHandle() const { return hPluginWindow; }  // null without withPluginWindow
     // The plug-in window's place in the page (client coordinates) and size.
     RECT PluginRect() const { return pluginRect; }
 

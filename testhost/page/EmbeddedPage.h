@@ -29,6 +29,8 @@ public:
     NPObject* Embed(HWND hwnd);
     // NPP_Destroy and the browser's end of the instance; NPERR_NO_ERROR when there is none.
     NPError Destroy();
+    // The browser's NPP of the instance; null before New and after Destroy.
+    NPP Instance() const { return npp; }
 
 private:
     const NPPluginFuncs& plugin;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "testhost/desktop/PluginWindow.h"
 #include "testhost/pluginprocess/ObjectLedger.h"
 #include "testhost/pluginprocess/SystemMessage.h"
 
@@ -11,21 +12,10 @@ using wire::Operation;
 
 PluginServer* gServer = nullptr;
 
-const char kPluginWindowClass[] = "TessavokPluginWindow";
 
 template <typename Function>
 Function Export(HMODULE hModule, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(hModule, name)));
-}
-
-bool RegisterPluginWindowClass() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    windowClass.lpszClassName = kPluginWindowClass;
-    return RegisterClassA(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 // NPP_GetValue's answers that are strings; the scriptable object is an object; the rest fit
@@ -186,11 +176,8 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
     // The plug-in window is this process's own, so that the plug-in subclasses a window of
     // its process; it is a child of the browser's page window.
     if (pInstance->hPluginWindow == nullptr) {
-        if (RegisterPluginWindowClass()) {
-            pInstance->hPluginWindow = CreateWindowExA(0, kPluginWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                                       x, y, static_cast<int>(width), static_cast<int>(height), hPage,
-                                                       nullptr, GetModuleHandleA(nullptr), nullptr);
-        }
+        RECT place = {x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+        pInstance->hPluginWindow = CreatePluginWindow(hPage, place);
     } else {
         MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width), static_cast<int>(height), TRUE);
     }
@@ -251,7 +238,7 @@ bool PluginServer::Destroy(WireReader& body, WireWriter& reply) {
 
 bool PluginServer::Quit(WireReader& body, WireWriter& reply) {
     if (!body.AtEnd()) return false;
-    LedgerOf(local, bridge).Write(reply);
+    LedgerOf(local, &bridge).Write(reply);
     quitRequested = true;
     return true;
 }

@@ -1,18 +1,11 @@
 #include "testhost/pluginhost/WindowWatch.h"
 
-#include <cstring>
-
+#include "testhost/desktop/DialogWindows.h"
 #include "testhost/pluginprocess/Channel.h"
 
 namespace {
 
 Channel* gWatchChannel = nullptr;
-
-bool IsTopLevelDialog(HWND hwnd) {
-    char className[16] = {};
-    GetClassNameA(hwnd, className, sizeof className);
-    return std::strcmp(className, "#32770") == 0 && !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD);
-}
 
 void SignalDialog(wire::Operation operation, HWND hwnd) {
     WireWriter body;

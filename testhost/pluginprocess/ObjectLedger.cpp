@@ -33,11 +33,11 @@ std::string ObjectLedger::Text() const {
            Count(badFrees, "bad free", "bad frees");
 }
 
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge& bridge) {
+ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge) {
     ObjectLedger ledger;
     ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
-    ledger.stubs = static_cast<uint32_t>(bridge.StubCount());
-    ledger.proxies = static_cast<uint32_t>(bridge.ProxyCount());
+    ledger.stubs = pBridge != nullptr ? static_cast<uint32_t>(pBridge->StubCount()) : 0;
+    ledger.proxies = pBridge != nullptr ? static_cast<uint32_t>(pBridge->ProxyCount()) : 0;
     ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
     ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
     ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());

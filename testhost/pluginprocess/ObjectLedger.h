@@ -24,4 +24,6 @@ struct ObjectLedger {
     std::string Text() const;
 };
 
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge& bridge);
+// A side's ledger: the recording browser's account, and the bridge's stubs and proxies
+// (none in process, where there is no bridge).
+ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge);

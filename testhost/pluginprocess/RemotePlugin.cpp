@@ -47,7 +47,7 @@ HWND RemotePlugin::PluginWindow(NPP npp) const {
     return found != instances.end() ? found->second.hPluginWindow : nullptr;
 }
 
-ObjectLedger RemotePlugin::BrowserLedger() const { return LedgerOf(browser, bridge); }
+ObjectLedger RemotePlugin::BrowserLedger() const { return LedgerOf(browser, &bridge); }
 
 NPP RemotePlugin::FindNpp(uint32_t id) const {
     auto found = instances.find(id);

@@ -1,5 +1,7 @@
 #include "testhost/report/Report.h"
 
+#include "testhost/report/ProcessNames.h"
+
 #include "testhost/base/FileText.h"
 #include "testhost/check/ClickRule.h"
 #include "testhost/script/VariantText.h"
@@ -43,6 +45,8 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
         } else if (!run.answers.manual) {
             line += "; not answered";
         }
+        line += "; a window of " + ProcessName(run, dialog.process) + ", its owner of " +
+                ProcessName(run, dialog.ownerProcess);
         std::fprintf(pOut, "%s\n", line.c_str());
     }
 }
@@ -85,8 +89,23 @@ void PrintCalls(std::FILE* pOut, const RunRecord& run) {
     }
 }
 
+// Each side's objects and memory at the end of the run (in process only the browser's).
+void PrintLedgers(std::FILE* pOut, const RunRecord& run) {
+    std::fprintf(pOut, "objects at the end:\n");
+    std::fprintf(pOut, "  browser process: %s\n", run.browserLedger.Text().c_str());
+    if (run.processModel != ProcessModel::Out) return;
+    std::fprintf(pOut, "  plug-in process: %s\n",
+                 run.pluginLedgerKnown ? run.pluginLedger.Text().c_str() : "not told (the process had failed)");
+}
+
 void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "measured:\n");
+    if (run.processModel == ProcessModel::Out) {
+        std::fprintf(pOut, "  browser process %lu, plug-in process %lu\n", static_cast<unsigned long>(run.browserProcess),
+                     static_cast<unsigned long>(run.pluginProcess));
+    } else {
+        std::fprintf(pOut, "  browser process %lu, the plug-in's too\n", static_cast<unsigned long>(run.browserProcess));
+    }
     std::fprintf(pOut, "  %s host, screen %s, browser window %s, plug-in window %s\n", run.hostArch.c_str(),
                  RectText(run.screenRect).c_str(), RectText(run.browserRect).c_str(), RectText(run.pluginRect).c_str());
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
@@ -145,6 +164,7 @@ std::vector<std::string> TraceLines(const std::string& trace) {
 
 void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::string>& problems) {
     std::fprintf(pOut, "plug-in: %s, type %s\n", run.plugin.fileName.c_str(), run.plugin.entry.type.c_str());
+    std::fprintf(pOut, "process model: %s\n", ProcessModelText(run).c_str());
     std::fprintf(pOut, "trace:\n");
     for (const std::string& line : TraceLines(run.trace)) std::fprintf(pOut, "  %s\n", line.c_str());
     std::fprintf(pOut, "log (appended to c:\\log.txt by this run):\n");
@@ -153,6 +173,7 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
     PrintDialogs(pOut, run);
     PrintInjections(pOut, run);
     PrintCalls(pOut, run);
+    PrintLedgers(pOut, run);
     std::fprintf(pOut, "problems:\n");
     if (problems.empty()) std::fprintf(pOut, "  none\n");
     for (const std::string& problem : problems) std::fprintf(pOut, "  %s\n", problem.c_str());

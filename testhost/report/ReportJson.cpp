@@ -1,5 +1,6 @@
 #include "testhost/check/ClickRule.h"
 #include "testhost/report/JsonWriter.h"
+#include "testhost/report/ProcessNames.h"
 #include "testhost/report/Report.h"
 #include "testhost/watch/Names.h"
 
@@ -59,6 +60,8 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
             .Name("template").Number(dialog.templateId)
             .Name("owner").String(NameWindow(dialog.owner, run.windows, dialogs))
             .Name("ownerAsExpected").Bool(ownerAsExpected)
+            .Name("process").String(ProcessKey(run, dialog.process))
+            .Name("ownerProcess").String(ProcessKey(run, dialog.ownerProcess))
             .Name("ownerDisabledWhileOpen").Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
             .Name("ownerEnabledAfterClose").Bool(dialog.closedTick != 0 && dialog.ownerEnabledAfterClose)
             .Name("rect").Rect(dialog.rect)
@@ -149,6 +152,36 @@ void WriteTimings(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
+void WriteLedger(JsonWriter& json, const ObjectLedger& ledger) {
+    json.BeginObject()
+        .Name("liveObjects").Number(ledger.liveObjects)
+        .Name("stubs").Number(ledger.stubs)
+        .Name("proxies").Number(ledger.proxies)
+        .Name("strayReferences").Number(ledger.strayReferences)
+        .Name("outstandingBlocks").Number(ledger.outstandingBlocks)
+        .Name("badFrees").Number(ledger.badFrees)
+        .EndObject();
+}
+
+// Each side's objects at the end; the plug-in process's is null in process or when it failed.
+void WriteLedgers(JsonWriter& json, const RunRecord& run) {
+    json.Name("objects").BeginObject().Name("browser");
+    WriteLedger(json, run.browserLedger);
+    json.Name("plugin");
+    if (run.processModel == ProcessModel::Out && run.pluginLedgerKnown) {
+        WriteLedger(json, run.pluginLedger);
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+    json.Name("seamFault");
+    if (run.seamFault.empty()) {
+        json.Null();
+    } else {
+        json.String(run.seamFault);
+    }
+}
+
 }  // namespace
 
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
@@ -166,6 +199,11 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
                                                    : std::string(AnswerName(run.answers.first)) + "," +
                                                          AnswerName(run.answers.second))
         .Name("reenter").Bool(run.reenter)
+        .Name("processModel").String(run.processModel == ProcessModel::Out ? "out" : "in")
+        .Name("processes").BeginObject()
+        .Name("browser").Number(run.browserProcess)
+        .Name("plugin").Number(run.pluginProcess)
+        .EndObject()
         .Name("trace").Strings(TraceLines(run.trace))
         .Name("traceText").String(run.trace)
         .Name("log").Strings(run.logLines);
@@ -174,6 +212,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
     WriteDialogs(json, run);
     WriteInjections(json, run);
     WriteTimings(json, run);
+    WriteLedgers(json, run);
     json.Name("screenRect").Rect(run.screenRect)
         .Name("browserRect").Rect(run.browserRect)
         .Name("pluginRect").Rect(run.pluginRect)

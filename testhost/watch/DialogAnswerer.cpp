@@ -145,6 +145,8 @@ void DialogAnswerer::OnShown(HWND hwnd, DWORD tick) {
     dialog.templateId = ClassifyDialog(hwnd);
     dialog.hwnd = hwnd;
     dialog.owner = GetWindow(hwnd, GW_OWNER);
+    GetWindowThreadProcessId(hwnd, &dialog.process);
+    if (dialog.owner != nullptr) GetWindowThreadProcessId(dialog.owner, &dialog.ownerProcess);
     GetWindowRect(hwnd, &dialog.rect);
     dialog.shownTick = tick;
     int index = observations.AddDialog(dialog);

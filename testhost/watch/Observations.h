@@ -31,6 +31,8 @@ struct DialogRecord {
     int templateId = 0;     // 102 or 103 by its button layout, 0 for neither
     HWND hwnd = nullptr;
     HWND owner = nullptr;   // GetWindow(GW_OWNER) when shown
+    DWORD process = 0;      // the process whose window the dialog is
+    DWORD ownerProcess = 0; // the process of its owner window
     RECT rect = {};
     DWORD shownTick = 0;
     DWORD closedTick = 0;   // 0 while open

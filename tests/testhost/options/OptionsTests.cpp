@@ -45,6 +45,7 @@ std::string Describe(const HostOptions& options) {
                                      : "-";
     return "plugin=" + options.pluginPath + " type=" + options.mimeType + " steps=[" + steps +
            "] answer=" + answers + " window=" + place + (options.reenter ? " reenter" : "") +
+           (options.processModel == ProcessModel::Out ? " out-of-process" : "") +
            (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
            (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) + (options.bench ? " bench" : "") +
            (options.help ? " help" : "");
@@ -83,6 +84,10 @@ TEST(OptionsTest, ParsesArgumentLists) {
          "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- shots=C:\\shots json=r.json"},
         {{"--bench", "--type", "application/x-a", "p"},
          "plugin=p type=application/x-a steps=[] answer=ok,ok window=- bench"},
+        // The last --process-model counts; in is the default.
+        {{"--process-model", "out", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- out-of-process"},
+        {{"--process-model=out", "--process-model", "in", "p"}, std::string("plugin=p") + kDefaults},
         // Help needs no plug-in, and the usual checks do not apply to it.
         {{"-h"}, "plugin=" + std::string(kDefaults) + " help"},
         {{"--help", "--reenter"}, "plugin=" + std::string(kDefaults) + " reenter help"},
@@ -135,6 +140,10 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--bench", "--window", "0,0,10,10", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--json", "r.json", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--shots", "d", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--process-model", "out", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--process-model", "p"}, "bad --process-model 'p': use in or out"},
+        {{"--process-model=", "p"}, "bad --process-model '': use in or out"},
+        {{"--process-model", "OUT", "p"}, "bad --process-model 'OUT': use in or out"},
         {{"--reenter", "p"}, "--reenter needs --call TestDlg"},
         {{"--reenter", "--call", "testdlg", "--has-method", "TestDlg", "p"}, "--reenter needs --call TestDlg"},
     };

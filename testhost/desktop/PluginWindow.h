@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+
+// The plug-in window: the child of the page window that the plug-in gets through
+// NPP_SetWindow, light grey until the plug-in paints. The browser window makes it when the
+// plug-in runs in the browser's process; the plug-in process makes it, as a child of the
+// browser's page window, when the plug-in runs there.
+// place: the window's rectangle in the page (client coordinates). Null when refused.
+HWND CreatePluginWindow(HWND hPage, const RECT& place);

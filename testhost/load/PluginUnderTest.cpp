@@ -1,0 +1,38 @@
+#include "testhost/load/PluginUnderTest.h"
+
+PluginUnderTest::PluginUnderTest(ProcessModel model, RecordingBrowser& browser) {
+    if (model == ProcessModel::Out) pRemote.reset(new RemotePlugin(browser));
+}
+
+PluginUnderTest::~PluginUnderTest() { Unload(); }
+
+bool PluginUnderTest::Load(const std::string& path, std::string& error) {
+    loaded = pRemote ? pRemote->Load(path, error) : module.Load(path, error);
+    return loaded;
+}
+
+bool PluginUnderTest::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
+    return pRemote ? pRemote->Start(pBrowserFuncs, error) : module.Start(pBrowserFuncs, error);
+}
+
+void PluginUnderTest::Unload() {
+    if (pRemote) {
+        pRemote->Unload();
+    } else {
+        module.Unload();
+    }
+}
+
+const NPPluginFuncs& PluginUnderTest::Callbacks() const { return pRemote ? pRemote->Callbacks() : module.Callbacks(); }
+
+DWORD PluginUnderTest::ProcessId() const { return pRemote ? pRemote->ProcessId() : GetCurrentProcessId(); }
+
+bool PluginUnderTest::HasRun() const { return pRemote ? pRemote->PluginHasRun() : loaded; }
+
+HWND PluginUnderTest::WindowForSetWindow(HWND hPage, HWND hPluginWindow) const {
+    return pRemote ? hPage : hPluginWindow;
+}
+
+HWND PluginUnderTest::PluginWindow(NPP npp, HWND hPluginWindow) const {
+    return pRemote ? pRemote->PluginWindow(npp) : hPluginWindow;
+}
