@@ -36,6 +36,13 @@ ObjectBridge::~ObjectBridge() {
     for (auto& entry : proxies) entry.second->pBridge = nullptr;
 }
 
+void ObjectBridge::DropStubs() {
+    std::map<uint32_t, Stub> dropped;
+    dropped.swap(stubs);
+    stubIds.clear();
+    for (auto& entry : dropped) runtime.ReleaseObject(entry.second.pObject);
+}
+
 bool ObjectBridge::IsProxy(const NPObject* pObject) const {
     return pObject != nullptr && pObject->_class == &gProxyClass &&
            static_cast<const ProxyObject*>(pObject)->pBridge == this;

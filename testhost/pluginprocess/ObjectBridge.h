@@ -51,6 +51,9 @@ public:
     void ForwardInvalidate(ProxyObject* pProxy);
     void ProxyGone(ProxyObject* pProxy);
 
+    // The other side is gone, and its proxies with it: the references its stubs held go.
+    void DropStubs();
+
     bool IsProxy(const NPObject* pObject) const;
     size_t StubCount() const { return stubs.size(); }
     size_t ProxyCount() const { return proxies.size(); }

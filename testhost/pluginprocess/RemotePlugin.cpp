@@ -150,6 +150,7 @@ void RemotePlugin::Unload() {
     channelStarted = false;
     transport.Close();
     process.End(clean ? kQuitGraceMs : 0);
+    if (!clean) bridge.DropStubs();
 }
 
 // Ends the process after a fault before the plug-in ran.

@@ -270,6 +270,9 @@ TEST_P(SeamFaultTest, FailsAtOnceNamingTheStageAndLeavesNoProcess) {
         EXPECT_NE(remote.Process().ExitCode(), static_cast<DWORD>(STILL_ACTIVE)) << "the process is gone";
         EXPECT_EQ(remote.Process().EndedByBrowser(), c.endedByBrowser);
     }
+    // What the browser held for the process's proxies went with the process.
+    EXPECT_EQ(remote.BrowserLedger().stubs, 0u);
+    EXPECT_EQ(browser.ReferenceCount(browser.WindowObject()), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, SeamFaultTest, ::testing::ValuesIn(kSeamCases),
