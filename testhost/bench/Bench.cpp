@@ -13,6 +13,7 @@
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/load/PluginModule.h"
+#include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
 
@@ -30,11 +31,12 @@ struct BenchCounts {
     int defaultCalls;     // InvokeDefault + release
     int memoryCycles;     // whole instance lives, for the memory growth
     int warmupCycles;     // before the memory baseline is taken
+    int crossCalls;       // HasMethod and InvokeDefault out of process, each
 };
 
-const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000};
+const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000, 20000};
 // TESSAVOK_BENCH_QUICK=1: a smoke run, still enough cycles for a leak to show.
-const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500};
+const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500, 500};
 
 const size_t kAllowedGrowth = 1024 * 1024;
 // The call record of the browser grows with every call the plug-in makes; it is emptied
@@ -128,6 +130,46 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, 
     return answered == counts.scriptCalls + counts.defaultCalls;
 }
 
+// The same two calls with the plug-in in a plug-in process: each is a round trip over the
+// pipes, set against the in-process figures of the same run.
+struct CrossProcessFigures {
+    bool measured = false;
+    std::string why;  // when not measured
+    double hasMethodNs = 0;
+    double defaultCallNs = 0;
+};
+
+CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, RecordingBrowser& browser,
+                                        const BrowserWindow& window, const BenchCounts& counts) {
+    CrossProcessFigures figures;
+    PluginUnderTest plugin(ProcessModel::Out, browser);
+    if (!plugin.Load(pluginPath, figures.why) || !plugin.Start(browser.Table(), figures.why)) return figures;
+    EmbeddedPage page(plugin.Callbacks(), browser, kTessavokMimeType, window.PluginRect());
+    NPObject* pScriptable = page.Embed(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
+    if (pScriptable == nullptr) {
+        figures.why = "the plug-in process gave no scriptable object";
+        return figures;
+    }
+    NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
+    int answered = 0;
+    Stopwatch hasMethodWatch;
+    for (int i = 0; i < counts.crossCalls; ++i) answered += pScriptable->_class->hasMethod(pScriptable, testDlg);
+    figures.hasMethodNs = hasMethodWatch.ElapsedNs() / counts.crossCalls;
+    Stopwatch defaultWatch;
+    for (int i = 0; i < counts.crossCalls; ++i) {
+        answered += CallDefaultMethod(browser, pScriptable);
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    figures.defaultCallNs = defaultWatch.ElapsedNs() / counts.crossCalls;
+    browser.ReleaseObject(pScriptable);
+    page.Destroy();
+    plugin.Unload();
+    browser.ClearCalls();
+    figures.measured = answered == 2 * counts.crossCalls;
+    if (!figures.measured) figures.why = "a call across the pipes failed: " + plugin.Remote()->Fault();
+    return figures;
+}
+
 // A page's whole life with the plug-in: embed, attach, script object, the default method,
 // unload. Returns false when the plug-in refused a step.
 bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window) {
@@ -216,6 +258,7 @@ int RunBenchmark(const std::string& pluginPath) {
     ScriptFigures script;
     MemoryFigures memory;
     DialogTestFigures dialogTest;
+    CrossProcessFigures crossProcess;
     bool scriptOk = false;
     bool memoryOk = false;
     {
@@ -235,6 +278,8 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("one TestDlg call, answered ok, ok");
             dialogTest = MeasureDialogTest(module.Callbacks(), browser, window);
             module.Unload();
+            Progress("HasMethod and InvokeDefault with the plug-in in a plug-in process");
+            crossProcess = MeasureOutOfProcess(pluginPath, browser, window, counts);
         }
     }
     window.Destroy();
@@ -256,6 +301,17 @@ int RunBenchmark(const std::string& pluginPath) {
         PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles, "cycles");
     } else {
         std::printf("  script calls: the plug-in refused an instance or a call\n");
+        status = 1;
+    }
+    if (scriptOk && crossProcess.measured) {
+        std::printf("  out of process, each call a round trip over the pipes, against the same call in process:\n");
+        std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "HasMethod through the proxy",
+                    crossProcess.hasMethodNs / 1000.0, crossProcess.hasMethodNs / script.hasMethodNs, counts.crossCalls);
+        std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "InvokeDefault, variant released",
+                    crossProcess.defaultCallNs / 1000.0, crossProcess.defaultCallNs / script.defaultCallNs,
+                    counts.crossCalls);
+    } else if (!crossProcess.measured) {
+        std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
         status = 1;
     }
     if (dialogTest.measured) {

@@ -1,17 +1,27 @@
 #pragma once
+#include <windows.h>
+
 #include <string>
 
+#include "testhost/base/Owned.h"
 #include "testhost/base/StdoutRedirect.h"
 
-// The plug-in process's standard output, captured from the start; Take hands over what was
-// written since the last call. The plug-in process sends that ahead of every message, so the
-// browser prints the plug-in's trace lines where they happened among its own.
+// The plug-in process's standard output, sent to a temporary file from the start; Take hands
+// over what was written since the last call. The plug-in process sends that ahead of every
+// message, so the browser prints the plug-in's trace lines where they happened among its own.
+// The file stays open for reading, so each Take reads only what is new.
 class OutputForwarder {
 public:
-    bool Active() const { return capture.Active(); }
+    OutputForwarder();
+    ~OutputForwarder();
+    OutputForwarder(const OutputForwarder&) = delete;
+    OutputForwarder& operator=(const OutputForwarder&) = delete;
+
+    bool Active() const { return redirect.Active() && reader.Valid(); }
     std::string Take();
 
 private:
-    StdoutCapture capture;
-    size_t taken = 0;
+    std::string path;
+    StdoutRedirect redirect;
+    OwnedFile reader;
 };

@@ -8,6 +8,7 @@ namespace {
 const char kDownSuffix[] = "-down";  // browser -> plug-in process
 const char kUpSuffix[] = "-up";      // plug-in process -> browser
 const DWORD kPipeBufferBytes = 64 * 1024;
+const DWORD kReadChunkBytes = 64 * 1024;
 
 std::string PipePath(const std::string& name, const char* suffix) { return "\\\\.\\pipe\\" + name + suffix; }
 
@@ -32,11 +33,6 @@ bool BeginConnect(HANDLE hPipe, OVERLAPPED& overlapped, bool& connected) {
     return error == ERROR_IO_PENDING;
 }
 
-void CloseIfOpen(HANDLE& handle, HANDLE none) {
-    if (handle != none) CloseHandle(handle);
-    handle = none;
-}
-
 }  // namespace
 
 PipeTransport::~PipeTransport() { Close(); }
@@ -49,11 +45,11 @@ std::string PipeTransport::UniqueName() {
 
 bool PipeTransport::Listen(const std::string& name, std::string& error) {
     Close();
-    hOut = CreatePipeEnd(PipePath(name, kDownSuffix), PIPE_ACCESS_OUTBOUND);
-    hIn = CreatePipeEnd(PipePath(name, kUpSuffix), PIPE_ACCESS_INBOUND);
-    hWriteDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hReadDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (hOut == INVALID_HANDLE_VALUE || hIn == INVALID_HANDLE_VALUE || hWriteDone == nullptr || hReadDone == nullptr) {
+    out.Reset(CreatePipeEnd(PipePath(name, kDownSuffix), PIPE_ACCESS_OUTBOUND));
+    in.Reset(CreatePipeEnd(PipePath(name, kUpSuffix), PIPE_ACCESS_INBOUND));
+    writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!out || !in || !writeDone || !readDone) {
         error = "cannot create the pipes " + PipePath(name, "-*") + " (error " + std::to_string(GetLastError()) + ")";
         Close();
         return false;
@@ -62,18 +58,18 @@ bool PipeTransport::Listen(const std::string& name, std::string& error) {
 }
 
 bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD timeoutMs, std::string& error) {
-    HANDLE pipes[2] = {hOut, hIn};
+    HANDLE pipes[2] = {out.Get(), in.Get()};
     for (HANDLE hPipe : pipes) {
         OVERLAPPED overlapped = {};
-        overlapped.hEvent = hReadDone;
-        ResetEvent(hReadDone);
+        overlapped.hEvent = readDone.Get();
+        ResetEvent(readDone.Get());
         bool connected = false;
         if (!BeginConnect(hPipe, overlapped, connected)) {
             error = "the pipe could not wait for the plug-in process (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
         if (connected) continue;
-        HANDLE waits[2] = {hReadDone, hPeer};
+        HANDLE waits[2] = {readDone.Get(), hPeer};
         DWORD count = hPeer != nullptr ? 2 : 1;
         DWORD waited = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
         if (waited != WAIT_OBJECT_0) {
@@ -104,17 +100,15 @@ bool PipeTransport::Connect(const std::string& name, DWORD timeoutMs, std::strin
     std::string downPath = PipePath(name, kDownSuffix);
     std::string upPath = PipePath(name, kUpSuffix);
     // The browser made both before it started this process; waiting covers a slow start only.
-    while ((hIn = CreateFileA(downPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
-                              nullptr)) == INVALID_HANDLE_VALUE) {
-        if (GetTickCount() - start > timeoutMs) break;
+    for (;;) {
+        in.Reset(CreateFileA(downPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+        if (in || GetTickCount() - start > timeoutMs) break;
         Sleep(20);
     }
-    if (hIn != INVALID_HANDLE_VALUE) {
-        hOut = CreateFileA(upPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    }
-    hWriteDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hReadDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (hIn == INVALID_HANDLE_VALUE || hOut == INVALID_HANDLE_VALUE || hWriteDone == nullptr || hReadDone == nullptr) {
+    if (in) out.Reset(CreateFileA(upPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!in || !out || !writeDone || !readDone) {
         error = "cannot open the pipes " + PipePath(name, "-*") + " (error " + std::to_string(GetLastError()) + ")";
         Close();
         return false;
@@ -126,57 +120,61 @@ bool PipeTransport::Write(const std::string& frame) {
     size_t written = 0;
     while (written < frame.size()) {
         OVERLAPPED overlapped = {};
-        overlapped.hEvent = hWriteDone;
-        ResetEvent(hWriteDone);
+        overlapped.hEvent = writeDone.Get();
+        ResetEvent(writeDone.Get());
         DWORD count = 0;
         DWORD chunk = static_cast<DWORD>(frame.size() - written);
-        if (!WriteFile(hOut, frame.data() + written, chunk, &count, &overlapped)) {
+        if (!WriteFile(out.Get(), frame.data() + written, chunk, &count, &overlapped)) {
             if (GetLastError() != ERROR_IO_PENDING) return false;
         }
-        if (!GetOverlappedResult(hOut, &overlapped, &count, TRUE) || count == 0) return false;
+        if (!GetOverlappedResult(out.Get(), &overlapped, &count, TRUE) || count == 0) return false;
         written += count;
     }
     return true;
 }
 
-bool PipeTransport::ReadExactly(char* pBuffer, DWORD count, HANDLE hStop) {
-    DWORD done = 0;
-    while (done < count) {
-        OVERLAPPED overlapped = {};
-        overlapped.hEvent = hReadDone;
-        ResetEvent(hReadDone);
-        DWORD got = 0;
-        if (!ReadFile(hIn, pBuffer + done, count - done, &got, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
-            return false;
-        }
-        HANDLE waits[2] = {hReadDone, hStop};
-        if (WaitForMultipleObjects(hStop != nullptr ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            CancelIo(hIn);
-            GetOverlappedResult(hIn, &overlapped, &got, TRUE);
-            return false;
-        }
-        if (!GetOverlappedResult(hIn, &overlapped, &got, FALSE) || got == 0) return false;
-        done += got;
+bool PipeTransport::ReadSome(HANDLE hStop) {
+    char buffer[kReadChunkBytes];
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = readDone.Get();
+    ResetEvent(readDone.Get());
+    DWORD got = 0;
+    if (!ReadFile(in.Get(), buffer, sizeof buffer, &got, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+        return false;
     }
+    HANDLE waits[2] = {readDone.Get(), hStop};
+    if (WaitForMultipleObjects(hStop != nullptr ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIo(in.Get());
+        GetOverlappedResult(in.Get(), &overlapped, &got, TRUE);
+        return false;
+    }
+    if (!GetOverlappedResult(in.Get(), &overlapped, &got, FALSE) || got == 0) return false;
+    pending.append(buffer, got);
     return true;
 }
 
 bool PipeTransport::Read(std::string& frame, HANDLE hStop, std::string& reason) {
-    char lengthBytes[4];
-    if (!ReadExactly(lengthBytes, sizeof lengthBytes, hStop)) return false;
-    std::string lengthText(lengthBytes, sizeof lengthBytes);
-    uint32_t length = WireReader(lengthText).U32();
-    if (length < wire::kHeaderBytes || length > wire::kMaxFrameBytes) {
-        reason = "a frame of " + std::to_string(length) + " bytes came, outside the format";
-        return false;
+    for (;;) {
+        if (pending.size() >= 4) {
+            uint32_t length = WireReader(pending).U32();
+            if (length < wire::kHeaderBytes || length > wire::kMaxFrameBytes) {
+                reason = "a frame of " + std::to_string(length) + " bytes came, outside the format";
+                return false;
+            }
+            if (pending.size() - 4 >= length) {
+                frame = pending.substr(4, length);
+                pending.erase(0, 4 + static_cast<size_t>(length));
+                return true;
+            }
+        }
+        if (!ReadSome(hStop)) return false;
     }
-    frame.assign(length, '\0');
-    return ReadExactly(&frame[0], length, hStop);
 }
 
 void PipeTransport::Close() {
-    CloseIfOpen(hOut, INVALID_HANDLE_VALUE);
-    CloseIfOpen(hIn, INVALID_HANDLE_VALUE);
-    CloseIfOpen(hWriteDone, nullptr);
-    CloseIfOpen(hReadDone, nullptr);
+    out.Reset();
+    in.Reset();
+    writeDone.Reset();
+    readDone.Reset();
+    pending.clear();
 }

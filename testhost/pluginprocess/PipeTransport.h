@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "testhost/base/Owned.h"
+
 // The two named pipes of Wire.h, from one side. The browser listens and waits for the plug-in
 // process to connect; the plug-in process connects. All I/O is overlapped, so a read can be
 // abandoned when the side stops and a connection wait can watch the peer process as well.
@@ -34,10 +36,12 @@ public:
     void Close();
 
 private:
-    bool ReadExactly(char* pBuffer, DWORD count, HANDLE hStop);
+    // Appends what the pipe has (at least a byte) to pending.
+    bool ReadSome(HANDLE hStop);
 
-    HANDLE hOut = INVALID_HANDLE_VALUE;  // what this side writes to
-    HANDLE hIn = INVALID_HANDLE_VALUE;   // what this side reads from
-    HANDLE hWriteDone = nullptr;
-    HANDLE hReadDone = nullptr;
+    OwnedFile out;  // what this side writes to
+    OwnedFile in;   // what this side reads from
+    OwnedHandle writeDone;
+    OwnedHandle readDone;
+    std::string pending;  // bytes read and not yet handed out as frames
 };
