@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tools/demo.sh inside tools/winenv.sh run (as make demo runs it), with a stand-in testhost:
+# tools/demo.sh inside tools/winenv.sh run (as make demo runs it), with a stand-in testhost for
+# both of its runs (the two process models):
 # each way the run can end, and what the demo says and returns for it. An interrupted run
 # (testhost interrupted, a signal to the demo or to the whole run, the display gone) is
 # reported as interrupted with status 130; manual answers without a display a person can see
@@ -19,7 +20,7 @@ while IFS='|' read -r name answer display testhost signal want_status says runs;
     begin_case "demo: $name"
     build="$case_dir/build"
     mkdir -p "$build/x86"
-    touch "$build/x86/testhost.exe" "$build/x86/npTessavok.dll"
+    touch "$build/x86/testhost.exe" "$build/x86/pluginhost.exe" "$build/x86/npTessavok.dll"
     settings=(PATH="$fake_bin:$PATH" REAL_WINE="$real_wine" FAKE_STATE="$case_dir"
               FAKE_TESTHOST="$testhost" DEMO_ANSWER="$answer")
     case $display in
