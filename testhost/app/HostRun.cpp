@@ -11,7 +11,6 @@
 #include "testhost/check/RunRecord.h"
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
-#include "testhost/app/PluginWindowRelay.h"
 #include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
@@ -151,8 +150,8 @@ int RunHost(const HostOptions& options) {
 
     Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process" : "loading " + run.plugin.path);
     PluginUnderTest plugin(options.processModel, browser);
-    PluginWindowRelay relay(observations, answerer);
-    if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&relay);
+    // Out of process the plug-in process watches the plug-in's thread and tells this watch.
+    if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&watch);
     std::string error;
     if (!plugin.Load(run.plugin.path, error) || !plugin.Start(browser.Table(), error)) {
         // A plug-in process that failed once the plug-in had run is the plug-in's failure.
