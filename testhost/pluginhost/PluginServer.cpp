@@ -73,15 +73,15 @@ bool PluginServer::ServePost(Operation operation, WireReader& body) {
 
 bool PluginServer::Load(WireReader& body, WireWriter& reply) {
     std::string path = body.String();
-    if (!body.AtEnd() || hModule != nullptr) return false;
-    hModule = LoadLibraryA(path.c_str());
-    if (hModule == nullptr) {
+    if (!body.AtEnd() || module) return false;
+    module.Reset(LoadLibraryA(path.c_str()));
+    if (!module) {
         reply.Bool(false).String(path + " cannot be loaded: " + SystemMessage(GetLastError()));
         return true;
     }
-    pGetEntryPoints = Export<NP_GetEntryPointsFunc>(hModule, "NP_GetEntryPoints");
-    pInitialize = Export<NP_InitializeFunc>(hModule, "NP_Initialize");
-    pShutdown = Export<NP_ShutdownFunc>(hModule, "NP_Shutdown");
+    pGetEntryPoints = Export<NP_GetEntryPointsFunc>(module.Get(), "NP_GetEntryPoints");
+    pInitialize = Export<NP_InitializeFunc>(module.Get(), "NP_Initialize");
+    pShutdown = Export<NP_ShutdownFunc>(module.Get(), "NP_Shutdown");
     if (pGetEntryPoints == nullptr || pInitialize == nullptr || pShutdown == nullptr) {
         Unload();
         reply.Bool(false).String(path + " lacks an NPAPI export (NP_GetEntryPoints, NP_Initialize, NP_Shutdown)");
@@ -244,11 +244,10 @@ bool PluginServer::Quit(WireReader& body, WireWriter& reply) {
 }
 
 void PluginServer::Unload() {
-    if (hModule == nullptr) return;
+    if (!module) return;
     if (initialized && pShutdown != nullptr) pShutdown();
     initialized = false;
-    FreeLibrary(hModule);
-    hModule = nullptr;
+    module.Reset();
     pGetEntryPoints = nullptr;
     pInitialize = nullptr;
     pShutdown = nullptr;

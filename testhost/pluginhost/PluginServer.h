@@ -7,6 +7,7 @@
 #include <string>
 
 #include "npfunctions.h"
+#include "testhost/base/Owned.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/pluginprocess/Channel.h"
 #include "testhost/pluginprocess/ObjectBridge.h"
@@ -66,7 +67,7 @@ private:
     ObjectBridge bridge;
     NPNetscapeFuncs table = {};
 
-    HMODULE hModule = nullptr;
+    OwnedModule module;
     NP_GetEntryPointsFunc pGetEntryPoints = nullptr;
     NP_InitializeFunc pInitialize = nullptr;
     NP_ShutdownFunc pShutdown = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/base/Owned.h"
 #include "testhost/pluginprocess/PipeTransport.h"
 #include "testhost/pluginprocess/WireBuffer.h"
 
@@ -85,8 +86,6 @@ public:
     // Ends the channel with a reason; the first reason stays. " during OPERATION" is added
     // for the innermost call outstanding.
     void Break(const std::string& reason);
-    // The operations this side is waiting for, outermost first.
-    std::vector<wire::Operation> Outstanding() const;
 
 private:
     bool Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation, const std::string& body);
@@ -102,9 +101,9 @@ private:
     PipeTransport& transport;
     std::string peerName;
     ChannelHandler* pHandler = nullptr;
-    HANDLE hReader = nullptr;
-    HANDLE hStop = nullptr;
-    HANDLE hArrived = nullptr;  // auto-reset: a frame came or the channel broke
+    OwnedHandle reader;
+    OwnedHandle stop;
+    OwnedHandle arrived;  // auto-reset: a frame came or the channel broke
     HWND hWake = nullptr;
     std::atomic<bool> wakePosted{false};
 
