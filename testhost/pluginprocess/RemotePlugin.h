@@ -17,8 +17,8 @@
 #include "testhost/pluginprocess/ScriptRuntime.h"
 
 // The plug-in in a plug-in process, driven like PluginModule drives a library in this one:
-// Load starts the process and has it load the library, Start makes NP_GetEntryPoints and
-// NP_Initialize there, and Callbacks() is an NPPluginFuncs whose NPP_New, NPP_Destroy,
+// Load starts the process and has it load the library, Start has it make NP_GetEntryPoints
+// and NP_Initialize, and Callbacks() is an NPPluginFuncs whose NPP_New, NPP_Destroy,
 // NPP_SetWindow and NPP_GetValue cross the pipe. The scriptable object comes back as a proxy
 // of the browser's, and the plug-in's NPN_* calls that cross are served through the browser's
 // function table given to Start.
@@ -54,7 +54,7 @@ public:
     HWND PluginWindow(NPP npp) const;
     // The first fault at the seam; empty while there was none.
     std::string Fault() const;
-    // True once NP_Initialize was asked for: from then on the plug-in has run.
+    // True once the plug-in's start (NP_Initialize) was asked for: from then on it has run.
     bool PluginHasRun() const { return initializeAsked; }
     bool HasPluginLedger() const { return pluginLedgerRead; }
     const ObjectLedger& PluginLedger() const { return pluginLedger; }
