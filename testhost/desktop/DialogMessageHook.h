@@ -39,3 +39,17 @@ private:
 
     OwnedHook hook;
 };
+
+// Notes that install their own hook: Install on the watched thread, Remove there at the end.
+class HookedDialogNotes : public DialogMessageNotes {
+public:
+    bool Install() { return hook.Install(*this); }
+    void Remove() { hook.Remove(); }
+
+protected:
+    HookedDialogNotes() = default;
+    ~HookedDialogNotes() { Remove(); }
+
+private:
+    DialogMessageHook hook;
+};

@@ -4,12 +4,6 @@
 
 WindowWatch::WindowWatch(Channel& channelIn) : channel(channelIn) {}
 
-WindowWatch::~WindowWatch() { Remove(); }
-
-bool WindowWatch::Install() { return hook.Install(*this); }
-
-void WindowWatch::Remove() { hook.Remove(); }
-
 void WindowWatch::DialogShown(HWND dialog, DWORD tick) {
     WireWriter body;
     body.Handle(dialog).U32(tick);

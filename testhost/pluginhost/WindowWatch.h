@@ -10,15 +10,9 @@ class Channel;
 // Tells the browser what happens to the plug-in process's windows that the browser cannot
 // see for itself: each top-level dialog shown and hidden or destroyed, and the window a left
 // press was delivered to, signalled over the pipe from the plug-in's thread's message hook.
-class WindowWatch : public DialogMessageNotes {
+class WindowWatch : public HookedDialogNotes {
 public:
     explicit WindowWatch(Channel& channel);
-    ~WindowWatch();
-    WindowWatch(const WindowWatch&) = delete;
-    WindowWatch& operator=(const WindowWatch&) = delete;
-
-    bool Install();
-    void Remove();
 
     void DialogShown(HWND dialog, DWORD tick) override;
     void DialogClosed(HWND dialog, DWORD tick) override;
@@ -26,5 +20,4 @@ public:
 
 private:
     Channel& channel;
-    DialogMessageHook hook;
 };

@@ -3,12 +3,6 @@
 MessageWatch::MessageWatch(Observations& observationsIn, DialogNotes& notesIn)
     : observations(observationsIn), notes(notesIn) {}
 
-MessageWatch::~MessageWatch() { Remove(); }
-
-bool MessageWatch::Install() { return hook.Install(*this); }
-
-void MessageWatch::Remove() { hook.Remove(); }
-
 void MessageWatch::DialogShown(HWND dialog, DWORD tick) { notes.DialogShown(dialog, tick); }
 
 void MessageWatch::DialogClosed(HWND dialog, DWORD tick) { notes.DialogClosed(dialog, tick); }

@@ -13,15 +13,9 @@
 // runs in this process; out of process the plug-in process hooks its own thread and its
 // notes come here through the pipe. The browser's own thread is hooked either way, for the
 // presses on the browser window.
-class MessageWatch : public DialogMessageNotes {
+class MessageWatch : public HookedDialogNotes {
 public:
     MessageWatch(Observations& observations, DialogNotes& notes);
-    ~MessageWatch();
-    MessageWatch(const MessageWatch&) = delete;
-    MessageWatch& operator=(const MessageWatch&) = delete;
-
-    bool Install();
-    void Remove();
 
     void DialogShown(HWND dialog, DWORD tick) override;
     void DialogClosed(HWND dialog, DWORD tick) override;
@@ -30,5 +24,4 @@ public:
 private:
     Observations& observations;
     DialogNotes& notes;
-    DialogMessageHook hook;
 };
