@@ -34,7 +34,9 @@
 // the object; the proxy counts how often it received it. When the proxy's last local
 // reference goes, it posts ReleaseObject with that count, and the stub lets go once every
 // sending is accounted for, so a sending that crosses a release in flight is never lost.
-// Whoever receives an object in a variant or a value gets one reference that it owns.
+// A proxy that goes while its side serves a request posts its release after that request's
+// reply, which may still name the object to its owner. Whoever receives an object in a
+// variant or a value gets one reference that it owns.
 //
 // Waiting. A side that sends a Request waits for its Reply, and meanwhile dispatches its
 // window messages and serves Requests and Posts coming the other way (a nested call from
@@ -108,8 +110,8 @@ enum class Operation : uint16_t {
 };
 
 // A Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object,
-// a bool (u8), a u64 handle or a string.
-enum class ValueKind : uint8_t { None = 0, Object = 1, Bool = 2, Handle = 3, String = 4 };
+// a u64 (whatever fits in a pointer: a window handle, a boolean, a number) or a string.
+enum class ValueKind : uint8_t { None = 0, Object = 1, Handle = 2, String = 3 };
 
 // For fault messages: "NPP_New", "invoke", ...
 const char* OperationName(Operation operation);
