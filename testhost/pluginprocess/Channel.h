@@ -27,6 +27,9 @@ protected:
 
 // Something a waiting side watches besides the pipe: the peer process, a thread that must
 // keep answering, a probe of its own window. Each turn of a wait lasts at most kTurnMs.
+// The peer's process handle is signalled as soon as it ends, possibly before the reader has
+// taken its last frames (the reply to Quit, say): a watch of it should leave the fault to the
+// pipe, which breaks only once everything written was read, or give the reader a moment.
 class WaitWatch {
 public:
     // A handle the wait also waits on, or null for none.
