@@ -1,6 +1,7 @@
 # Entry points for people and CI. Each target installs what is missing first.
-#   make demo   the dialog test end to end in a real Win32 process under Wine (builds only
-#               what it runs: the x86 DLL and testhost)
+#   make demo   the dialog test end to end in a real Win32 process under Wine, the plug-in
+#               in testhost's process and in a plug-in process (builds only what it runs:
+#               the x86 DLL, testhost and pluginhost)
 #   make test   build both architectures and run every test under Wine
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
@@ -40,7 +41,8 @@ test: build
 demo-deps:
 	@bash $(WINENV) install demo
 
-# The demo runs the x86 testhost on the x86 plug-in, so it builds those two and no test.
+# The demo runs the x86 testhost on the x86 plug-in, in this process and in pluginhost.exe,
+# so it builds those three (testhost brings pluginhost) and no test.
 demo-build: deps
 	@cmake --preset x86 -B $(BUILD)/x86 >/dev/null
 	@echo "== building $(BUILD)/x86/npTessavok.dll and testhost.exe"

@@ -22,7 +22,8 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
     if (!instance) {
         return NPERR_INVALID_INSTANCE_ERROR;
     }
-    PluginInstance* pPlugin = new (std::nothrow) PluginInstance(instance);
+    // A tag of its own rather than std::nothrow, which lives in the C++ runtime library.
+    PluginInstance* pPlugin = new (std::nothrow_t{}) PluginInstance(instance);
     if (!pPlugin) {
         return NPERR_OUT_OF_MEMORY_ERROR;
     }

@@ -5,7 +5,6 @@
 #include "script/ScriptablePluginObject.h"
 
 NPObject* gWindowObject = nullptr;
-NPIdentifier gTestDlgId = nullptr;
 
 PluginInstance::PluginInstance(NPP npp)
     : npp(npp),

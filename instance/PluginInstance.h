@@ -45,8 +45,6 @@ private:
 // The page window's script object, shared by all instances. Each construction stores the
 // one the browser hands it (dropping the one found there); each destruction drops it.
 extern NPObject* gWindowObject;
-// The browser's identifier for "TestDlg", compared with method names by the scriptable object.
-extern NPIdentifier gTestDlgId;
 
 // The procedure of an attached plug-in window: the system's default handling only.
 LRESULT CALLBACK PluginWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "dialogtest/DialogTest.h"
-#include "instance/PluginInstance.h"
+
+NPIdentifier gTestDlgId = nullptr;
 
 NPClass ScriptablePluginObjectClass = MakePluginClass(NewScriptablePluginObject);
 

@@ -19,4 +19,8 @@ public:
 
 NPObject* NewScriptablePluginObject(NPP npp, NPClass* aClass);
 
+// The browser's identifier for "TestDlg", compared with method names. Every PluginInstance
+// sets it as it is made, so it is set before any scriptable object exists.
+extern NPIdentifier gTestDlgId;
+
 extern NPClass ScriptablePluginObjectClass;

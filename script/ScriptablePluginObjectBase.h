@@ -51,9 +51,11 @@ bool ClassConstruct(NPObject* npobj, const NPVariant* args, uint32_t argCount,
 // The allocate member for class T (derived from ScriptablePluginObjectBase, constructed from
 // the NPP). Out of memory gives null, which the browser passes on as a failed creation.
 // The NPObject part need not be the object's first byte, hence the explicit conversion.
+// The nothrow tag is one of its own rather than std::nothrow, which lives in the C++
+// runtime library.
 template <class T>
 NPObject* AllocatePluginObject(NPP npp, NPClass*) {
-    T* pObject = new (std::nothrow) T(npp);
+    T* pObject = new (std::nothrow_t{}) T(npp);
     return static_cast<NPObject*>(pObject);
 }
 

@@ -14,6 +14,12 @@ for arch in "$@"; do
         status=1
         continue
     fi
+    # The build writes the limit of its architecture beside the DLL.
+    limit=$(cat "$build/$arch/npTessavok.size-limit" 2>/dev/null || echo unknown)
+    size=$(stat -c %s "$dll")
+    verdict=ok
+    if [ "$limit" = unknown ] || [ "$size" -gt "$limit" ]; then verdict="OVER THE LIMIT"; status=1; fi
+    echo "DLL size: $size bytes (limit $limit bytes): $verdict"
     # testhost wants a Windows path: Wine's own mapping of this one.
     wine "$host" --bench "$(winepath -w "$(realpath "$dll")" | tr -d '\r')" || status=1
 done

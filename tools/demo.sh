@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The dialog test end to end: testhost loads the x86 plug-in in a real Win32 process, calls
-# TestDlg, answers both dialogs with real clicks (or leaves them to you), prints the report
-# and leaves pictures of the dialogs and of the injected click. Runs inside
-# tools/winenv.sh run (make demo does both), so the display and the Wine prefix are up.
+# The dialog test end to end, in both process models: testhost loads the x86 plug-in in a
+# real Win32 process (in), then has a plug-in process of its own load it (out, as
+# multi-process browsers ran plug-ins); each time it calls TestDlg, answers both dialogs with
+# real clicks (or leaves them to you), prints the report and leaves pictures of the dialogs
+# and of the injected click in BUILD-DIR/demo/in and BUILD-DIR/demo/out. A table of the two
+# runs side by side ends it. Runs inside tools/winenv.sh run (make demo does both), so the
+# display and the Wine prefix are up.
 #
 #   tools/demo.sh BUILD-DIR
 #
@@ -10,28 +13,38 @@
 #   DEMO_ANSWER   ok,ok (default), ok,cancel, cancel,ok, cancel,cancel, or manual to answer
 #                 the dialogs yourself; manual needs a display you can see:
 #                 TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo
-# Exit status: testhost's (0 as expected, 1 the plug-in misbehaved, 2 not runnable).
+# Exit status: the worse of the two runs' testhost status (0 as expected, 1 the plug-in
+# misbehaved, 2 not runnable), or 130 when a run was interrupted (Ctrl-C, SIGINT or SIGTERM to
+# this script or to testhost, or the display went away during the run): an interrupted run
+# says nothing about the plug-in, and the demo stops there.
 set -uo pipefail
 
 build=${1:?usage: tools/demo.sh BUILD-DIR}
 answer=${DEMO_ANSWER:-ok,ok}
 testhost="$build/x86/testhost.exe"
 plugin="$build/x86/npTessavok.dll"
-shots="$build/demo"
+demo="$build/demo"
 
 say() { echo "demo: $*" >&2; }
 
-for file in "$testhost" "$plugin"; do
+for file in "$testhost" "$build/x86/pluginhost.exe" "$plugin"; do
     if [ ! -f "$file" ]; then
         say "$file is missing; build first (make demo does)"
         exit 2
     fi
 done
 
-if [ "$answer" = manual ] && [ "${TESSAVOK_USE_DISPLAY:-0}" != 1 ]; then
-    say "DEMO_ANSWER=manual leaves the dialogs to you, but they would open on an invisible"
-    say "virtual display. Run it on your own display instead:"
-    say "  TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo"
+# tools/winenv.sh says whether its display is one a person can see.
+if [ "$answer" = manual ] && [ "${TESSAVOK_VISIBLE_DISPLAY:-0}" != 1 ]; then
+    if [ "${TESSAVOK_USE_DISPLAY:-0}" = 1 ]; then
+        say "DEMO_ANSWER=manual leaves the dialogs to you, but DISPLAY is not set, so they would"
+        say "open on an invisible virtual display. Set DISPLAY to your own display:"
+        say "  DISPLAY=:0 TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo"
+    else
+        say "DEMO_ANSWER=manual leaves the dialogs to you, but they would open on an invisible"
+        say "virtual display. Run it on your own display instead:"
+        say "  TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo"
+    fi
     exit 2
 fi
 
@@ -45,36 +58,80 @@ else
     say "the button texts will show as ?? (for the intended Chinese texts: tools/winenv.sh install demo)"
 fi
 
-mkdir -p "$shots"
-rm -f "$shots"/*.png "$shots/report.json"
 say "display ${DISPLAY:-none}, Wine prefix ${WINEPREFIX:-default}; c:\\log.txt is ${WINEPREFIX:-~/.wine}/drive_c/log.txt"
 if [ "$answer" = manual ]; then
-    say "press the buttons of both dialogs yourself; dialog 103 clicks its owner by itself first"
+    say "press the buttons of both dialogs yourself, in each run; dialog 103 clicks its owner by itself first"
 else
     say "answering the dialogs with $answer"
 fi
-say "running $testhost --call TestDlg --answer $answer --shots $shots $plugin"
-echo >&2
 
-env "${locale_env[@]}" wine "$testhost" --call TestDlg --answer "$answer" --shots "$shots" \
-    --json "$shots/report.json" "$plugin"
-status=$?
+# Without xdpyinfo (tools/winenv.sh install brings it) nothing is concluded about the display.
+display_gone() {
+    command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1
+}
 
-echo >&2
-case $status in
-    0) say "the run went as expected" ;;
-    1) say "the plug-in misbehaved (see problems: in the report)" ;;
-    *) say "testhost could not run the plug-in (exit status $status)" ;;
-esac
-pictures=()
-for name in dialog102 dialog103 injection; do
-    [ -f "$shots/$name.png" ] && pictures+=("$shots/$name.png")
+# testhost runs in the background so that a signal to this script is seen at once and passed
+# on as Ctrl-C; the subshell undoes the ignoring of SIGINT that background commands get.
+interrupted=""
+run_pid=""
+trap 'interrupted=1; [ -z "$run_pid" ] || kill -INT "$run_pid" 2>/dev/null' INT TERM
+interrupted_status=130
+
+# One run of the dialog test in one process model, its pictures and JSON in demo/MODEL; sets
+# status to testhost's, or to 130 when the run was interrupted.
+run_model() {
+    local model=$1
+    local shots="$demo/$model"
+    mkdir -p "$shots"
+    rm -f "$shots"/*.png "$shots/report.json"
+    echo >&2
+    say "process model $model: running $testhost --process-model $model --call TestDlg --answer $answer --shots $shots $plugin"
+    echo >&2
+    ( trap - INT; exec env "${locale_env[@]}" wine "$testhost" --process-model "$model" --call TestDlg \
+        --answer "$answer" --shots "$shots" --json "$shots/report.json" "$plugin" ) &
+    run_pid=$!
+    # wait returns early for each signal; wait again until testhost itself has ended.
+    while :; do
+        wait "$run_pid"
+        status=$?
+        kill -0 "$run_pid" 2>/dev/null || break
+    done
+    run_pid=""
+
+    echo >&2
+    if [ "$status" = $interrupted_status ] || [ -n "$interrupted" ]; then
+        say "the run was interrupted: no verdict on the plug-in"
+        status=$interrupted_status
+    elif [ "$status" != 0 ] && display_gone; then
+        say "the run was interrupted: the display $DISPLAY went away; no verdict on the plug-in"
+        status=$interrupted_status
+    else
+        case $status in
+            0) say "the run went as expected" ;;
+            1) say "the plug-in misbehaved (see problems: in the report)" ;;
+            *) say "testhost could not run the plug-in (exit status $status)" ;;
+        esac
+    fi
+    local pictures=()
+    for name in dialog102 dialog103 injection; do
+        [ -f "$shots/$name.png" ] && pictures+=("$shots/$name.png")
+    done
+    if [ ${#pictures[@]} -gt 0 ]; then say "pictures: ${pictures[*]}"; fi
+    if [ -f "$shots/report.json" ]; then say "the same report as JSON: $shots/report.json"; fi
+}
+
+worst=0
+for model in in out; do
+    run_model "$model"
+    [ "$status" = $interrupted_status ] && exit $interrupted_status
+    [ "$status" -gt "$worst" ] && worst=$status
 done
-if [ ${#pictures[@]} -gt 0 ]; then
-    say "pictures: ${pictures[*]}"
-    say "  dialog102.png / dialog103.png: each dialog as it was shown; injection.png: the screen"
-    say "  at the injected click, owner (blue) and dialog (orange) outlined, the click point (red)"
-    say "  and the dialog's centre (green) marked"
-fi
-[ -f "$shots/report.json" ] && say "the same report as JSON: $shots/report.json"
-exit $status
+
+echo >&2
+say "dialog102.png / dialog103.png: each dialog as it was shown; injection.png: the screen"
+say "  at the injected click, owner (blue) and dialog (orange) outlined, the click point (red)"
+say "  and the dialog's centre (green) marked"
+echo
+echo "the dialog test in both process models:"
+cmake -DIN="$demo/in/report.json" -DOUT="$demo/out/report.json" -P "$(dirname "$0")/demo-table.cmake" 2>&1
+exit "$worst"

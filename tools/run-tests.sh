@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Runs every test program of each architecture through CTest (inside tools/winenv.sh run).
+# Runs every test program of each architecture through CTest (inside tools/winenv.sh run), then
+# checks the shell scripts with shellcheck and runs their own tests.
 # Usage: tools/run-tests.sh BUILD-DIR ARCH...
 set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1; shift
 status=0
 for arch in "$@"; do
     echo "== tests for $arch"
     ctest --test-dir "$build/$arch" --output-on-failure -j "${TEST_JOBS:-4}" || status=1
 done
+echo "== shellcheck"
+(cd "$root" && shellcheck -x tools/*.sh .ci/run tests/scripts/*.sh tests/scripts/fake-bin/wine) || status=1
+echo "== tests of the platform scripts"
+bash "$root/tests/scripts/run.sh" || status=1
 exit $status

@@ -13,7 +13,6 @@
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/app/PluginSurvival.h"
-#include "testhost/app/PluginWindowRelay.h"
 #include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
@@ -173,8 +172,8 @@ int RunHost(const HostOptions& options) {
 
     Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process" : "loading " + run.plugin.path);
     PluginUnderTest plugin(options.processModel, browser);
-    PluginWindowRelay relay(observations, answerer);
-    if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&relay);
+    // Out of process the plug-in process watches the plug-in's thread and tells this watch.
+    if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&watch);
     PluginSurvival survival(observations, options.hangTimeoutSeconds);
     std::string error;
     bool loaded = plugin.Load(run.plugin.path, error);

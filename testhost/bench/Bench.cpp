@@ -73,6 +73,23 @@ bool CallDefaultMethod(RecordingBrowser& browser, NPObject* pScriptable) {
     return called;
 }
 
+// The time per call of HasMethod (TestDlg) and of InvokeDefault on one object, the two calls
+// measured in both process models; answered counts the calls that said yes.
+double TimeHasMethod(NPObject* pScriptable, NPIdentifier name, int count, int& answered) {
+    Stopwatch watch;
+    for (int i = 0; i < count; ++i) answered += pScriptable->_class->hasMethod(pScriptable, name);
+    return watch.ElapsedNs() / count;
+}
+
+double TimeDefaultCalls(RecordingBrowser& browser, NPObject* pScriptable, int count, int& answered) {
+    Stopwatch watch;
+    for (int i = 0; i < count; ++i) {
+        answered += CallDefaultMethod(browser, pScriptable);
+        if (i % kClearCallsEvery == 0) browser.ClearCalls();
+    }
+    return watch.ElapsedNs() / count;
+}
+
 struct ScriptFigures {
     double emptyCallNs = 0;
     double traceLineNs = 0;
@@ -103,16 +120,8 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, 
     for (int i = 0; i < counts.traceLines; ++i) std::printf("NPP_GetValue(%d)...\n", variable);
     figures.traceLineNs = traceWatch.ElapsedNs() / counts.traceLines;
 
-    Stopwatch hasMethodWatch;
-    for (int i = 0; i < counts.scriptCalls; ++i) answered += pScriptable->_class->hasMethod(pScriptable, testDlg);
-    figures.hasMethodNs = hasMethodWatch.ElapsedNs() / counts.scriptCalls;
-
-    Stopwatch defaultWatch;
-    for (int i = 0; i < counts.defaultCalls; ++i) {
-        answered += CallDefaultMethod(browser, pScriptable);
-        if (i % kClearCallsEvery == 0) browser.ClearCalls();
-    }
-    figures.defaultCallNs = defaultWatch.ElapsedNs() / counts.defaultCalls;
+    figures.hasMethodNs = TimeHasMethod(pScriptable, testDlg, counts.scriptCalls, answered);
+    figures.defaultCallNs = TimeDefaultCalls(browser, pScriptable, counts.defaultCalls, answered);
 
     browser.ReleaseObject(pScriptable);
     page.Destroy();
@@ -152,15 +161,8 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
     }
     NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
     int answered = 0;
-    Stopwatch hasMethodWatch;
-    for (int i = 0; i < counts.crossCalls; ++i) answered += pScriptable->_class->hasMethod(pScriptable, testDlg);
-    figures.hasMethodNs = hasMethodWatch.ElapsedNs() / counts.crossCalls;
-    Stopwatch defaultWatch;
-    for (int i = 0; i < counts.crossCalls; ++i) {
-        answered += CallDefaultMethod(browser, pScriptable);
-        if (i % kClearCallsEvery == 0) browser.ClearCalls();
-    }
-    figures.defaultCallNs = defaultWatch.ElapsedNs() / counts.crossCalls;
+    figures.hasMethodNs = TimeHasMethod(pScriptable, testDlg, counts.crossCalls, answered);
+    figures.defaultCallNs = TimeDefaultCalls(browser, pScriptable, counts.crossCalls, answered);
     browser.ReleaseObject(pScriptable);
     page.Destroy();
     plugin.Unload();

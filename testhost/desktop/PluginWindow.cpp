@@ -4,21 +4,21 @@ namespace {
 
 const char kPluginClass[] = "TessavokPluginWindow";
 
-bool RegisterPluginClass(HINSTANCE hInstance) {
-    WNDCLASSA pluginClass = {};
-    pluginClass.lpfnWndProc = DefWindowProcA;
-    pluginClass.hInstance = hInstance;
-    pluginClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    pluginClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    pluginClass.lpszClassName = kPluginClass;
-    return RegisterClassA(&pluginClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
+
+bool RegisterWindowClass(const char* name, WNDPROC procedure, int stockBrush) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(stockBrush));
+    windowClass.lpszClassName = name;
+    return RegisterClassA(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
 
 HWND CreatePluginWindow(HWND hPage, const RECT& place) {
     HINSTANCE hInstance = GetModuleHandleA(nullptr);
-    if (!RegisterPluginClass(hInstance)) return nullptr;
+    if (!RegisterWindowClass(kPluginClass, DefWindowProcA, LTGRAY_BRUSH)) return nullptr;
     return CreateWindowExA(0, kPluginClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left, place.top,
                            place.right - place.left, place.bottom - place.top, hPage, nullptr, hInstance, nullptr);
 }

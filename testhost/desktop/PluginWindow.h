@@ -7,3 +7,7 @@
 // browser's page window, when the plug-in runs there.
 // place: the window's rectangle in the page (client coordinates). Null when refused.
 HWND CreatePluginWindow(HWND hPage, const RECT& place);
+
+// Registers a window class of this program with an arrow cursor and a stock background
+// brush (WHITE_BRUSH, LTGRAY_BRUSH, ...); true when it exists afterwards.
+bool RegisterWindowClass(const char* name, WNDPROC procedure, int stockBrush);

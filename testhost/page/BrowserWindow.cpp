@@ -14,16 +14,6 @@ const int kPluginTop = 48;
 const int kPluginWidth = 400;
 const int kPluginHeight = 300;
 
-bool RegisterBrowserClass(HINSTANCE hInstance, WNDPROC browserProc) {
-    WNDCLASSA browserClass = {};
-    browserClass.lpfnWndProc = browserProc;
-    browserClass.hInstance = hInstance;
-    browserClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    browserClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    browserClass.lpszClassName = kBrowserClass;
-    return RegisterClassA(&browserClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 BrowserWindow::~BrowserWindow() { Destroy(); }
@@ -41,7 +31,7 @@ WindowPlacement BrowserWindow::DefaultPlacement() {
 
 bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title, bool withPluginWindow) {
     HINSTANCE hInstance = GetModuleHandleA(nullptr);
-    if (!RegisterBrowserClass(hInstance, WindowProc)) return false;
+    if (!RegisterWindowClass(kBrowserClass, WindowProc, WHITE_BRUSH)) return false;
     WindowPlacement placement = placementIn.given ? placementIn : DefaultPlacement();
     hwnd = CreateWindowExA(0, kBrowserClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x,
                            placement.y, placement.width, placement.height, nullptr, nullptr, hInstance, this);

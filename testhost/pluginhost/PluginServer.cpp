@@ -4,7 +4,6 @@
 
 #include "testhost/desktop/PluginWindow.h"
 #include "testhost/pluginprocess/ObjectLedger.h"
-#include "testhost/pluginprocess/SystemMessage.h"
 
 namespace {
 
@@ -12,11 +11,6 @@ using wire::Operation;
 
 PluginServer* gServer = nullptr;
 
-
-template <typename Function>
-Function Export(HMODULE hModule, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(hModule, name)));
-}
 
 // NPP_GetValue's answers that are strings; the scriptable object is an object; the rest fit
 // in a pointer (booleans, numbers).
@@ -31,7 +25,7 @@ PluginServer::PluginServer(Channel& channelIn) : channel(channelIn), runtime(loc
 }
 
 PluginServer::~PluginServer() {
-    Unload();
+    plugin.Unload();
     if (gServer == this) gServer = nullptr;
 }
 
@@ -55,8 +49,7 @@ bool PluginServer::ServeRequest(Operation operation, WireReader& body, WireWrite
     if (ObjectBridge::IsObjectOperation(operation)) return bridge.ServeRequest(operation, body, reply);
     switch (operation) {
     case Operation::LoadPlugin: return Load(body, reply);
-    case Operation::GetEntryPoints: return GetEntryPoints(body, reply);
-    case Operation::Initialize: return Initialize(body, reply);
+    case Operation::StartPlugin: return Start(body, reply);
     case Operation::Shutdown: return Shutdown(body, reply);
     case Operation::NewInstance: return NewInstance(body, reply);
     case Operation::SetWindow: return SetWindow(body, reply);
@@ -73,55 +66,31 @@ bool PluginServer::ServePost(Operation operation, WireReader& body) {
 
 bool PluginServer::Load(WireReader& body, WireWriter& reply) {
     std::string path = body.String();
-    if (!body.AtEnd() || hModule != nullptr) return false;
-    hModule = LoadLibraryA(path.c_str());
-    if (hModule == nullptr) {
-        reply.Bool(false).String(path + " cannot be loaded: " + SystemMessage(GetLastError()));
-        return true;
-    }
-    pGetEntryPoints = Export<NP_GetEntryPointsFunc>(hModule, "NP_GetEntryPoints");
-    pInitialize = Export<NP_InitializeFunc>(hModule, "NP_Initialize");
-    pShutdown = Export<NP_ShutdownFunc>(hModule, "NP_Shutdown");
-    if (pGetEntryPoints == nullptr || pInitialize == nullptr || pShutdown == nullptr) {
-        Unload();
-        reply.Bool(false).String(path + " lacks an NPAPI export (NP_GetEntryPoints, NP_Initialize, NP_Shutdown)");
-        return true;
-    }
-    reply.Bool(true).String("");
+    if (!body.AtEnd() || loaded) return false;
+    std::string reason;
+    loaded = plugin.Load(path, reason);
+    reply.Bool(loaded).String(reason);
     return true;
 }
 
-bool PluginServer::GetEntryPoints(WireReader& body, WireWriter& reply) {
-    if (!body.AtEnd() || pGetEntryPoints == nullptr) return false;
-    callbacks = NPPluginFuncs();
-    callbacks.size = sizeof(NPPluginFuncs);
-    NPError result = pGetEntryPoints(&callbacks);
-    uint8_t present = (callbacks.newp != nullptr ? wire::kCallbackNew : 0) |
-                      (callbacks.destroy != nullptr ? wire::kCallbackDestroy : 0) |
-                      (callbacks.setwindow != nullptr ? wire::kCallbackSetWindow : 0) |
-                      (callbacks.getvalue != nullptr ? wire::kCallbackGetValue : 0);
-    reply.I16(result).U16(callbacks.version).U8(present);
-    return true;
-}
-
-bool PluginServer::Initialize(WireReader& body, WireWriter& reply) {
+bool PluginServer::Start(WireReader& body, WireWriter& reply) {
     uint16_t version = body.U16();
     uint16_t size = body.U16();
-    if (!body.AtEnd() || pInitialize == nullptr) return false;
+    if (!body.AtEnd() || !loaded || started) return false;
     FillForwardingTable(table, *local.Table());
     table.version = version;
     table.size = size;
-    NPError result = pInitialize(&table);
-    initialized = result == NPERR_NO_ERROR;
-    reply.I16(result);
+    std::string reason;
+    started = plugin.Start(&table, reason);
+    reply.Bool(started).String(reason).U16(plugin.Callbacks().version);
     return true;
 }
 
-bool PluginServer::Shutdown(WireReader& body, WireWriter& reply) {
-    if (!body.AtEnd() || pShutdown == nullptr) return false;
-    NPError result = initialized ? pShutdown() : NPERR_NO_ERROR;
-    initialized = false;
-    reply.I16(result);
+bool PluginServer::Shutdown(WireReader& body, WireWriter&) {
+    if (!body.AtEnd() || !loaded) return false;
+    plugin.Unload();
+    loaded = false;
+    started = false;
     return true;
 }
 
@@ -136,7 +105,7 @@ bool PluginServer::NewInstance(WireReader& body, WireWriter& reply) {
         names.push_back(body.String());
         values.push_back(body.String());
     }
-    if (!body.AtEnd() || callbacks.newp == nullptr || id == 0 || FindInstance(id) != nullptr) return false;
+    if (!body.AtEnd() || !started || id == 0 || FindInstance(id) != nullptr) return false;
 
     std::vector<char*> argn;
     std::vector<char*> argv;
@@ -148,7 +117,7 @@ bool PluginServer::NewInstance(WireReader& body, WireWriter& reply) {
     pInstance->npp = local.NewInstance();
     Instance& instance = *pInstance;
     instances[id] = std::move(pInstance);
-    NPError result = callbacks.newp(&type[0], instance.npp, mode, argc, argc != 0 ? argn.data() : nullptr,
+    NPError result = plugin.Callbacks().newp(&type[0], instance.npp, mode, argc, argc != 0 ? argn.data() : nullptr,
                                     argc != 0 ? argv.data() : nullptr, nullptr);
     if (result != NPERR_NO_ERROR) {
         local.DeleteInstance(instance.npp);
@@ -171,7 +140,7 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
     clip.bottom = body.U16();
     clip.right = body.U16();
     uint32_t type = body.U32();
-    if (!body.AtEnd() || pInstance == nullptr || callbacks.setwindow == nullptr) return false;
+    if (!body.AtEnd() || pInstance == nullptr || !started) return false;
 
     // The plug-in window is this process's own, so that the plug-in subclasses a window of
     // its process; it is a child of the browser's page window.
@@ -193,7 +162,7 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
     window.height = height;
     window.clipRect = clip;
     window.type = static_cast<NPWindowType>(type);
-    NPError result = callbacks.setwindow(pInstance->npp, &window);
+    NPError result = plugin.Callbacks().setwindow(pInstance->npp, &window);
     reply.I16(result).Handle(pInstance->hPluginWindow);
     return true;
 }
@@ -201,9 +170,9 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
 bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
     Instance* pInstance = FindInstance(body.U32());
     uint32_t variable = body.U32();
-    if (!body.AtEnd() || pInstance == nullptr || callbacks.getvalue == nullptr) return false;
+    if (!body.AtEnd() || pInstance == nullptr || !started) return false;
     void* pValue = nullptr;
-    NPError result = callbacks.getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
+    NPError result = plugin.Callbacks().getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
     reply.I16(result);
     if (result != NPERR_NO_ERROR) {
         reply.U8(static_cast<uint8_t>(wire::ValueKind::None));
@@ -226,9 +195,9 @@ bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
 bool PluginServer::Destroy(WireReader& body, WireWriter& reply) {
     uint32_t id = body.U32();
     Instance* pInstance = FindInstance(id);
-    if (!body.AtEnd() || pInstance == nullptr || callbacks.destroy == nullptr) return false;
+    if (!body.AtEnd() || pInstance == nullptr || !started) return false;
     NPSavedData* pSaved = nullptr;
-    NPError result = callbacks.destroy(pInstance->npp, &pSaved);
+    NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
     if (pInstance->hPluginWindow != nullptr) DestroyWindow(pInstance->hPluginWindow);
     local.DeleteInstance(pInstance->npp);
     instances.erase(id);
@@ -241,15 +210,4 @@ bool PluginServer::Quit(WireReader& body, WireWriter& reply) {
     LedgerOf(local, &bridge).Write(reply);
     quitRequested = true;
     return true;
-}
-
-void PluginServer::Unload() {
-    if (hModule == nullptr) return;
-    if (initialized && pShutdown != nullptr) pShutdown();
-    initialized = false;
-    FreeLibrary(hModule);
-    hModule = nullptr;
-    pGetEntryPoints = nullptr;
-    pInitialize = nullptr;
-    pShutdown = nullptr;
 }

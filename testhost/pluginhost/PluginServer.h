@@ -7,13 +7,15 @@
 #include <string>
 
 #include "npfunctions.h"
+#include "testhost/load/PluginModule.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/pluginprocess/Channel.h"
 #include "testhost/pluginprocess/ObjectBridge.h"
 #include "testhost/pluginprocess/ScriptRuntime.h"
 
-// The plug-in process's half of NPAPI: it loads the plug-in library and makes every NP_* and
-// NPP_* call the browser asks for over the pipe, creates the plug-in window as a child of the
+// The plug-in process's half of NPAPI: it loads the plug-in library (PluginModule, as
+// testhost does in process) and makes every NP_* and NPP_* call the browser asks for over the
+// pipe, creates the plug-in window as a child of the
 // browser's page window, and gives the plug-in a browser function table of its own. In that
 // table memory, identifiers and object references are served here (by a local recording
 // browser, as multi-process browsers served them in the plug-in process); NPN_GetValue,
@@ -49,8 +51,7 @@ private:
     };
 
     bool Load(WireReader& body, WireWriter& reply);
-    bool GetEntryPoints(WireReader& body, WireWriter& reply);
-    bool Initialize(WireReader& body, WireWriter& reply);
+    bool Start(WireReader& body, WireWriter& reply);
     bool Shutdown(WireReader& body, WireWriter& reply);
     bool NewInstance(WireReader& body, WireWriter& reply);
     bool SetWindow(WireReader& body, WireWriter& reply);
@@ -58,7 +59,6 @@ private:
     bool Destroy(WireReader& body, WireWriter& reply);
     bool Quit(WireReader& body, WireWriter& reply);
     Instance* FindInstance(uint32_t id);
-    void Unload();
 
     Channel& channel;
     RecordingBrowser local;
@@ -66,12 +66,9 @@ private:
     ObjectBridge bridge;
     NPNetscapeFuncs table = {};
 
-    HMODULE hModule = nullptr;
-    NP_GetEntryPointsFunc pGetEntryPoints = nullptr;
-    NP_InitializeFunc pInitialize = nullptr;
-    NP_ShutdownFunc pShutdown = nullptr;
-    NPPluginFuncs callbacks = {};
-    bool initialized = false;
+    PluginModule plugin;
+    bool loaded = false;
+    bool started = false;
 
     std::map<uint32_t, std::unique_ptr<Instance>> instances;
     std::set<std::string> keptStrings;

@@ -1,26 +1,23 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
+#include "testhost/desktop/DialogMessageHook.h"
+
 class Channel;
 
 // Tells the browser what happens to the plug-in process's windows that the browser cannot
-// see for itself: a WH_CALLWNDPROC hook on the plug-in's thread signals each top-level dialog
-// shown and hidden or destroyed (Wine raises no window events for these), and the window a
-// left press was delivered to with its hit-test code. One watch per process; install and
-// remove it on the plug-in's thread.
-class WindowWatch {
+// see for itself: each top-level dialog shown and hidden or destroyed, and the window a left
+// press was delivered to, signalled over the pipe from the plug-in's thread's message hook.
+class WindowWatch : public HookedDialogNotes {
 public:
     explicit WindowWatch(Channel& channel);
-    ~WindowWatch();
-    WindowWatch(const WindowWatch&) = delete;
-    WindowWatch& operator=(const WindowWatch&) = delete;
 
-    bool Install();
-    void Remove();
+    void DialogShown(HWND dialog, DWORD tick) override;
+    void DialogClosed(HWND dialog, DWORD tick) override;
+    void PressDelivered(HWND hwnd, int hitTest, const std::string& className) override;
 
 private:
-    static LRESULT CALLBACK CallWndProc(int code, WPARAM wParam, LPARAM lParam);
-
     Channel& channel;
-    HHOOK hHook = nullptr;
 };

@@ -23,16 +23,16 @@ bool Channel::Start(ChannelHandler& handler, std::string& error) {
         return false;
     }
     hWake = CreateWindowExA(0, kWakeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wakeClass.hInstance, nullptr);
-    hStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hArrived = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (hWake == nullptr || hStop == nullptr || hArrived == nullptr) {
+    stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    arrived.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (hWake == nullptr || !stop || !arrived) {
         error = "cannot create the channel's window or events";
         Stop();
         return false;
     }
     SetWindowLongPtrA(hWake, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    hReader = CreateThread(nullptr, 0, ReaderMain, this, 0, nullptr);
-    if (hReader == nullptr) {
+    reader.Reset(CreateThread(nullptr, 0, ReaderMain, this, 0, nullptr));
+    if (!reader) {
         error = "cannot start the channel's reader thread";
         Stop();
         return false;
@@ -41,21 +41,18 @@ bool Channel::Start(ChannelHandler& handler, std::string& error) {
 }
 
 void Channel::Stop() {
-    if (hReader != nullptr) {
-        SetEvent(hStop);
-        WaitForSingleObject(hReader, INFINITE);
-        CloseHandle(hReader);
-        hReader = nullptr;
+    if (reader) {
+        SetEvent(stop.Get());
+        WaitForSingleObject(reader.Get(), INFINITE);
+        reader.Reset();
     }
     if (hWake != nullptr) {
         SetWindowLongPtrA(hWake, GWLP_USERDATA, 0);
         DestroyWindow(hWake);
         hWake = nullptr;
     }
-    if (hStop != nullptr) CloseHandle(hStop);
-    if (hArrived != nullptr) CloseHandle(hArrived);
-    hStop = nullptr;
-    hArrived = nullptr;
+    stop.Reset();
+    arrived.Reset();
 }
 
 void Channel::AddWatch(WaitWatch* pWatch) { watches.push_back(pWatch); }
@@ -76,11 +73,6 @@ std::string Channel::Fault() const {
     return fault;
 }
 
-std::vector<wire::Operation> Channel::Outstanding() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return outstanding;
-}
-
 void Channel::Break(const std::string& reason) {
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -89,7 +81,7 @@ void Channel::Break(const std::string& reason) {
         fault = reason;
         if (!outstanding.empty()) fault += std::string(" during ") + wire::OperationName(outstanding.back());
     }
-    if (hArrived != nullptr) SetEvent(hArrived);
+    if (arrived) SetEvent(arrived.Get());
     Wake();
     if (onBroken) onBroken();
 }
@@ -151,7 +143,7 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
             break;
         }
         if (Broken()) break;
-        std::vector<HANDLE> handles = {hArrived};
+        std::vector<HANDLE> handles = {arrived.Get()};
         std::vector<WaitWatch*> handleWatches;
         for (WaitWatch* pWatch : watches) {
             if (pWatch->Handle() == nullptr) continue;
@@ -245,8 +237,8 @@ void Channel::ReadFrames() {
     for (;;) {
         std::string bytes;
         std::string reason;
-        if (!transport.Read(bytes, hStop, reason)) {
-            if (WaitForSingleObject(hStop, 0) != WAIT_OBJECT_0) {
+        if (!transport.Read(bytes, stop.Get(), reason)) {
+            if (WaitForSingleObject(stop.Get(), 0) != WAIT_OBJECT_0) {
                 Break(reason.empty() ? "the pipe to " + peerName + " broke" : reason + " from " + peerName);
             }
             return;
@@ -265,7 +257,7 @@ void Channel::ReadFrames() {
             std::lock_guard<std::mutex> guard(lock);
             inbox.push_back(std::move(frame));
         }
-        SetEvent(hArrived);
+        SetEvent(arrived.Get());
         Wake();
     }
 }

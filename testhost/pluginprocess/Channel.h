@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/base/Owned.h"
 #include "testhost/pluginprocess/PipeTransport.h"
 #include "testhost/pluginprocess/WireBuffer.h"
 
@@ -26,6 +27,9 @@ protected:
 
 // Something a waiting side watches besides the pipe: the peer process, a thread that must
 // keep answering, a probe of its own window. Each turn of a wait lasts at most kTurnMs.
+// The peer's process handle is signalled as soon as it ends, possibly before the reader has
+// taken its last frames (the reply to Quit, say): a watch of it should leave the fault to the
+// pipe, which breaks only once everything written was read, or give the reader a moment.
 class WaitWatch {
 public:
     // A handle the wait also waits on, or null for none.
@@ -85,8 +89,6 @@ public:
     // Ends the channel with a reason; the first reason stays. " during OPERATION" is added
     // for the innermost call outstanding.
     void Break(const std::string& reason);
-    // The operations this side is waiting for, outermost first.
-    std::vector<wire::Operation> Outstanding() const;
 
 private:
     bool Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation, const std::string& body);
@@ -102,9 +104,9 @@ private:
     PipeTransport& transport;
     std::string peerName;
     ChannelHandler* pHandler = nullptr;
-    HANDLE hReader = nullptr;
-    HANDLE hStop = nullptr;
-    HANDLE hArrived = nullptr;  // auto-reset: a frame came or the channel broke
+    OwnedHandle reader;
+    OwnedHandle stop;
+    OwnedHandle arrived;  // auto-reset: a frame came or the channel broke
     HWND hWake = nullptr;
     std::atomic<bool> wakePosted{false};
 

@@ -21,10 +21,7 @@ HANDLE CreateKillOnCloseJob() {
 
 }  // namespace
 
-PluginProcess::~PluginProcess() {
-    End(0);
-    if (hJob != nullptr) CloseHandle(hJob);
-}
+PluginProcess::~PluginProcess() { End(0); }
 
 std::string PluginProcess::HostPath() {
     char path[MAX_PATH] = {};
@@ -46,27 +43,24 @@ bool PluginProcess::Start(const std::string& exePath, const std::string& pipeNam
         return false;
     }
     // Without a job the process is still ended on every path testhost itself takes.
-    hJob = CreateKillOnCloseJob();
-    if (hJob != nullptr) AssignProcessToJobObject(hJob, info.hProcess);
-    ResumeThread(info.hThread);
-    CloseHandle(info.hThread);
-    hProcess = info.hProcess;
+    job.Reset(CreateKillOnCloseJob());
+    if (job) AssignProcessToJobObject(job.Get(), info.hProcess);
+    OwnedHandle thread(info.hThread);
+    ResumeThread(thread.Get());
+    process.Reset(info.hProcess);
     processId = info.dwProcessId;
     exitCode = STILL_ACTIVE;
     endedByBrowser = false;
     return true;
 }
 
-bool PluginProcess::HasEnded() const { return hProcess == nullptr || WaitForSingleObject(hProcess, 0) == WAIT_OBJECT_0; }
-
 void PluginProcess::End(DWORD graceMs) {
-    if (hProcess == nullptr) return;
-    if (WaitForSingleObject(hProcess, graceMs) != WAIT_OBJECT_0) {
+    if (!process) return;
+    if (WaitForSingleObject(process.Get(), graceMs) != WAIT_OBJECT_0) {
         endedByBrowser = true;
-        TerminateProcess(hProcess, 1);
-        WaitForSingleObject(hProcess, INFINITE);
+        TerminateProcess(process.Get(), 1);
+        WaitForSingleObject(process.Get(), INFINITE);
     }
-    GetExitCodeProcess(hProcess, &exitCode);
-    CloseHandle(hProcess);
-    hProcess = nullptr;
+    GetExitCodeProcess(process.Get(), &exitCode);
+    process.Reset();
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "testhost/base/Owned.h"
+
 
 // The plug-in process as the browser keeps it: started suspended inside a job object that
 // ends it when testhost ends (however testhost ends), then resumed.
@@ -19,18 +21,16 @@ public:
     // Runs "exePath --pipe pipeName"; false with a one-line reason.
     bool Start(const std::string& exePath, const std::string& pipeName, std::string& error);
     DWORD Id() const { return processId; }
-    bool Started() const { return hProcess != nullptr; }
-    bool HasEnded() const;
     // Waits up to graceMs for the process to end by itself, then ends it; returns once it is
     // gone. Afterwards ExitCode() and EndedByBrowser() tell how it went.
     void End(DWORD graceMs);
     DWORD ExitCode() const { return exitCode; }
     bool EndedByBrowser() const { return endedByBrowser; }
-    HANDLE Handle() const { return hProcess; }
+    HANDLE Handle() const { return process.Get(); }
 
 private:
-    HANDLE hProcess = nullptr;
-    HANDLE hJob = nullptr;
+    OwnedHandle process;
+    OwnedHandle job;
     DWORD processId = 0;
     DWORD exitCode = STILL_ACTIVE;
     bool endedByBrowser = false;

@@ -94,43 +94,34 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
 
 bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
     pBrowserFuncs = pBrowserFuncsIn;
+    WireWriter body;
+    body.U16(pBrowserFuncs->version).U16(pBrowserFuncs->size);
+    initializeAsked = true;
     std::string reply;
-    if (!Ask(Operation::GetEntryPoints, WireWriter(), reply)) {
+    if (!Ask(Operation::StartPlugin, body, reply)) {
         error = Fault();
         return false;
     }
     WireReader in(reply);
-    NPError result = in.I16();
+    bool pluginStarted = in.Bool();
+    std::string reason = in.String();
     uint16_t version = in.U16();
-    uint8_t present = in.U8();
-    if (!in.Ok()) {
-        error = "a malformed answer to NP_GetEntryPoints came";
+    if (!in.AtEnd()) {
+        error = "a malformed answer to starting the plug-in came";
         return false;
     }
-    if (result != NPERR_NO_ERROR) {
-        error = "NP_GetEntryPoints failed with " + std::to_string(result);
+    if (!pluginStarted) {
+        error = reason;
         return false;
     }
+    // The plug-in process checked that the plug-in filled these four.
     callbacks = NPPluginFuncs();
     callbacks.size = sizeof(NPPluginFuncs);
     callbacks.version = version;
-    callbacks.newp = (present & wire::kCallbackNew) ? New : nullptr;
-    callbacks.destroy = (present & wire::kCallbackDestroy) ? Destroy : nullptr;
-    callbacks.setwindow = (present & wire::kCallbackSetWindow) ? SetWindow : nullptr;
-    callbacks.getvalue = (present & wire::kCallbackGetValue) ? GetValue : nullptr;
-    if (callbacks.newp == nullptr || callbacks.destroy == nullptr || callbacks.setwindow == nullptr ||
-        callbacks.getvalue == nullptr) {
-        error = "NP_GetEntryPoints left NPP_New, NPP_Destroy, NPP_SetWindow or NPP_GetValue empty";
-        return false;
-    }
-    WireWriter body;
-    body.U16(pBrowserFuncs->version).U16(pBrowserFuncs->size);
-    initializeAsked = true;
-    result = AskForError(Operation::Initialize, body);
-    if (result != NPERR_NO_ERROR) {
-        error = channel.Broken() ? Fault() : "NP_Initialize failed with " + std::to_string(result);
-        return false;
-    }
+    callbacks.newp = New;
+    callbacks.destroy = Destroy;
+    callbacks.setwindow = SetWindow;
+    callbacks.getvalue = GetValue;
     started = true;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "npfunctions.h"
+#include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/pluginprocess/Channel.h"
 #include "testhost/pluginprocess/ObjectBridge.h"
@@ -15,21 +16,9 @@
 #include "testhost/pluginprocess/PluginProcess.h"
 #include "testhost/pluginprocess/ScriptRuntime.h"
 
-// What the plug-in process tells the browser about its windows (WindowWatch there). Called on
-// the channel's reader thread.
-class PluginWindowNotes {
-public:
-    virtual void DialogShown(HWND dialog, DWORD tick) = 0;
-    virtual void DialogClosed(HWND dialog, DWORD tick) = 0;
-    virtual void PressDelivered(HWND hwnd, int hitTest, const std::string& className) = 0;
-
-protected:
-    ~PluginWindowNotes() = default;
-};
-
 // The plug-in in a plug-in process, driven like PluginModule drives a library in this one:
-// Load starts the process and has it load the library, Start makes NP_GetEntryPoints and
-// NP_Initialize there, and Callbacks() is an NPPluginFuncs whose NPP_New, NPP_Destroy,
+// Load starts the process and has it load the library, Start has it make NP_GetEntryPoints
+// and NP_Initialize, and Callbacks() is an NPPluginFuncs whose NPP_New, NPP_Destroy,
 // NPP_SetWindow and NPP_GetValue cross the pipe. The scriptable object comes back as a proxy
 // of the browser's, and the plug-in's NPN_* calls that cross are served through the browser's
 // function table given to Start.
@@ -55,7 +44,9 @@ public:
     void Unload();
 
     const NPPluginFuncs& Callbacks() const { return callbacks; }
-    void SetWindowNotes(PluginWindowNotes* pNotes) { pWindowNotes = pNotes; }
+    // Where the plug-in process's notes of its windows go (its own DialogMessageHook's, sent
+    // over the pipe); called on the channel's reader thread.
+    void SetWindowNotes(DialogMessageNotes* pNotes) { pWindowNotes = pNotes; }
     // Watches every wait of the browser's side (issue-specific probes, hang detection).
     void AddWaitWatch(WaitWatch* pWatch) { channel.AddWatch(pWatch); }
 
@@ -63,7 +54,7 @@ public:
     HWND PluginWindow(NPP npp) const;
     // The first fault at the seam; empty while there was none.
     std::string Fault() const;
-    // True once NP_Initialize was asked for: from then on the plug-in has run.
+    // True once the plug-in's start (NP_Initialize) was asked for: from then on it has run.
     bool PluginHasRun() const { return initializeAsked; }
     bool HasPluginLedger() const { return pluginLedgerRead; }
     const ObjectLedger& PluginLedger() const { return pluginLedger; }
@@ -103,7 +94,7 @@ private:
     ObjectBridge bridge;
     NPNetscapeFuncs* pBrowserFuncs = nullptr;
     NPPluginFuncs callbacks = {};
-    PluginWindowNotes* pWindowNotes = nullptr;
+    DialogMessageNotes* pWindowNotes = nullptr;
     std::string loadFault;  // a fault before the channel ran, or one reported by the process
     bool channelStarted = false;
     bool initializeAsked = false;

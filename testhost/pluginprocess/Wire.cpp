@@ -5,8 +5,7 @@ namespace wire {
 const char* OperationName(Operation operation) {
     switch (operation) {
     case Operation::LoadPlugin: return "loading the plug-in";
-    case Operation::GetEntryPoints: return "NP_GetEntryPoints";
-    case Operation::Initialize: return "NP_Initialize";
+    case Operation::StartPlugin: return "starting the plug-in";
     case Operation::Shutdown: return "NP_Shutdown";
     case Operation::NewInstance: return "NPP_New";
     case Operation::SetWindow: return "NPP_SetWindow";

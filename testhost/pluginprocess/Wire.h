@@ -34,7 +34,9 @@
 // the object; the proxy counts how often it received it. When the proxy's last local
 // reference goes, it posts ReleaseObject with that count, and the stub lets go once every
 // sending is accounted for, so a sending that crosses a release in flight is never lost.
-// Whoever receives an object in a variant or a value gets one reference that it owns.
+// A proxy that goes while its side serves a request posts its release after that request's
+// reply, which may still name the object to its owner. Whoever receives an object in a
+// variant or a value gets one reference that it owns.
 //
 // Waiting. A side that sends a Request waits for its Reply, and meanwhile dispatches its
 // window messages and serves Requests and Posts coming the other way (a nested call from
@@ -68,18 +70,18 @@ enum class ObjectOwner : uint8_t {
 enum class Operation : uint16_t {
     // Browser -> plug-in process.
     LoadPlugin = 1,       // string path -> bool loaded, string reason
-    GetEntryPoints = 2,   // -> i16 NPError, u16 version, u8 present (kCallback* bits)
-    Initialize = 3,       // u16 table version, u16 table size -> i16 NPError
-    Shutdown = 4,         // -> i16 NPError
-    NewInstance = 5,      // instance, string type, u16 mode, u16 argc, argc x (string, string)
+    StartPlugin = 2,      // u16 table version, u16 table size: NP_GetEntryPoints, then
+                          // NP_Initialize -> bool started, string reason, u16 callbacks' version
+    Shutdown = 3,         // NP_Shutdown and the library's unloading -> nothing
+    NewInstance = 4,      // instance, string type, u16 mode, u16 argc, argc x (string, string)
                           // -> i16 NPError
-    SetWindow = 6,        // instance, u64 page window, i32 x, i32 y, u32 width, u32 height,
+    SetWindow = 5,        // instance, u64 page window, i32 x, i32 y, u32 width, u32 height,
                           // u16 clip top, left, bottom, right, u32 NPWindowType
                           // -> i16 NPError, u64 plug-in window (created in the plug-in
                           //    process as a child of the page window)
-    GetPluginValue = 7,   // instance, u32 NPPVariable -> i16 NPError, a Value
-    DestroyInstance = 8,  // instance -> i16 NPError
-    Quit = 9,             // -> the plug-in process's ObjectLedger (u32 each, in its order),
+    GetPluginValue = 6,   // instance, u32 NPPVariable -> i16 NPError, a Value
+    DestroyInstance = 7,  // instance -> i16 NPError
+    Quit = 8,             // -> the plug-in process's ObjectLedger (u32 each, in its order),
                           //    then the process ends
 
     // Either direction, addressed to an object of the receiver.
@@ -108,14 +110,8 @@ enum class Operation : uint16_t {
 };
 
 // A Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object,
-// a bool (u8), a u64 handle or a string.
-enum class ValueKind : uint8_t { None = 0, Object = 1, Bool = 2, Handle = 3, String = 4 };
-
-// GetEntryPoints: which of the callbacks the plug-in filled.
-constexpr uint8_t kCallbackNew = 1;
-constexpr uint8_t kCallbackDestroy = 2;
-constexpr uint8_t kCallbackSetWindow = 4;
-constexpr uint8_t kCallbackGetValue = 8;
+// a u64 (whatever fits in a pointer: a window handle, a boolean, a number) or a string.
+enum class ValueKind : uint8_t { None = 0, Object = 1, Handle = 2, String = 3 };
 
 // For fault messages: "NPP_New", "invoke", ...
 const char* OperationName(Operation operation);

@@ -1,30 +1,27 @@
 #pragma once
 #include <windows.h>
 
-#include "testhost/base/Owned.h"
+#include <string>
+
+#include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/watch/DialogNotes.h"
 #include "testhost/watch/Observations.h"
 
-// A WH_CALLWNDPROC hook on the plug-in's thread, which sees every message sent to the
-// windows of that thread, the plug-in's dialogs included. It tells the answerer when a
-// top-level dialog is shown and when it is hidden or destroyed (the system may raise no
-// window events for either, see WineHabits.h), and it notes which window a left press was delivered to, with the
-// hit-test code: a window disabled by a modal dialog gets WM_SETCURSOR with HTERROR and no
-// WM_LBUTTONDOWN. One watch at a time; install and remove it on the plug-in's thread.
-class MessageWatch {
+// The plug-in's dialogs and the presses its windows get, handed to the watchers: a dialog
+// shown or closed to the answerer, a press to the observations (the first press after an
+// injected one is that press arriving). Installed on the plug-in's thread when the plug-in
+// runs in this process; out of process the plug-in process hooks its own thread and its
+// notes come here through the pipe. The browser's own thread is hooked either way, for the
+// presses on the browser window.
+class MessageWatch : public HookedDialogNotes {
 public:
     MessageWatch(Observations& observations, DialogNotes& notes);
-    ~MessageWatch();
-    MessageWatch(const MessageWatch&) = delete;
-    MessageWatch& operator=(const MessageWatch&) = delete;
 
-    bool Install();
-    void Remove();
+    void DialogShown(HWND dialog, DWORD tick) override;
+    void DialogClosed(HWND dialog, DWORD tick) override;
+    void PressDelivered(HWND hwnd, int hitTest, const std::string& className) override;
 
 private:
-    static LRESULT CALLBACK CallWndProc(int code, WPARAM wParam, LPARAM lParam);
-
     Observations& observations;
     DialogNotes& notes;
-    OwnedHook hook;
 };

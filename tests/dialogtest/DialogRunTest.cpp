@@ -8,6 +8,8 @@
 #include "dialogtest/DialogTest.h"
 #include "entry/ModuleHandle.h"
 #include "tests/dialogtest/LogFile.h"
+#include "tests/dialogtest/LogWatch.h"
+#include "tests/dialogtest/OwnerThread.h"
 #include "tests/dialogtest/OwnerWindow.h"
 #include "tests/support/DialogDriver.h"
 
@@ -217,6 +219,69 @@ TEST_F(DialogRunTest, WithoutForegroundWindowTheDialogsHaveNoOwnerAndNothingIsCl
     EXPECT_EQ(dialogs[0].owner, nullptr);
     EXPECT_EQ(dialogs[1].owner, nullptr);
     EXPECT_TRUE(driver.InjectedEvents().empty());
+}
+
+// A browser window of another thread in front: the foreground window is the owner, though
+// the thread that runs the dialog test has no active window of its own.
+TEST_F(DialogRunTest, TheForegroundWindowOfAnotherThreadOwnsBothDialogs) {
+    OwnerThread browserThread({kOwnerRect});
+    HWND owner = browserThread.Window(0);
+    ASSERT_EQ(GetForegroundWindow(), owner);
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)});
+    RunDialogTest();
+    EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    for (const SeenDialog& dialog : dialogs) {
+        EXPECT_EQ(dialog.owner, owner);
+        EXPECT_FALSE(dialog.ownerEnabledWhenShown);
+    }
+    EXPECT_EQ(driver.InjectedEvents().size(), 4u);
+}
+
+// Another window comes to the front while the test pauses between the dialogs (its thread
+// keeps running while the test's thread sleeps): the second dialog still gets the owner read
+// at the start.
+TEST_F(DialogRunTest, ForegroundMovedDuringThePauseLeavesTheSecondDialogWithTheFirstOwner) {
+    OwnerThread browserThread({kOwnerRect, {200, 100, 700, 500}});
+    HWND owner = browserThread.Window(0);
+    ASSERT_EQ(GetForegroundWindow(), owner);
+    bool moved = false;
+    DWORD movedAt = 0;
+    LogWatch watch([&](const std::string& line) {
+        if (line != "9999") return;
+        moved = browserThread.BringToFront(1);
+        movedAt = GetTickCount();
+    });
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)});
+    RunDialogTest();
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    ASSERT_TRUE(moved) << "the other window did not come to the front";
+    EXPECT_LT(static_cast<LONG>(movedAt - dialogs[1].shownAt), 0) << "moved only after dialog 103 was up";
+    EXPECT_EQ(dialogs[0].owner, owner);
+    EXPECT_EQ(dialogs[1].owner, owner);
+    EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
+}
+
+// The log read while the pause is still on: 9999 is written as soon as dialog 102 has gone,
+// not after the second's pause.
+TEST_F(DialogRunTest, TheMarkerIsOnFileAsSoonAsTheFirstDialogHasClosed) {
+    OwnerWindow owner(kOwnerRect);
+    SetForegroundWindow(owner.Handle());
+    LogWatch watch;
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)});
+    RunDialogTest();
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    ASSERT_NE(dialogs[0].hiddenAt, 0u);
+    std::vector<LogWatch::Line> lines = watch.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(lines[1].text, "9999");
+    // Well within the one-second pause; the watch reads the file every few milliseconds.
+    LONG markerAfterClose = static_cast<LONG>(lines[1].seenAt - dialogs[0].hiddenAt);
+    EXPECT_LT(markerAfterClose, 500) << "9999 appeared " << markerAfterClose
+                                     << " ms after dialog 102 closed";
 }
 
 // A module without the templates: neither dialog can be made. The marker and the pause still

@@ -35,21 +35,6 @@ protected:
         return GetProcAddress(plugin.Handle(), MAKEINTRESOURCEA(ordinal));
     }
 
-    // GetProcAddress gives a generic pointer; going through void (*)() is the sanctioned way
-    // to turn it into the entry point's own type.
-    template <typename Func>
-    Func Entry(const char* name) {
-        return reinterpret_cast<Func>(reinterpret_cast<void (*)()>(ByName(name)));
-    }
-
-    bool InsidePlugin(const void* pAddress) {
-        HMODULE hOwner = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(pAddress), &hOwner);
-        return hOwner == plugin.Handle();
-    }
-
     LoadedPlugin plugin;
 };
 
@@ -89,7 +74,7 @@ TEST_F(ExportsTest, ExportDirectoryHoldsExactlyTheThreeNamesFromOrdinalOne) {
 }
 
 TEST_F(ExportsTest, GetEntryPointsThroughThePointerFillsTheTableFromTheLibrary) {
-    auto pGetEntryPoints = Entry<NP_GetEntryPointsFunc>("NP_GetEntryPoints");
+    auto pGetEntryPoints = plugin.Entry<NP_GetEntryPointsFunc>("NP_GetEntryPoints");
     ASSERT_NE(pGetEntryPoints, nullptr);
     NPPluginFuncs funcs = {};
     funcs.size = sizeof funcs;
@@ -106,14 +91,14 @@ TEST_F(ExportsTest, GetEntryPointsThroughThePointerFillsTheTableFromTheLibrary) 
         reinterpret_cast<const void*>(funcs.setvalue),
     };
     for (size_t i = 0; i < std::size(callbacks); ++i) {
-        EXPECT_TRUE(callbacks[i] && InsidePlugin(callbacks[i])) << "callback " << i;
+        EXPECT_TRUE(callbacks[i] && plugin.Contains(callbacks[i])) << "callback " << i;
     }
     EXPECT_EQ(funcs.javaClass, nullptr);
 }
 
 TEST_F(ExportsTest, InitializeRefusesANullTableAndShutdownSucceeds) {
-    auto pInitialize = Entry<NP_InitializeFunc>("NP_Initialize");
-    auto pShutdown = Entry<NP_ShutdownFunc>("NP_Shutdown");
+    auto pInitialize = plugin.Entry<NP_InitializeFunc>("NP_Initialize");
+    auto pShutdown = plugin.Entry<NP_ShutdownFunc>("NP_Shutdown");
     ASSERT_NE(pInitialize, nullptr);
     ASSERT_NE(pShutdown, nullptr);
     EXPECT_EQ(pInitialize(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);

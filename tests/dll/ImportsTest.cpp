@@ -58,4 +58,13 @@ TEST(ImportsTest, OnlyTheSystemsOwnDlls) {
     }
 }
 
+TEST(ImportsTest, NothingButTheKernelTheWindowManagerAndTheCRuntime) {
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.Handle(), nullptr) << plugin.Path();
+    std::vector<std::string> lowerNames;
+    for (const std::string& name : ImportedDlls(plugin)) lowerNames.push_back(Lower(name));
+    std::sort(lowerNames.begin(), lowerNames.end());
+    EXPECT_EQ(lowerNames, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll", "user32.dll"}));
+}
+
 }  // namespace

@@ -24,11 +24,20 @@ const void* LoadedPlugin::At(DWORD rva) const {
     return reinterpret_cast<const BYTE*>(Handle()) + rva;
 }
 
-const void* LoadedPlugin::Directory(int index) const {
-    // The test program and the DLL are built for the same architecture, so the native
-    // header type matches the image.
+bool LoadedPlugin::Contains(const void* pAddress) const {
+    HMODULE hOwner = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(pAddress), &hOwner);
+    return hOwner != nullptr && hOwner == Handle();
+}
+
+const IMAGE_NT_HEADERS* LoadedPlugin::Headers() const {
     auto pDos = static_cast<const IMAGE_DOS_HEADER*>(At(0));
-    auto pNt = static_cast<const IMAGE_NT_HEADERS*>(At(pDos->e_lfanew));
-    const IMAGE_DATA_DIRECTORY& entry = pNt->OptionalHeader.DataDirectory[index];
+    return static_cast<const IMAGE_NT_HEADERS*>(At(pDos->e_lfanew));
+}
+
+const void* LoadedPlugin::Directory(int index) const {
+    const IMAGE_DATA_DIRECTORY& entry = Headers()->OptionalHeader.DataDirectory[index];
     return entry.VirtualAddress && entry.Size ? At(entry.VirtualAddress) : nullptr;
 }

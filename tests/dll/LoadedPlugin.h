@@ -21,11 +21,26 @@ public:
     // and language.
     std::string Resource(LPCSTR type, WORD id, WORD language) const;
 
+    // The loaded image's headers; the test program and the DLL are built for the same
+    // architecture, so the native header type matches the image.
+    const IMAGE_NT_HEADERS* Headers() const;
+
     // A directory of the loaded image (exports, imports), or null when the image has none.
     const void* Directory(int index) const;
 
     // The address of an RVA inside the loaded image.
     const void* At(DWORD rva) const;
+
+    // True when the address lies in the loaded image (code or data of the plug-in).
+    bool Contains(const void* pAddress) const;
+
+    // An export by name as the entry point's own type; null when there is none.
+    // GetProcAddress gives a generic pointer; going through void (*)() is the sanctioned way
+    // to turn it into the entry point's own type.
+    template <typename Func>
+    Func Entry(const char* name) const {
+        return reinterpret_cast<Func>(reinterpret_cast<void (*)()>(GetProcAddress(Handle(), name)));
+    }
 
 private:
     std::string path;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptablePluginObject.h"
 #include "tests/instance/InstanceTestBase.h"
 
 namespace {

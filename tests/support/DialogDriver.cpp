@@ -1,5 +1,7 @@
 #include "tests/support/DialogDriver.h"
 
+#include <gtest/gtest.h>
+
 #include "testhost/desktop/DialogWindows.h"
 #include "testhost/desktop/WineHabits.h"
 
@@ -9,6 +11,8 @@ const DWORD kLookEveryMs = 2;
 const DWORD kUnlistedDialogAnswerMs = 2000;
 const DWORD kInjectionWaitLimitMs = 4000;
 const UINT kSendTimeoutMs = 5000;
+// A pressed button ends its dialog at once; one still shown this much later never will.
+const DWORD kEndAfterAnswerLimitMs = 5000;
 const size_t kInjectedPerClick = 4;
 // The hook sees injected events before the dialog's thread has handled them; answering only
 // this long after the last one lets the click reach its window inside the dialog's message
@@ -65,6 +69,7 @@ void DialogDriver::Run() {
         Look(previousLook, now);
         previousLook = now;
         AnswerDue();
+        EndOverdue();
     }
     mouseHook.Remove();
 }
@@ -168,5 +173,30 @@ void DialogDriver::Answer(size_t index, const DialogAnswer& answer) {
                         kSendTimeoutMs, &result);
     DWORD now = GetTickCount();
     std::lock_guard<std::mutex> guard(lock);
+    dialogs[index].answeredAt = now;
     if (dialogs[index].hiddenAt == 0 && !IsWindowVisible(hwnd)) dialogs[index].hiddenAt = now;
+}
+
+void DialogDriver::EndOverdue() {
+    DWORD now = GetTickCount();
+    for (size_t index = 0;; ++index) {
+        HWND hwnd;
+        int button;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (index >= dialogs.size()) return;
+            SeenDialog& dialog = dialogs[index];
+            if (!dialog.answered || dialog.hiddenAt != 0 || dialog.endedByDriver ||
+                now - dialog.answeredAt < kEndAfterAnswerLimitMs) {
+                continue;
+            }
+            dialog.endedByDriver = true;
+            hwnd = dialog.hwnd;
+            button = index < answers.size() ? answers[index].button : DialogAnswer{}.button;
+        }
+        ADD_FAILURE() << "dialog " << index << " is still open " << kEndAfterAnswerLimitMs
+                      << " ms after its button " << button
+                      << " was pressed; the driver ends it so the test can go on";
+        EndDialog(hwnd, 0);
+    }
 }

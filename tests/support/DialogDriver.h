@@ -18,6 +18,10 @@
 // appeared, hiddenAt no earlier than it went, so a gap measured between the two is never
 // longer than the real one.
 //
+// A dialog still shown some seconds after its button was pressed will not end by itself: the
+// driver fails the running test, saying which dialog and button, and ends the dialog, so the
+// test goes on instead of waiting for CTest's timeout.
+//
 // The driver answers through the dialog's buttons (BM_CLICK), never with real input, so the
 // only injected events it records are the dialogs' own. Wine's standing moves (WineHabits.h)
 // are not recorded.
@@ -41,6 +45,8 @@ struct SeenDialog {
     DWORD shownAt = 0;                   // GetTickCount clock, see above
     DWORD hiddenAt = 0;                  // 0 while still shown
     bool answered = false;
+    DWORD answeredAt = 0;                // when its button was pressed
+    bool endedByDriver = false;          // did not end after its button, see above
     bool openAfterCommands = false;      // still shown after the commandsFirst were sent
     size_t injectedWhenAnswered = 0;     // injected mouse events seen by then (all dialogs)
 };
@@ -79,6 +85,7 @@ private:
     void OnShown(HWND hwnd, DWORD shownAt);
     void AnswerDue();
     void Answer(size_t index, const DialogAnswer& answer);
+    void EndOverdue();
 
     std::vector<DialogAnswer> answers;
     ShownHandler onShown;

@@ -69,6 +69,14 @@ RunRecord CorrectRun() {
     return run;
 }
 
+// The same run with the plug-in in a plug-in process, each side's objects balanced: the
+// browser keeps its window object, the plug-in process nothing.
+void MakeOutOfProcess(RunRecord& run) {
+    run.processModel = ProcessModel::Out;
+    run.browserLedger.liveObjects = 1;
+    run.pluginLedgerKnown = true;
+}
+
 // A second TestDlg call made from the browser window's timer inside the first, returning
 // before it: eight log lines, the inner call's first.
 void AddNestedCall(RunRecord& run) {
@@ -179,6 +187,39 @@ const ProblemCase kProblemCases[] = {
      {"c:\\log.txt got 273, 9999, 273, 3; expected 273, 9999, 273, 3, 273, 9999, 273, 3"}},
     {"ReenterWithoutNestedCall", [](RunRecord& run) { run.reenter = true; },
      {"the browser window's timer never called TestDlg while dialog 102 was open"}},
+    // Out of process: each side's objects at the end.
+    {"OutOfProcessBalanced", MakeOutOfProcess, {}},
+    {"PluginProcessKeptAnObject",
+     [](RunRecord& run) {
+         MakeOutOfProcess(run);
+         run.pluginLedger.liveObjects = 1;
+         run.pluginLedger.stubs = 1;
+     },
+     {"the plug-in process's objects did not end balanced: 1 live object, 1 stub, 0 proxies, 0 stray references, "
+      "0 memory blocks outstanding, 0 bad frees"}},
+    {"PluginProcessToldNothing",
+     [](RunRecord& run) {
+         MakeOutOfProcess(run);
+         run.pluginLedgerKnown = false;
+     },
+     {"the plug-in process did not tell its objects at the end"}},
+    {"BrowserKeptAProxy",
+     [](RunRecord& run) {
+         MakeOutOfProcess(run);
+         run.browserLedger.proxies = 1;
+     },
+     {"the browser's objects did not end balanced: 1 live object, 0 stubs, 1 proxy, 0 stray references, "
+      "0 memory blocks outstanding, 0 bad frees"}},
+    // After a fault at the seam the plug-in process's account is gone with it; the fault,
+    // found while running, is the problem.
+    {"SeamFault",
+     [](RunRecord& run) {
+         MakeOutOfProcess(run);
+         run.pluginLedgerKnown = false;
+         run.seamFault = "the pipe to the plug-in process broke during NPP_Destroy";
+         run.problems = {run.seamFault};
+     },
+     {"the pipe to the plug-in process broke during NPP_Destroy"}},
 };
 
 class ExpectationTest : public testing::TestWithParam<ProblemCase> {};

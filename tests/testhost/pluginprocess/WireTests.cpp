@@ -63,7 +63,7 @@ TEST(WireTest, FrameCarriesItsLengthKindSequenceAndOperation) {
     frame.operation = wire::Operation::NewInstance;
     frame.body = "xyz";
     std::string bytes = EncodeFrame(frame);
-    EXPECT_EQ(bytes, Bytes({10, 0, 0, 0, 2, 0x44, 0x33, 0x22, 0x11, 5, 0}) + "xyz");
+    EXPECT_EQ(bytes, Bytes({10, 0, 0, 0, 2, 0x44, 0x33, 0x22, 0x11, 4, 0}) + "xyz");
 
     Frame back;
     ASSERT_TRUE(DecodeFrame(bytes.substr(4), back));
@@ -96,7 +96,7 @@ TEST(WireTest, EveryOperationHasAName) {
     for (int value = 1; value <= 48; ++value) {
         std::string name = wire::OperationName(static_cast<wire::Operation>(value));
         bool known = name != "an unknown operation";
-        bool listed = (value >= 1 && value <= 9) || (value >= 20 && value <= 30) || (value >= 40 && value <= 48);
+        bool listed = (value >= 1 && value <= 8) || (value >= 20 && value <= 30) || (value >= 40 && value <= 48);
         EXPECT_EQ(known, listed) << value;
     }
 }

@@ -1,0 +1,57 @@
+#include "testhost/desktop/DialogMessageHook.h"
+
+#include "testhost/desktop/DialogWindows.h"
+
+namespace {
+
+// A hook procedure carries no user data.
+DialogMessageNotes* gHookNotes = nullptr;
+
+}  // namespace
+
+DialogMessageHook::~DialogMessageHook() { Remove(); }
+
+bool DialogMessageHook::Install(DialogMessageNotes& notes) {
+    gHookNotes = &notes;
+    hook.Reset(SetWindowsHookExA(WH_CALLWNDPROC, CallWndProc, nullptr, GetCurrentThreadId()));
+    if (!hook) gHookNotes = nullptr;
+    return hook.Valid();
+}
+
+void DialogMessageHook::Remove() {
+    if (!hook) return;
+    hook.Reset();
+    gHookNotes = nullptr;
+}
+
+LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && gHookNotes != nullptr) {
+        const CWPSTRUCT* pMessage = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        switch (pMessage->message) {
+        case WM_WINDOWPOSCHANGED: {
+            const WINDOWPOS* pPos = reinterpret_cast<const WINDOWPOS*>(pMessage->lParam);
+            if ((pPos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && IsTopLevelDialog(pMessage->hwnd)) {
+                if (pPos->flags & SWP_SHOWWINDOW) {
+                    gHookNotes->DialogShown(pMessage->hwnd, GetTickCount());
+                } else {
+                    gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount());
+                }
+            }
+            break;
+        }
+        case WM_NCDESTROY:
+            if (IsTopLevelDialog(pMessage->hwnd)) gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount());
+            break;
+        case WM_SETCURSOR:
+            if (HIWORD(pMessage->lParam) == WM_LBUTTONDOWN) {
+                char className[64] = {};
+                GetClassNameA(pMessage->hwnd, className, sizeof className);
+                gHookNotes->PressDelivered(pMessage->hwnd, static_cast<short>(LOWORD(pMessage->lParam)), className);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}

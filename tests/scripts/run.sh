@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test file of the platform scripts (tools/winenv.sh, tools/demo.sh) at the same
+# time, each with its own Wine prefix, and shows their results in order. Exit status 0 when all
+# passed.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+test_files=(prefix-repair.sh shared-prefix.sh demo-outcomes.sh)
+pids=()
+for test_file in "${test_files[@]}"; do
+    bash "$here/$test_file" >"$logs/$test_file" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!test_files[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "$logs/${test_files[$i]}"
+done
+exit $status
