@@ -1,5 +1,6 @@
 #include "testhost/pluginhost/PingWindow.h"
 
+#include "testhost/base/MessageWindow.h"
 #include "testhost/pluginprocess/Ping.h"
 
 PingWindow::~PingWindow() {
@@ -7,12 +8,7 @@ PingWindow::~PingWindow() {
 }
 
 bool PingWindow::Create() {
-    WNDCLASSA pingClass = {};
-    pingClass.lpfnWndProc = WindowProc;
-    pingClass.hInstance = GetModuleHandleA(nullptr);
-    pingClass.lpszClassName = kPingWindowClass;
-    if (!RegisterClassA(&pingClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    hwnd = CreateWindowExA(0, kPingWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, pingClass.hInstance, nullptr);
+    hwnd = CreateMessageWindow(kPingWindowClass, WindowProc, this);
     return hwnd != nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "testhost/base/MessageWindow.h"
 #include "testhost/pluginprocess/Ping.h"
 
 namespace {
@@ -32,16 +33,8 @@ bool PluginProcessWatch::Start() {
         return false;
     }
     ownProcessHandle.Reset(hOwn);
-    WNDCLASSA answerClass = {};
-    answerClass.lpfnWndProc = AnswerProc;
-    answerClass.hInstance = GetModuleHandleA(nullptr);
-    answerClass.lpszClassName = kAnswerClass;
-    if (!RegisterClassA(&answerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    hAnswerWindow =
-        CreateWindowExA(0, kAnswerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, answerClass.hInstance, nullptr);
-    if (hAnswerWindow == nullptr) return false;
-    SetWindowLongPtrA(hAnswerWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    return true;
+    hAnswerWindow = CreateMessageWindow(kAnswerClass, AnswerProc, this);
+    return hAnswerWindow != nullptr;
 }
 
 void PluginProcessWatch::Arm(bool armedIn) {
@@ -147,7 +140,7 @@ void PluginProcessWatch::Answered(LPARAM answered) {
 
 LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kPingAnswerMessage) {
-        PluginProcessWatch* pWatch = reinterpret_cast<PluginProcessWatch*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        PluginProcessWatch* pWatch = MessageWindowOwner<PluginProcessWatch>(hwnd);
         if (pWatch != nullptr) pWatch->Answered(lParam);
         return 0;
     }
