@@ -103,9 +103,13 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
             result.notes.push_back("skipping " + name + ": " + why);
             continue;
         }
-        std::vector<MimeEntry> entries = ReadRegisteredTypes(path);
-        if (entries.empty()) result.notes.push_back("skipping " + name + ": its version block registers no MIME type");
-        for (const MimeEntry& entry : entries) {
+        RegisteredTypes registered = ReadRegisteredTypes(path);
+        if (!registered.damage.empty()) {
+            result.notes.push_back("skipping " + name + ": " + registered.damage);
+            continue;
+        }
+        if (registered.entries.empty()) result.notes.push_back("skipping " + name + ": its version block registers no MIME type");
+        for (const MimeEntry& entry : registered.entries) {
             if (!result.found && Lower(entry.type) == Lower(mimeType)) {
                 result.found = true;
                 result.plugin.path = path;
