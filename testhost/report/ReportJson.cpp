@@ -1,4 +1,6 @@
 #include "testhost/check/ClickRule.h"
+#include "testhost/check/ExitStatus.h"
+#include "testhost/check/Verdict.h"
 #include "testhost/report/JsonWriter.h"
 #include "testhost/report/Report.h"
 #include "testhost/watch/Names.h"
@@ -151,6 +153,16 @@ void WriteTimings(JsonWriter& json, const RunRecord& run) {
 
 }  // namespace
 
+std::string NotRunJson(const std::string& reason) {
+    JsonWriter json;
+    json.BeginObject()
+        .Name("problems").Strings({})
+        .Name("result").String("not run: " + reason)
+        .Name("exitStatus").Number(kExitNotRun)
+        .EndObject();
+    return json.Text() + "\n";
+}
+
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
     JsonWriter json;
     json.BeginObject()
@@ -178,8 +190,12 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
         .Name("browserRect").Rect(run.browserRect)
         .Name("pluginRect").Rect(run.pluginRect)
         .Name("problems").Strings(problems)
-        .Name("result").String(problems.empty() ? "as expected" : "the plug-in misbehaved")
-        .Name("exitStatus").Number(problems.empty() ? 0 : 1)
+        .Name("logUnwritable").String(run.logUnwritable)
+        .Name("outputFailures").Strings(run.observed.outputFailures)
+        .Name("interrupted").Bool(run.interrupted);
+    Verdict verdict = JudgeRun(run, problems);
+    json.Name("result").String(verdict.result)
+        .Name("exitStatus").Number(verdict.exitStatus)
         .EndObject();
     return json.Text() + "\n";
 }

@@ -5,6 +5,12 @@
 namespace {
 
 MessageWatch* gMessageWatch = nullptr;
+
+OwnerAtClose OwnerStateNow(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (owner == nullptr) return OwnerAtClose::Unknown;
+    return IsWindowEnabled(owner) ? OwnerAtClose::Enabled : OwnerAtClose::Disabled;
+}
 Observations* gWatchedObservations = nullptr;
 DialogNotes* gWatchNotes = nullptr;
 
@@ -39,13 +45,15 @@ LRESULT CALLBACK MessageWatch::CallWndProc(int code, WPARAM wParam, LPARAM lPara
                 if (pPos->flags & SWP_SHOWWINDOW) {
                     gWatchNotes->DialogShown(pMessage->hwnd, GetTickCount());
                 } else {
-                    gWatchNotes->DialogClosed(pMessage->hwnd, GetTickCount());
+                    gWatchNotes->DialogClosed(pMessage->hwnd, GetTickCount(), OwnerStateNow(pMessage->hwnd));
                 }
             }
             break;
         }
         case WM_NCDESTROY:
-            if (IsTopLevelDialog(pMessage->hwnd)) gWatchNotes->DialogClosed(pMessage->hwnd, GetTickCount());
+            if (IsTopLevelDialog(pMessage->hwnd)) {
+                gWatchNotes->DialogClosed(pMessage->hwnd, GetTickCount(), OwnerStateNow(pMessage->hwnd));
+            }
             break;
         case WM_SETCURSOR:
             if (HIWORD(pMessage->lParam) == WM_LBUTTONDOWN) {

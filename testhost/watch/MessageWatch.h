@@ -10,7 +10,7 @@
 // top-level dialog is shown and when it is hidden or destroyed (the system may raise no
 // window events for either, see WineHabits.h), and it notes which window a left press was delivered to, with the
 // hit-test code: a window disabled by a modal dialog gets WM_SETCURSOR with HTERROR and no
-// WM_LBUTTONDOWN. One watch at a time; install and remove it on the plug-in's thread.
+// WM_LBUTTONDOWN. With each close it reads whether the owner is enabled, then and there. One watch at a time; install and remove it on the plug-in's thread.
 class MessageWatch {
 public:
     MessageWatch(Observations& observations, DialogNotes& notes);

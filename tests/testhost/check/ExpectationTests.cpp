@@ -179,6 +179,20 @@ const ProblemCase kProblemCases[] = {
      {"c:\\log.txt got 273, 9999, 273, 3; expected 273, 9999, 273, 3, 273, 9999, 273, 3"}},
     {"ReenterWithoutNestedCall", [](RunRecord& run) { run.reenter = true; },
      {"the browser window's timer never called TestDlg while dialog 102 was open"}},
+    // A log nobody can write is not the plug-in's fault; the rest is judged as ever.
+    {"UnwritableLogIsNotJudged",
+     [](RunRecord& run) {
+         run.logUnwritable = "it is a directory";
+         run.logLines.clear();
+     },
+     {}},
+    {"UnwritableLogLeavesTheOtherChecks",
+     [](RunRecord& run) {
+         run.logUnwritable = "it is a directory";
+         run.logLines.clear();
+         run.observed.dialogs[0].ownerDisabledWhileOpen = false;
+     },
+     {"the browser window was not disabled while dialog 102 of call 1 was open"}},
 };
 
 class ExpectationTest : public testing::TestWithParam<ProblemCase> {};
