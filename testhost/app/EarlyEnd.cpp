@@ -10,6 +10,17 @@ namespace {
 EarlyEndWatch* gWatch = nullptr;
 volatile LONG gEnding = 0;
 
+void SayInterrupted() {
+    std::fputs("testhost: interrupted\n", stderr);
+    std::fflush(stderr);
+}
+
+BOOL WINAPI EndInterruptedOutsideARun(DWORD) {
+    SayInterrupted();
+    TerminateProcess(GetCurrentProcess(), kExitInterrupted);
+    return TRUE;
+}
+
 // The base name of the module that holds the address, in UTF-8, or "no module".
 std::string ModuleOf(const void* address) {
     HMODULE hModule = nullptr;
@@ -47,6 +58,8 @@ std::string FaultName(DWORD code) {
     }
 }
 
+void EndOnInterrupt() { SetConsoleCtrlHandler(EndInterruptedOutsideARun, TRUE); }
+
 EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module, const std::string& call) {
     char where[32];
     std::snprintf(where, sizeof where, "0x%p", address);
@@ -77,6 +90,7 @@ void EarlyEndWatch::ClaimOrWait() {
 void EarlyEndWatch::End(const EarlyEnd& end) {
     ClaimOrWait();
     report(end);
+    if (end.interrupted) SayInterrupted();
     std::fflush(stdout);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(end.exitStatus));

@@ -38,6 +38,10 @@ private:
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 };
 
+// Outside a run (finding the plug-in, the benchmark), an interrupt ends testhost with status
+// 130 and "interrupted", with nothing to report: Wine's own handling would end it with 0.
+void EndOnInterrupt();
+
 // "access violation", "integer division by zero", ... or "exception 0xC0000409".
 std::string FaultName(DWORD code);
 

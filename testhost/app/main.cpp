@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "testhost/app/EarlyEnd.h"
 #include "testhost/app/HostRun.h"
-#include "testhost/check/ExitStatus.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/bench/Bench.h"
+#include "testhost/check/ExitStatus.h"
 #include "testhost/options/Options.h"
 
 int main() {
@@ -30,6 +31,7 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 
+    EndOnInterrupt();
     HostOptions options;
     std::string error;
     if (!ParseOptions(argc, argv.data(), options, error)) {
