@@ -2,23 +2,24 @@
 
 #include <windows.h>
 
+#include "testhost/base/Owned.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
 
 std::string WhyFileCannotBeWritten(const std::string& path) {
     std::wstring widePath = Widen(path);
     DWORD attributes = GetFileAttributesW(widePath.c_str());
-    HANDLE hFile;
+    OwnedFile file;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory";
-        hFile = CreateFileW(widePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file.Reset(CreateFileW(widePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     } else {
-        hFile = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        // Made only to see that it can be: the system removes it as the handle closes.
+        file.Reset(CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     }
-    if (hFile == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
-    CloseHandle(hFile);
+    if (!file) return SystemMessage(GetLastError());
     return std::string();
 }
 

@@ -13,6 +13,7 @@
 
 #include "res/MimeType.h"
 #include "testhost/base/FileText.h"
+#include "testhost/base/Owned.h"
 #include "testhost/find/PluginFinder.h"
 #include "tests/support/BuiltFiles.h"
 #include "tests/testhost/TempFolder.h"
@@ -43,8 +44,9 @@ size_t FileOffsetOf(const IMAGE_NT_HEADERS* pHeaders, uintptr_t rva) {
 
 VersionPlace LocateVersion(const std::string& path) {
     VersionPlace place;
-    HMODULE hImage = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (hImage == nullptr) return place;
+    OwnedModule image(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!image) return place;
+    HMODULE hImage = image.Get();
     uintptr_t base = reinterpret_cast<uintptr_t>(hImage) & ~uintptr_t(3);
     const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const IMAGE_NT_HEADERS* pHeaders = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + pDos->e_lfanew);
@@ -60,7 +62,6 @@ VersionPlace LocateVersion(const std::string& path) {
         DWORD resourceRva = pHeaders->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
         place.resourceSectionOffset = FileOffsetOf(pHeaders, resourceRva);
     }
-    FreeLibrary(hImage);
     return place;
 }
 
