@@ -6,9 +6,9 @@
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
 
-namespace {
-
 bool IsDialogTestCall(const CallRecord& call) { return call.method == kDialogTestMethod; }
+
+namespace {
 
 std::vector<const CallRecord*> DialogTestCallsInReturnOrder(const RunRecord& run) {
     std::vector<const CallRecord*> calls;

@@ -20,20 +20,23 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
         bool interrupted;
         const char* outputFailure;
         const char* logUnwritable;
+        bool dialogTestCalled;
         Problems problems;
         int status;
         const char* result;
     } const cases[] = {
-        {"AsExpected", false, "", "", {}, kExitAsExpected, "as expected"},
-        {"Misbehaved", false, "", "", {"p"}, kExitMisbehaved, "the plug-in misbehaved"},
-        {"LogUnwritable", false, "", "it is a directory", {}, kExitLogUnjudged,
+        {"AsExpected", false, "", "", true, {}, kExitAsExpected, "as expected"},
+        {"Misbehaved", false, "", "", true, {"p"}, kExitMisbehaved, "the plug-in misbehaved"},
+        {"LogUnwritable", false, "", "it is a directory", true, {}, kExitLogUnjudged,
          "as expected in everything but the log, which could not be judged: it is a directory"},
-        {"LogUnwritableAndMisbehaved", false, "", "it is a directory", {"p"}, kExitMisbehaved,
+        {"LogUnwritableAndMisbehaved", false, "", "it is a directory", true, {"p"}, kExitMisbehaved,
          "the plug-in misbehaved"},
-        {"OutputNotWritten", false, "x", "", {}, kExitNotRun, "as expected; but not every output could be written"},
-        {"OutputNotWrittenAndMisbehaved", false, "x", "", {"p"}, kExitNotRun,
+        // Without a call of the dialog test nothing was to be written to the log.
+        {"LogUnwritableWithoutDialogTest", false, "", "it is a directory", false, {}, kExitAsExpected, "as expected"},
+        {"OutputNotWritten", false, "x", "", true, {}, kExitNotRun, "as expected; but not every output could be written"},
+        {"OutputNotWrittenAndMisbehaved", false, "x", "", true, {"p"}, kExitNotRun,
          "the plug-in misbehaved; but not every output could be written"},
-        {"Interrupted", true, "x", "it is a directory", {"p"}, kExitInterrupted, "interrupted; this is the report so far"},
+        {"Interrupted", true, "x", "it is a directory", true, {"p"}, kExitInterrupted, "interrupted; this is the report so far"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,6 +44,11 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
         run.interrupted = c.interrupted;
         if (*c.outputFailure != '\0') run.observed.outputFailures.push_back(c.outputFailure);
         run.logUnwritable = c.logUnwritable;
+        if (c.dialogTestCalled) {
+            CallRecord call;
+            call.method = kDialogTestMethod;
+            run.observed.calls.push_back(call);
+        }
         Verdict verdict = JudgeRun(run, c.problems);
         EXPECT_EQ(c.status, verdict.exitStatus);
         EXPECT_EQ(c.result, verdict.result);
