@@ -4,12 +4,18 @@
 
 #include <cstdio>
 
+#include "testhost/app/EarlyEnd.h"
 #include "testhost/base/LogFile.h"
+#include "testhost/base/PluginCalls.h"
 #include "testhost/base/StdoutRedirect.h"
+#include "testhost/base/WidePath.h"
+#include "testhost/base/Writability.h"
 #include "testhost/browser/RecordingBrowser.h"
+#include "testhost/check/ExitStatus.h"
 #include "testhost/check/Expectation.h"
 #include "testhost/check/RunRecord.h"
 #include "testhost/check/Stalls.h"
+#include "testhost/check/Verdict.h"
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/app/PluginSurvival.h"
@@ -36,9 +42,33 @@ void Progress(const std::string& text) { std::fprintf(stderr, "testhost: %s\n", 
 // Long enough for a few probes to come back from a thread that dispatches.
 const DWORD kAfterCallsWaitMs = 1000;
 
-int Fail(int status, const std::string& reason) {
-    Progress(reason);
+bool WriteJsonFile(const std::string& path, const std::string& json) {
+    FILE* pFile = _wfopen(Widen(path).c_str(), L"wb");
+    bool written = pFile != nullptr && std::fwrite(json.data(), 1, json.size(), pFile) == json.size();
+    if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
+    return written;
+}
+
+// A run that ends before it began: the reason goes to standard error (unless said already)
+// and, so that an older report there does not stand for this run, to the JSON report.
+int NotRun(const HostOptions& options, const std::string& reason, bool said = false,
+           int status = kExitNotRun) {
+    if (!said) Progress(reason);
+    if (!options.jsonPath.empty()) WriteJsonFile(options.jsonPath, NotRunJson(reason, status));
     return status;
+}
+
+// The outputs asked for must be writable before anything runs; empty when they are.
+std::string WhyOutputsCannotBeWritten(const HostOptions& options) {
+    if (!options.jsonPath.empty()) {
+        std::string why = WhyFileCannotBeWritten(options.jsonPath);
+        if (!why.empty()) return "the JSON report " + options.jsonPath + " cannot be written: " + why;
+    }
+    if (!options.shotsDir.empty()) {
+        std::string why = WhyFolderCannotBeFilled(options.shotsDir);
+        if (!why.empty()) return "the pictures' folder " + options.shotsDir + " cannot be written: " + why;
+    }
+    return std::string();
 }
 
 RECT ScreenRectOf(HWND hwnd) {
@@ -71,7 +101,10 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
 
     ScriptSteps steps(browser, pScriptable, observations, notes, window, options.reenter);
     run.steps = steps.Run(options.steps);
-    if (pScriptable != nullptr) browser.ReleaseObject(pScriptable);
+    if (pScriptable != nullptr) {
+        PluginCall call("releasing the scriptable object");
+        browser.ReleaseObject(pScriptable);
+    }
 
     result = page.Destroy();
     if (result != NPERR_NO_ERROR) run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
@@ -109,11 +142,56 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
     }
 }
 
+// Gathers what the run left (the trace, the log lines, the observations), then prints the
+// report and writes the JSON report; early is the way the run was cut short, if it was.
+// Returns the exit status.
+int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture, const LogMark& logMark,
+             const Observations& observations, const EarlyEnd* pEarly) {
+    run.trace = capture.Stop();
+    run.logLines = ReadAppendedLines(logMark);
+    run.observed = observations.Snapshot();
+    std::vector<std::string> problems;
+    if (pEarly != nullptr && pEarly->interrupted) {
+        // What an interrupted run left undone is not the plug-in's fault.
+        run.interrupted = true;
+        problems = run.problems;
+    } else {
+        if (pEarly != nullptr) run.problems.insert(run.problems.begin(), pEarly->problem);
+        problems = FindProblems(run);
+    }
+    PrintReport(stdout, run, problems);
+    std::fflush(stdout);
+
+    Verdict verdict = JudgeRun(run, problems);
+    if (!options.jsonPath.empty() && !WriteJsonFile(options.jsonPath, ReportJson(run, problems))) {
+        Progress("cannot write the JSON report to " + options.jsonPath);
+        return kExitNotRun;
+    }
+    for (const std::string& failure : run.observed.outputFailures) Progress("output not written: " + failure);
+    if (!options.shotsDir.empty() && run.observed.outputFailures.empty()) Progress("pictures are in " + options.shotsDir);
+    if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
+    if (!problems.empty()) {
+        Progress("the plug-in misbehaved: " + problems.front());
+    } else if (!run.logUnwritable.empty()) {
+        Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable + "), so the log was not judged");
+    }
+    return verdict.exitStatus;
+}
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
     RunRecord run;
-    if (!FindPluginOrSay(options.pluginPath, options.mimeType, run.plugin)) return 2;
+    FinderResult found = FindPluginOrSay(options.pluginPath, options.mimeType);
+    if (!found.found) return NotRun(options, found.error, true);
+    run.plugin = found.plugin;
+    std::string unwritable = WhyOutputsCannotBeWritten(options);
+    if (!unwritable.empty()) return NotRun(options, unwritable);
+    run.logUnwritable = WhyFileCannotBeWritten(kEventLogPath);
+    if (!run.logUnwritable.empty()) {
+        Progress(std::string(kEventLogPath) + " cannot be written: " + run.logUnwritable +
+                 "; the plug-in must drop its log values, and the run is judged on everything else");
+    }
     run.hostArch = MachineName(HostMachine());
     run.answers = options.answers;
     run.reenter = options.reenter;
@@ -126,7 +204,7 @@ int RunHost(const HostOptions& options) {
     bool outOfProcess = options.processModel == ProcessModel::Out;
     BrowserWindow window;
     if (!window.Create(options.window, "testhost - " + run.plugin.fileName, !outOfProcess)) {
-        return Fail(2, "cannot create the browser window (is there a display?)");
+        return NotRun(options, "cannot create the browser window (is there a display?)");
     }
     run.windows.browser = window.Handle();
     run.screenRect = ScreenRectOf(GetDesktopWindow());
@@ -138,36 +216,40 @@ int RunHost(const HostOptions& options) {
     InputMonitor input(observations, answerer);
     MessageWatch watch(observations, answerer);
     if (!answerer.Start() || !input.Start() || !watch.Install()) {
-        return Fail(2, "cannot watch the desktop: a window or input hook was refused");
+        return NotRun(options, "cannot watch the desktop: a window or input hook was refused");
     }
     if (options.answers.manual) Progress("answer the dialogs yourself; the report follows when the calls return");
 
     RecordingBrowser browser;
     LogMark logMark = MarkLog();
     StdoutCapture capture;
+    ThreadProbe probe;
+    EarlyEndWatch earlyEnd([&](const EarlyEnd& end) {
+        // The browser window as probed until now: a stuck thread is seen not answering.
+        run.probeEndTick = GetTickCount();
+        run.probeWaits = probe.Waits();
+        Conclude(options, run, capture, logMark, observations, &end);
+    });
     Watchdog watchdog;
-    bool armed = watchdog.Arm(options.answers.manual ? INFINITE : kRunTimeoutMs, [&capture](const std::string& reason) {
-        std::string trace = capture.Stop();
-        std::fwrite(trace.data(), 1, trace.size(), stdout);
-        std::fflush(stdout);
-        Progress(reason);
+    bool armed = options.answers.manual || watchdog.Arm(kRunTimeoutMs, [&earlyEnd]() {
+        earlyEnd.End({kExitMisbehaved, false,
+                      "the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s"});
     });
     // In process a plug-in that dispatches nothing holds the browser window's own thread, and
     // nothing the browser does can end the call.
-    ThreadProbe probe;
     window.AnswerProbes(&probe);
     DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
-    armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [&](DWORD waitedMs) {
+    armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [&](DWORD) {
         std::string call = observations.InnermostCallName();
-        watchdog.EndRun("the browser window did not answer for " + std::to_string(waitedMs) + " ms " +
-                        (call.empty() ? std::string("outside any call") : "during " + call) + " (--hang-timeout " +
-                        std::to_string(options.hangTimeoutSeconds) +
-                        "): the plug-in holds the browser's own thread in process, so nothing can end the call; "
-                        "giving up");
+        earlyEnd.End({kExitMisbehaved, false,
+                      "plug-in hung " + (call.empty() ? std::string("outside any call") : "during " + call) +
+                          ": it holds the browser's own thread, whose window did not answer for longer than " +
+                          std::to_string(options.hangTimeoutSeconds) +
+                          " s (--hang-timeout); in process nothing can end the call"});
     });
     if (!armed) {
         capture.Stop();
-        return Fail(2, "cannot start the threads that watch for a run that hangs");
+        return NotRun(options, "cannot start the threads that watch for a run that hangs");
     }
 
     Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process" : "loading " + run.plugin.path);
@@ -184,12 +266,12 @@ int RunHost(const HostOptions& options) {
     survival.Arm(true);
     if (!loaded || !plugin.Start(browser.Table(), error)) {
         // A plug-in process that failed once the plug-in had run is the plug-in's failure.
-        int status = outOfProcess && plugin.HasRun() ? 1 : 2;
+        int status = outOfProcess && plugin.HasRun() ? kExitMisbehaved : kExitNotRun;
         plugin.Unload();
         watchdog.Disarm();
         std::string trace = capture.Stop();
         std::fwrite(trace.data(), 1, trace.size(), stdout);
-        return Fail(status, error);
+        return NotRun(options, error, false, status);
     }
     if (outOfProcess) Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
     RunInstance(options, plugin, browser, window, observations, answerer, run);
@@ -203,7 +285,6 @@ int RunHost(const HostOptions& options) {
     run.probeEndTick = GetTickCount();
     run.probeWaits = probe.Waits();
     watchdog.Disarm();
-    run.trace = capture.Stop();
     NoteBrowserErrors(browser, run);
     NoteProcesses(plugin, browser, run);
 
@@ -212,21 +293,6 @@ int RunHost(const HostOptions& options) {
     input.Stop();
     answerer.Stop();
     window.Destroy();
-
-    run.logLines = ReadAppendedLines(logMark);
-    run.observed = observations.Snapshot();
-    std::vector<std::string> problems = FindProblems(run);
-    PrintReport(stdout, run, problems);
-    std::fflush(stdout);
-
-    if (!options.jsonPath.empty()) {
-        std::string json = ReportJson(run, problems);
-        FILE* pFile = std::fopen(options.jsonPath.c_str(), "wb");
-        bool written = pFile != nullptr && std::fwrite(json.data(), 1, json.size(), pFile) == json.size();
-        if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
-        if (!written) return Fail(2, "cannot write the JSON report to " + options.jsonPath);
-    }
-    if (!options.shotsDir.empty()) Progress("pictures are in " + options.shotsDir);
-    if (!problems.empty()) return Fail(1, "the plug-in misbehaved: " + problems.front());
-    return 0;
+    earlyEnd.ClaimOrWait();
+    return Conclude(options, run, capture, logMark, observations, nullptr);
 }

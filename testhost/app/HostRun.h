@@ -2,5 +2,6 @@
 #include "testhost/options/RunSettings.h"
 
 // One run of the browser stand-in, from finding the plug-in to the report; returns the exit
-// status (0 as expected, 1 the plug-in misbehaved, 2 not found or not loadable).
+// status (see ExitStatus.h). A crash in the plug-in, an interrupt and a run that hangs end
+// the process from inside, after the report so far.
 int RunHost(const HostOptions& options);

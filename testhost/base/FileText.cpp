@@ -4,15 +4,17 @@
 
 #include <cstdio>
 
+#include "testhost/base/WidePath.h"
+
 long long FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::string ReadFileFrom(const std::string& path, long long offset) {
     std::string text;
-    FILE* pFile = std::fopen(path.c_str(), "rb");
+    FILE* pFile = _wfopen(Widen(path).c_str(), L"rb");
     if (pFile == nullptr) return text;
     if (_fseeki64(pFile, offset, SEEK_SET) == 0) {
         char buffer[4096];

@@ -238,9 +238,9 @@ void Progress(const char* text) { std::fprintf(stderr, "testhost: bench: %s\n", 
 }  // namespace
 
 int RunBench(const HostOptions& options) {
-    FoundPlugin plugin;
-    if (!FindPluginOrSay(options.pluginPath, options.mimeType, plugin)) return 2;
-    return RunBenchmark(plugin.path);
+    FinderResult found = FindPluginOrSay(options.pluginPath, options.mimeType);
+    if (!found.found) return 2;
+    return RunBenchmark(found.plugin.path);
 }
 
 int RunBenchmark(const std::string& pluginPath) {

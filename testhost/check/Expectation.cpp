@@ -6,9 +6,9 @@
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
 
-namespace {
-
 bool IsDialogTestCall(const CallRecord& call) { return call.method == kDialogTestMethod; }
+
+namespace {
 
 std::vector<const CallRecord*> DialogTestCallsInReturnOrder(const RunRecord& run) {
     std::vector<const CallRecord*> calls;
@@ -115,6 +115,7 @@ void CheckInjections(const RunRecord& run, std::vector<std::string>& problems) {
 }
 
 void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
+    if (!run.logUnwritable.empty()) return;
     std::vector<const CallRecord*> calls = DialogTestCallsInReturnOrder(run);
     if (run.answers.manual) {
         // A person may press either button of dialog 103.

@@ -14,3 +14,6 @@ std::vector<std::string> FindProblems(const RunRecord& run);
 
 // The log lines one call of TestDlg leaves when dialog 103 is answered with button.
 std::vector<std::string> ExpectedLogLines(int secondButton);
+
+// True for a call of TestDlg, the method that runs the dialog test.
+bool IsDialogTestCall(const CallRecord& call);

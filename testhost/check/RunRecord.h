@@ -58,4 +58,9 @@ struct RunRecord {
     bool browserEnabledAfterEnd = true;
 
     std::vector<std::string> problems;  // found while running; the checks add theirs
+
+    // Why c:\log.txt could not be appended to before the run, or empty; the log is then
+    // not judged, as the plug-in must drop its values without a word.
+    std::string logUnwritable;
+    bool interrupted = false;  // the report is of the run so far
 };

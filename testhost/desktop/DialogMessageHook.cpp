@@ -24,6 +24,16 @@ void DialogMessageHook::Remove() {
     gHookNotes = nullptr;
 }
 
+namespace {
+
+OwnerAtClose OwnerStateNow(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (owner == nullptr) return OwnerAtClose::Unknown;
+    return IsWindowEnabled(owner) ? OwnerAtClose::Enabled : OwnerAtClose::Disabled;
+}
+
+}  // namespace
+
 LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && gHookNotes != nullptr) {
         const CWPSTRUCT* pMessage = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -34,13 +44,13 @@ LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM 
                 if (pPos->flags & SWP_SHOWWINDOW) {
                     gHookNotes->DialogShown(pMessage->hwnd, GetTickCount());
                 } else {
-                    gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount());
+                    gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(), OwnerStateNow(pMessage->hwnd));
                 }
             }
             break;
         }
         case WM_NCDESTROY:
-            if (IsTopLevelDialog(pMessage->hwnd)) gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount());
+            if (IsTopLevelDialog(pMessage->hwnd)) gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(), OwnerStateNow(pMessage->hwnd));
             break;
         case WM_SETCURSOR:
             if (HIWORD(pMessage->lParam) == WM_LBUTTONDOWN) {

@@ -5,13 +5,18 @@
 
 #include "testhost/base/Owned.h"
 
+// The state of a dialog's owner read at the moment the dialog closed, on the dialog's own
+// thread: by the time a watcher on another thread hears of the close, a next dialog may have
+// disabled the owner again.
+enum class OwnerAtClose { Unknown, Enabled, Disabled };
+
 // What the windows of one thread go through that a watcher of the dialog test needs to know.
 // Called on that thread, from inside the message being sent.
 class DialogMessageNotes {
 public:
-    // A top-level dialog was shown, or hidden or destroyed.
+    // A top-level dialog was shown, or hidden or destroyed (with its owner's state then).
     virtual void DialogShown(HWND dialog, DWORD tick) = 0;
-    virtual void DialogClosed(HWND dialog, DWORD tick) = 0;
+    virtual void DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) = 0;
     // A left press was delivered to hwnd: WM_SETCURSOR with that hit-test code (HTERROR for a
     // window a modal dialog disabled, which gets no WM_LBUTTONDOWN).
     virtual void PressDelivered(HWND hwnd, int hitTest, const std::string& className) = 0;

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "testhost/base/WidePath.h"
+
 PeInfo ReadPeInfo(const std::string& path) {
     PeInfo info;
-    FILE* pFile = std::fopen(path.c_str(), "rb");
+    FILE* pFile = _wfopen(Widen(path).c_str(), L"rb");
     if (pFile == nullptr) return info;
     IMAGE_DOS_HEADER dosHeader = {};
     DWORD signature = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "testhost/base/Owned.h"
+#include "testhost/base/WidePath.h"
 #include "testhost/find/PeHeader.h"
 
 namespace {
@@ -32,14 +33,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::vector<std::string> PluginFilesIn(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    OwnedFind search(FindFirstFileA(JoinPath(folder, "np*.dll").c_str(), &found));
+    WIN32_FIND_DATAW found;
+    OwnedFind search(FindFirstFileW(Widen(JoinPath(folder, "np*.dll")).c_str(), &found));
     if (!search) return names;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPluginFileName(found.cFileName)) {
-            names.push_back(found.cFileName);
-        }
-    } while (FindNextFileA(search.Get(), &found));
+        std::string name = Narrow(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPluginFileName(name)) names.push_back(name);
+    } while (FindNextFileW(search.Get(), &found));
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
     return names;
@@ -65,7 +65,7 @@ bool IsPluginFileName(const std::string& fileName) {
 
 FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mimeType) {
     FinderResult result;
-    DWORD attributes = GetFileAttributesA(fileOrFolder.c_str());
+    DWORD attributes = GetFileAttributesW(Widen(fileOrFolder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         result.error = fileOrFolder + ": no such file or folder";
         return result;
@@ -103,9 +103,13 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
             result.notes.push_back("skipping " + name + ": " + why);
             continue;
         }
-        std::vector<MimeEntry> entries = ReadRegisteredTypes(path);
-        if (entries.empty()) result.notes.push_back("skipping " + name + ": its version block registers no MIME type");
-        for (const MimeEntry& entry : entries) {
+        RegisteredTypes registered = ReadRegisteredTypes(path);
+        if (!registered.damage.empty()) {
+            result.notes.push_back("skipping " + name + ": " + registered.damage);
+            continue;
+        }
+        if (registered.entries.empty()) result.notes.push_back("skipping " + name + ": its version block registers no MIME type");
+        for (const MimeEntry& entry : registered.entries) {
             if (!result.found && Lower(entry.type) == Lower(mimeType)) {
                 result.found = true;
                 result.plugin.path = path;
@@ -121,13 +125,9 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
     return result;
 }
 
-bool FindPluginOrSay(const std::string& fileOrFolder, const std::string& mimeType, FoundPlugin& plugin) {
+FinderResult FindPluginOrSay(const std::string& fileOrFolder, const std::string& mimeType) {
     FinderResult found = FindPlugin(fileOrFolder, mimeType);
     for (const std::string& note : found.notes) std::fprintf(stderr, "testhost: %s\n", note.c_str());
-    if (!found.found) {
-        std::fprintf(stderr, "testhost: %s\n", found.error.c_str());
-        return false;
-    }
-    plugin = found.plugin;
-    return true;
+    if (!found.found) std::fprintf(stderr, "testhost: %s\n", found.error.c_str());
+    return found;
 }

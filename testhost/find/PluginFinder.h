@@ -27,4 +27,4 @@ bool IsPluginFileName(const std::string& fileName);
 
 // FindPlugin, with the files passed over and, when nothing was found, the reason said on
 // standard error as testhost's progress lines.
-bool FindPluginOrSay(const std::string& fileOrFolder, const std::string& mimeType, FoundPlugin& plugin);
+FinderResult FindPluginOrSay(const std::string& fileOrFolder, const std::string& mimeType);

@@ -10,9 +10,14 @@ struct MimeEntry {
     std::string openName;
 };
 
+struct RegisteredTypes {
+    std::vector<MimeEntry> entries;
+    std::string damage;  // why the file's version block could not be read, or empty
+};
+
 // Reads MIMEType, FileExtents and FileOpenName from the version block's string table
-// "040904E4", as a Windows NPAPI browser does. Empty when the file has none.
-std::vector<MimeEntry> ReadRegisteredTypes(const std::string& path);
+// "040904E4", as a Windows NPAPI browser does. No entries when the file has none.
+RegisteredTypes ReadRegisteredTypes(const std::string& path);
 
 // Splits "a|b|c" into its parts; an empty text gives no parts.
 std::vector<std::string> SplitBarList(const std::string& text);

@@ -1,16 +1,10 @@
 #include "testhost/load/PluginModule.h"
 
-namespace {
+#include "testhost/base/PluginCalls.h"
+#include "testhost/base/SystemMessage.h"
+#include "testhost/base/WidePath.h"
 
-std::string SystemMessage(DWORD code) {
-    char text[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                  text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
-        text[--length] = '\0';
-    }
-    return length > 0 ? std::string(text) : "error " + std::to_string(code);
-}
+namespace {
 
 template <typename Function>
 Function Export(HMODULE hModule, const char* name) {
@@ -22,7 +16,10 @@ Function Export(HMODULE hModule, const char* name) {
 PluginModule::~PluginModule() { Unload(); }
 
 bool PluginModule::Load(const std::string& path, std::string& error) {
-    module.Reset(LoadLibraryA(path.c_str()));
+    {
+        PluginCall call("loading the library (DllMain)");
+        module.Reset(LoadLibraryW(Widen(path).c_str()));
+    }
     if (!module) {
         error = path + " cannot be loaded: " + SystemMessage(GetLastError());
         return false;
@@ -41,7 +38,11 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
 bool PluginModule::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
     callbacks = NPPluginFuncs();
     callbacks.size = sizeof(NPPluginFuncs);
-    NPError result = pGetEntryPoints(&callbacks);
+    NPError result;
+    {
+        PluginCall call("NP_GetEntryPoints");
+        result = pGetEntryPoints(&callbacks);
+    }
     if (result != NPERR_NO_ERROR) {
         error = "NP_GetEntryPoints failed with " + std::to_string(result);
         return false;
@@ -51,7 +52,10 @@ bool PluginModule::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
         error = "NP_GetEntryPoints left NPP_New, NPP_Destroy, NPP_SetWindow or NPP_GetValue empty";
         return false;
     }
-    result = pInitialize(pBrowserFuncs);
+    {
+        PluginCall call("NP_Initialize");
+        result = pInitialize(pBrowserFuncs);
+    }
     if (result != NPERR_NO_ERROR) {
         error = "NP_Initialize failed with " + std::to_string(result);
         return false;
@@ -62,7 +66,11 @@ bool PluginModule::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
 
 void PluginModule::Unload() {
     if (!module) return;
-    if (started) pShutdown();
+    if (started) {
+        PluginCall call("NP_Shutdown");
+        pShutdown();
+    }
     started = false;
+    PluginCall call("unloading the library (DllMain)");
     module.Reset();
 }

@@ -8,6 +8,8 @@ namespace {
 
 const int kIdOk = 1;
 const int kIdCancel = 2;
+// The largest coordinate or size --window takes, either way from 0.
+const long kPlacementLimit = 100000;
 
 bool ParseButton(const std::string& word, int& button) {
     if (word == "ok") {
@@ -24,7 +26,7 @@ bool ParseInt(const std::string& text, int& value) {
     if (text.empty()) return false;
     char* pEnd = nullptr;
     long parsed = std::strtol(text.c_str(), &pEnd, 10);
-    if (*pEnd != '\0' || parsed < -100000 || parsed > 100000) return false;
+    if (*pEnd != '\0' || parsed < -kPlacementLimit || parsed > kPlacementLimit) return false;
     value = static_cast<int>(parsed);
     return true;
 }
@@ -132,7 +134,9 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
             answersGiven = true;
         } else if (arg == "--window") {
             if (!ParseWindowPlacement(value, options.window)) {
-                error = "bad --window '" + value + "': use X,Y,W,H with W and H above 0";
+                error = "bad --window '" + value + "': use X,Y,W,H with X and Y from " +
+                        std::to_string(-kPlacementLimit) + " to " + std::to_string(kPlacementLimit) +
+                        " and W and H from 1 to " + std::to_string(kPlacementLimit);
                 return false;
             }
         } else if (arg == "--process-model") {
@@ -150,10 +154,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
                 return false;
             }
             hangTimeoutGiven = true;
-        } else if (arg == "--shots") {
-            options.shotsDir = value;
-        } else if (arg == "--json") {
-            options.jsonPath = value;
+        } else if (arg == "--shots" || arg == "--json") {
+            if (value.empty()) {
+                error = arg + (arg == "--shots" ? " needs a folder" : " needs a file name");
+                return false;
+            }
+            (arg == "--shots" ? options.shotsDir : options.jsonPath) = value;
         } else if (arg == "--bench") {
             options.bench = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -232,9 +238,18 @@ const char* UsageText() {
         "it is dispatched.\n"
         "Progress (loading, each dialog seen and answered) goes to standard error.\n"
         "\n"
-        "Exit status: 0 the run went as expected; 1 the plug-in misbehaved (wrong log lines,\n"
-        "no injected click, a dialog with the wrong owner, an owner not disabled, a plug-in\n"
-        "that hung) or the plug-in process failed or ended once the plug-in had run; 2 bad\n"
-        "usage, or no plug-in found or loadable, or the plug-in process could not start,\n"
-        "connect or load the plug-in. A one-line reason goes to standard error.\n";
+        "Exit status (a one-line reason goes to standard error):\n"
+        "  0    the run went as expected\n"
+        "  1    the plug-in misbehaved: a problem line (wrong log lines, no injected click, a\n"
+        "       dialog with the wrong owner, an owner not disabled, a failed call, a crash in\n"
+        "       the plug-in, a run that did not finish within 120 s), or the plug-in process\n"
+        "       failed once the plug-in had run; out of process a plug-in that hung or a\n"
+        "       plug-in process that ended during a call; in process a browser window that\n"
+        "       did not answer for the hang timeout\n"
+        "  2    bad usage; no plug-in found or loadable; no window or hooks; an output\n"
+        "       (--json, --shots) that cannot be written; the plug-in process could not start,\n"
+        "       connect or load the plug-in\n"
+        "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not judged\n"
+        "  70   testhost itself crashed, outside any call into the plug-in\n"
+        "  130  interrupted (Ctrl-C, SIGINT, the console closed); the report so far is printed\n";
 }

@@ -11,7 +11,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
 // Parses "ok,ok", "ok,cancel", "cancel,ok", "cancel,cancel" or "manual".
 bool ParseAnswers(const std::string& text, DialogAnswers& answers);
 
-// Parses "X,Y,W,H" (X and Y may be negative, W and H must be positive).
+// Parses "X,Y,W,H": X and Y from -100000 to 100000, W and H from 1 to 100000.
 bool ParseWindowPlacement(const std::string& text, WindowPlacement& placement);
 
 const char* UsageText();

@@ -1,5 +1,7 @@
 #include "testhost/page/EmbeddedPage.h"
 
+#include "testhost/base/PluginCalls.h"
+
 EmbeddedPage::EmbeddedPage(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn, const std::string& typeIn,
                            const RECT& placeIn)
     : plugin(pluginIn), browser(browserIn), type(typeIn), place(placeIn) {}
@@ -16,6 +18,7 @@ NPError EmbeddedPage::New() {
     char* argv[] = {&type[0], &width[0], &height[0]};
 
     npp = browser.NewInstance();
+    PluginCall call("NPP_New");
     NPError result = plugin.newp(&type[0], npp, NP_EMBED, 3, argn, argv, nullptr);
     if (result != NPERR_NO_ERROR) {
         browser.DeleteInstance(npp);
@@ -36,11 +39,13 @@ NPError EmbeddedPage::SetWindow(HWND hwnd) {
     npWindow.clipRect.bottom = static_cast<uint16_t>(npWindow.height);
     npWindow.clipRect.right = static_cast<uint16_t>(npWindow.width);
     npWindow.type = NPWindowTypeWindow;
+    PluginCall call("NPP_SetWindow");
     return plugin.setwindow(npp, &npWindow);
 }
 
 NPError EmbeddedPage::GetScriptable(NPObject*& pObject) {
     pObject = nullptr;
+    PluginCall call("NPP_GetValue");
     return plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject);
 }
 
@@ -54,7 +59,11 @@ NPObject* EmbeddedPage::Embed(HWND hwnd) {
 NPError EmbeddedPage::Destroy() {
     if (npp == nullptr) return NPERR_NO_ERROR;
     NPSavedData* pSaved = nullptr;
-    NPError result = plugin.destroy(npp, &pSaved);
+    NPError result;
+    {
+        PluginCall call("NPP_Destroy");
+        result = plugin.destroy(npp, &pSaved);
+    }
     browser.DeleteInstance(npp);
     npp = nullptr;
     return result;

@@ -2,14 +2,12 @@
 
 Watchdog::~Watchdog() { Disarm(); }
 
-bool Watchdog::Arm(DWORD timeout, std::function<void(const std::string&)> end) {
+bool Watchdog::Arm(DWORD timeout, std::function<void()> expiry) {
     Disarm();
     timeoutMs = timeout;
-    onEnd = std::move(end);
-    endClaimed = 0;
+    onExpiry = std::move(expiry);
     disarmed.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    endNow.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!disarmed || !endNow) return false;
+    if (!disarmed) return false;
     thread.Reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
     if (!thread) disarmed.Reset();
     return thread.Valid();
@@ -21,28 +19,13 @@ void Watchdog::Disarm() {
     WaitForSingleObject(thread.Get(), INFINITE);
     thread.Reset();
     disarmed.Reset();
-    endNow.Reset();
-}
-
-void Watchdog::EndRun(const std::string& reason) {
-    if (!thread || InterlockedExchange(&endClaimed, 1) != 0) return;
-    endReason = reason;
-    SetEvent(endNow.Get());
 }
 
 DWORD WINAPI Watchdog::ThreadMain(LPVOID pWatchdog) {
     Watchdog* pSelf = static_cast<Watchdog*>(pWatchdog);
-    HANDLE events[] = {pSelf->disarmed.Get(), pSelf->endNow.Get()};
-    DWORD woken = WaitForMultipleObjects(2, events, FALSE, pSelf->timeoutMs);
-    if (woken == WAIT_OBJECT_0) return 0;
-    // A timeout wins only when no thread has claimed the end with a reason of its own.
-    if (woken == WAIT_TIMEOUT && InterlockedExchange(&pSelf->endClaimed, 1) != 0) {
-        WaitForSingleObject(pSelf->endNow.Get(), INFINITE);
-        woken = WAIT_OBJECT_0 + 1;
+    if (WaitForSingleObject(pSelf->disarmed.Get(), pSelf->timeoutMs) == WAIT_TIMEOUT) {
+        if (pSelf->onExpiry) pSelf->onExpiry();
+        ExitProcess(1);
     }
-    std::string reason = woken == WAIT_OBJECT_0 + 1
-                             ? pSelf->endReason
-                             : "the run did not finish within " + std::to_string(pSelf->timeoutMs / 1000) + " s; giving up";
-    if (pSelf->onEnd) pSelf->onEnd(reason);
-    ExitProcess(1);
+    return 0;
 }

@@ -1,20 +1,7 @@
 #include "testhost/pictures/Pictures.h"
 
+#include "testhost/base/Writability.h"
 #include "testhost/pictures/Shots.h"
-
-namespace {
-
-// Creates dir and any missing parents; an existing folder is fine.
-void MakeFolders(const std::string& dir) {
-    for (size_t i = 1; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '\\' || dir[i] == '/') {
-            std::string prefix = dir.substr(0, i);
-            if (!prefix.empty() && prefix.back() != ':') CreateDirectoryA(prefix.c_str(), nullptr);
-        }
-    }
-}
-
-}  // namespace
 
 std::string PicturePath(const std::string& dir, const std::string& name, int call) {
     std::string path = dir;

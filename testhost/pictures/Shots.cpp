@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testhost/base/Owned.h"
+#include "testhost/base/WidePath.h"
 #include "testhost/watch/CoordinateText.h"
 
 // Screenshots are copied from the screen itself, so they show what a person in front of the
@@ -75,15 +76,6 @@ bool FindPngEncoder(CLSID* pClsid) {
         }
     }
     return false;
-}
-
-std::wstring Widen(const std::string& text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
 }
 
 bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path) {

@@ -10,9 +10,9 @@ void WindowWatch::DialogShown(HWND dialog, DWORD tick) {
     channel.Signal(wire::Operation::DialogShown, body);
 }
 
-void WindowWatch::DialogClosed(HWND dialog, DWORD tick) {
+void WindowWatch::DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) {
     WireWriter body;
-    body.Handle(dialog).U32(tick);
+    body.Handle(dialog).U32(tick).U32(static_cast<uint32_t>(owner));
     channel.Signal(wire::Operation::DialogClosed, body);
 }
 

@@ -15,7 +15,7 @@ public:
     explicit WindowWatch(Channel& channel);
 
     void DialogShown(HWND dialog, DWORD tick) override;
-    void DialogClosed(HWND dialog, DWORD tick) override;
+    void DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) override;
     void PressDelivered(HWND hwnd, int hitTest, const std::string& className) override;
 
 private:

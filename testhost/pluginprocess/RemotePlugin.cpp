@@ -351,7 +351,11 @@ void RemotePlugin::HandleSignal(Operation operation, WireReader& body) {
         return;
     }
     DWORD tick = body.U32();
-    if (!body.Ok()) return;
-    if (operation == Operation::DialogShown) pWindowNotes->DialogShown(hwnd, tick);
-    if (operation == Operation::DialogClosed) pWindowNotes->DialogClosed(hwnd, tick);
+    if (operation == Operation::DialogShown && body.Ok()) pWindowNotes->DialogShown(hwnd, tick);
+    if (operation == Operation::DialogClosed) {
+        uint32_t owner = body.U32();
+        if (body.Ok() && owner <= static_cast<uint32_t>(OwnerAtClose::Disabled)) {
+            pWindowNotes->DialogClosed(hwnd, tick, static_cast<OwnerAtClose>(owner));
+        }
+    }
 }

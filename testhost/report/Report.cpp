@@ -3,8 +3,10 @@
 #include "testhost/report/ProcessNames.h"
 
 #include "testhost/base/FileText.h"
+#include "testhost/base/LogFile.h"
 #include "testhost/check/ClickRule.h"
 #include "testhost/check/Stalls.h"
+#include "testhost/check/Verdict.h"
 #include "testhost/script/VariantText.h"
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
@@ -212,7 +214,11 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
     std::fprintf(pOut, "trace:\n");
     for (const std::string& line : TraceLines(run.trace)) std::fprintf(pOut, "  %s\n", line.c_str());
     std::fprintf(pOut, "log (appended to c:\\log.txt by this run):\n");
-    if (run.logLines.empty()) std::fprintf(pOut, "  none\n");
+    if (!run.logUnwritable.empty()) {
+        std::fprintf(pOut, "  not judged: %s cannot be written: %s\n", kEventLogPath, run.logUnwritable.c_str());
+    } else if (run.logLines.empty()) {
+        std::fprintf(pOut, "  none\n");
+    }
     for (const std::string& line : run.logLines) std::fprintf(pOut, "  %s\n", line.c_str());
     PrintDialogs(pOut, run);
     PrintInjections(pOut, run);
@@ -221,6 +227,10 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
     std::fprintf(pOut, "problems:\n");
     if (problems.empty()) std::fprintf(pOut, "  none\n");
     for (const std::string& problem : problems) std::fprintf(pOut, "  %s\n", problem.c_str());
-    std::fprintf(pOut, "result: %s\n", problems.empty() ? "as expected" : "the plug-in misbehaved");
+    if (!run.observed.outputFailures.empty()) {
+        std::fprintf(pOut, "outputs not written:\n");
+        for (const std::string& failure : run.observed.outputFailures) std::fprintf(pOut, "  %s\n", failure.c_str());
+    }
+    std::fprintf(pOut, "result: %s\n", JudgeRun(run, problems).result.c_str());
     PrintMeasured(pOut, run);
 }

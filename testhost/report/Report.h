@@ -12,6 +12,10 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
 // The same report as one JSON object.
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems);
 
+// The JSON report of a run that never began (no plug-in found, for instance), so that an
+// older report at the same place does not stand for it.
+std::string NotRunJson(const std::string& reason, int status);
+
 // The captured output as lines, each with its control characters made visible; a line end
 // is a "\n", so a "\r\n" line shows a trailing \r.
 std::vector<std::string> TraceLines(const std::string& trace);

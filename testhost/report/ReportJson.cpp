@@ -1,5 +1,7 @@
 #include "testhost/check/ClickRule.h"
 #include "testhost/check/Stalls.h"
+#include "testhost/check/ExitStatus.h"
+#include "testhost/check/Verdict.h"
 #include "testhost/report/JsonWriter.h"
 #include "testhost/report/ProcessNames.h"
 #include "testhost/report/Report.h"
@@ -222,6 +224,18 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
 
 }  // namespace
 
+std::string NotRunJson(const std::string& reason, int status) {
+    // A plug-in process that failed once the plug-in had run is the plug-in's failure.
+    const char* what = status == kExitNotRun ? "not run: " : "the plug-in misbehaved: ";
+    JsonWriter json;
+    json.BeginObject()
+        .Name("problems").Strings({})
+        .Name("result").String(what + reason)
+        .Name("exitStatus").Number(status)
+        .EndObject();
+    return json.Text() + "\n";
+}
+
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
     JsonWriter json;
     json.BeginObject()
@@ -256,8 +270,12 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
         .Name("browserRect").Rect(run.browserRect)
         .Name("pluginRect").Rect(run.pluginRect)
         .Name("problems").Strings(problems)
-        .Name("result").String(problems.empty() ? "as expected" : "the plug-in misbehaved")
-        .Name("exitStatus").Number(problems.empty() ? 0 : 1)
+        .Name("logUnwritable").String(run.logUnwritable)
+        .Name("outputFailures").Strings(run.observed.outputFailures)
+        .Name("interrupted").Bool(run.interrupted);
+    Verdict verdict = JudgeRun(run, problems);
+    json.Name("result").String(verdict.result)
+        .Name("exitStatus").Number(verdict.exitStatus)
         .EndObject();
     return json.Text() + "\n";
 }

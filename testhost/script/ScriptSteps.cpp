@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "testhost/base/PluginCalls.h"
 #include "testhost/script/VariantText.h"
 
 namespace {
@@ -11,6 +12,16 @@ const DWORD kReentryDelayMs = 300;
 const DWORD kReentryRetryMs = 100;
 
 }  // namespace
+
+std::string StepName(const ScriptStep& step) {
+    switch (step.kind) {
+    case StepKind::Call: return "call " + step.name;
+    case StepKind::CallDefault: return "call-default";
+    case StepKind::HasMethod: return "has-method " + step.name;
+    case StepKind::New: return "new";
+    }
+    return std::string();
+}
 
 ScriptSteps::ScriptSteps(RecordingBrowser& browserIn, NPObject* pScriptableIn, Observations& observationsIn,
                          DialogNotes& notesIn, BrowserWindow& windowIn, bool reenterIn)
@@ -42,9 +53,11 @@ StepRecord ScriptSteps::RunStep(const ScriptStep& step) {
     record.ran = true;
     NPVariant result;
     VOID_TO_NPVARIANT(result);
+    if (step.kind == StepKind::Call) return CallMethod(step, false);
+    PluginCall call(StepName(step));
     switch (step.kind) {
     case StepKind::Call:
-        return CallMethod(step, false);
+        break;
     case StepKind::CallDefault:
         record.result = browser.InvokeDefault(pScriptable, nullptr, 0, &result);
         break;
@@ -79,7 +92,10 @@ StepRecord ScriptSteps::CallMethod(const ScriptStep& step, bool byTimer) {
 
     NPVariant result;
     VOID_TO_NPVARIANT(result);
-    record.result = browser.Invoke(pScriptable, step.name.c_str(), nullptr, 0, &result);
+    {
+        PluginCall call("call " + std::to_string(record.call) + " of " + step.name);
+        record.result = browser.Invoke(pScriptable, step.name.c_str(), nullptr, 0, &result);
+    }
     record.resultText = DescribeVariant(result);
     browser.ReleaseVariantValue(&result);
 
@@ -104,13 +120,7 @@ void ScriptSteps::CallFromTimer() {
 }
 
 void ScriptSteps::Print(const StepRecord& record, bool byTimer, int outerCall) {
-    std::string what;
-    switch (record.step.kind) {
-    case StepKind::Call: what = "call " + record.step.name; break;
-    case StepKind::CallDefault: what = "call-default"; break;
-    case StepKind::HasMethod: what = "has-method " + record.step.name; break;
-    case StepKind::New: what = "new"; break;
-    }
+    std::string what = StepName(record.step);
     if (byTimer) what += " (by the browser window's timer, inside call " + std::to_string(outerCall) + ")";
     if (!record.ran) {
         std::printf("step: %s -> not run, no scriptable object\n", what.c_str());

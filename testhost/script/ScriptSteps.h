@@ -19,6 +19,9 @@
 // With reenter, the first call of TestDlg also starts the browser window's timer, which
 // calls TestDlg a second time from within the first call's dialog 102 (whose modal loop
 // dispatches the timer); the first call's dialogs wait until that nested call has returned.
+// "call NAME", "call-default", "has-method NAME" or "new", as the step lines name steps.
+std::string StepName(const ScriptStep& step);
+
 class ScriptSteps {
 public:
     ScriptSteps(RecordingBrowser& browser, NPObject* pScriptable, Observations& observations, DialogNotes& notes,

@@ -8,7 +8,10 @@
 namespace {
 
 const UINT kNoteShown = WM_APP + 1;
+// A close, with the owner's state in the message: unknown, enabled or disabled.
 const UINT kNoteClosed = WM_APP + 2;
+const UINT kNoteClosedOwnerEnabled = WM_APP + 5;
+const UINT kNoteClosedOwnerDisabled = WM_APP + 6;
 const UINT kNoteInjected = WM_APP + 3;
 const UINT kNoteCalls = WM_APP + 4;
 
@@ -68,8 +71,11 @@ void DialogAnswerer::DialogShown(HWND dialog, DWORD tick) {
     thread.Post(kNoteShown, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
 }
 
-void DialogAnswerer::DialogClosed(HWND dialog, DWORD tick) {
-    thread.Post(kNoteClosed, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
+void DialogAnswerer::DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) {
+    UINT note = owner == OwnerAtClose::Enabled    ? kNoteClosedOwnerEnabled
+                : owner == OwnerAtClose::Disabled ? kNoteClosedOwnerDisabled
+                                                  : kNoteClosed;
+    thread.Post(note, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
 }
 
 void DialogAnswerer::InjectedEventSeen() { thread.Post(kNoteInjected, 0, 0); }
@@ -82,7 +88,8 @@ void CALLBACK DialogAnswerer::WinEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd
     if (event == EVENT_OBJECT_SHOW || event == EVENT_SYSTEM_DIALOGSTART) {
         if (IsTopLevelDialog(hwnd)) gAnswerer->OnShown(hwnd, time);
     } else if (event == EVENT_OBJECT_HIDE || event == EVENT_OBJECT_DESTROY || event == EVENT_SYSTEM_DIALOGEND) {
-        gAnswerer->OnClosed(hwnd, time);
+        // Out of context, the event comes late: the owner's state is the message watch's to read.
+        gAnswerer->OnClosed(hwnd, time, OwnerAtClose::Unknown);
     }
 }
 
@@ -101,7 +108,12 @@ void DialogAnswerer::Run() {
             OnShown(reinterpret_cast<HWND>(msg.wParam), static_cast<DWORD>(msg.lParam));
             break;
         case kNoteClosed:
-            OnClosed(reinterpret_cast<HWND>(msg.wParam), static_cast<DWORD>(msg.lParam));
+        case kNoteClosedOwnerEnabled:
+        case kNoteClosedOwnerDisabled:
+            OnClosed(reinterpret_cast<HWND>(msg.wParam), static_cast<DWORD>(msg.lParam),
+                     msg.message == kNoteClosedOwnerEnabled    ? OwnerAtClose::Enabled
+                     : msg.message == kNoteClosedOwnerDisabled ? OwnerAtClose::Disabled
+                                                               : OwnerAtClose::Unknown);
             break;
         case kNoteInjected:
             OnInjectedEvent();
@@ -159,17 +171,28 @@ void DialogAnswerer::OnShown(HWND hwnd, DWORD tick) {
     After(kOwnerCheckDelayMs, index, Wait::OwnerCheck);
 }
 
-void DialogAnswerer::OnClosed(HWND hwnd, DWORD tick) {
+void DialogAnswerer::OnClosed(HWND hwnd, DWORD tick, OwnerAtClose owner) {
     int index = observations.FindDialog(hwnd);
     if (index < 0) return;
     DialogRecord dialog = observations.Dialog(index);
-    if (dialog.closedTick != 0) return;
-    dialog.closedTick = tick != 0 ? tick : 1;
-    dialog.ownerEnabledAfterClose = dialog.owner != nullptr && IsWindowEnabled(dialog.owner);
+    bool firstNote = dialog.closedTick == 0;
+    bool ownerNews = owner != OwnerAtClose::Unknown && !dialog.ownerReadAtClose;
+    if (!firstNote && !ownerNews) return;
+    if (firstNote) dialog.closedTick = tick != 0 ? tick : 1;
+    if (ownerNews) {
+        dialog.ownerReadAtClose = true;
+        dialog.ownerEnabledAfterClose = owner == OwnerAtClose::Enabled;
+    }
     observations.UpdateDialog(index, dialog);
+    if (!firstNote) return;
     observations.ClearInjectingDialog(hwnd);
     std::fprintf(stderr, "testhost: %s closed after %lu ms\n", Describe(dialog).c_str(),
                  static_cast<unsigned long>(dialog.closedTick - dialog.shownTick));
+}
+
+void DialogAnswerer::NotePictureFailure(const std::string& what) {
+    std::fprintf(stderr, "testhost: could not save %s\n", what.c_str());
+    observations.NoteOutputFailure(what + " could not be saved");
 }
 
 void DialogAnswerer::CheckOwner(int index) {
@@ -180,7 +203,7 @@ void DialogAnswerer::CheckOwner(int index) {
     observations.UpdateDialog(index, dialog);
     progress[index].checked = true;
     if (pPictures != nullptr && dialog.templateId != 0 && !pPictures->DialogChecked(dialog)) {
-        std::fprintf(stderr, "testhost: could not save the picture of %s\n", Describe(dialog).c_str());
+        NotePictureFailure("the picture of " + Describe(dialog));
     }
     if (dialog.templateId == kAutoClickDialog) After(kInjectionWaitMs - kOwnerCheckDelayMs, index, Wait::InjectionOverdue);
 }
@@ -217,7 +240,7 @@ void DialogAnswerer::OnTimer(UINT_PTR timerId) {
             std::fprintf(stderr, "testhost: %s injected %u mouse events, the first at (%ld, %ld)\n",
                          Describe(dialog).c_str(), static_cast<unsigned>(injection.events.size()), click.x, click.y);
             if (pPictures != nullptr && !pPictures->InjectionSettled(injection)) {
-                std::fprintf(stderr, "testhost: could not save the picture of the injection\n");
+                NotePictureFailure("the picture of the injection of " + Describe(dialog));
             }
         }
         break;

@@ -16,8 +16,8 @@
 // Stands in for the person in front of the dialog test, on a thread of its own that pumps
 // messages. It learns of each dialog as it is shown (window events through SetWinEventHook,
 // and the notes of the message watch), records it against the innermost running call,
-// checks while it is open that its owner is disabled, and checks after it has closed that
-// the owner is enabled again. Then it answers as told, with a real click on the button's
+// checks while it is open that its owner is disabled, and records whether the owner was
+// enabled again when it closed (as the message watch read it at that moment). Then it answers as told, with a real click on the button's
 // centre: dialog 102 at once, dialog 103 only after its own injected click has been seen.
 // A dialog of a call is answered only while that call is the innermost one and no nested
 // call is awaited, so with --reenter the nested call's dialogs go first.
@@ -34,7 +34,7 @@ public:
     void Stop();
 
     void DialogShown(HWND dialog, DWORD tick) override;
-    void DialogClosed(HWND dialog, DWORD tick) override;
+    void DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) override;
     void InjectedEventSeen() override;
     void CallsChanged() override;
 
@@ -58,7 +58,8 @@ private:
     void Run();
 
     void OnShown(HWND hwnd, DWORD tick);
-    void OnClosed(HWND hwnd, DWORD tick);
+    void OnClosed(HWND hwnd, DWORD tick, OwnerAtClose owner);
+    void NotePictureFailure(const std::string& what);
     void OnInjectedEvent();
     void OnTimer(UINT_PTR timerId);
     void CheckOwner(int index);

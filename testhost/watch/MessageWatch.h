@@ -18,7 +18,7 @@ public:
     MessageWatch(Observations& observations, DialogNotes& notes);
 
     void DialogShown(HWND dialog, DWORD tick) override;
-    void DialogClosed(HWND dialog, DWORD tick) override;
+    void DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) override;
     void PressDelivered(HWND hwnd, int hitTest, const std::string& className) override;
 
 private:

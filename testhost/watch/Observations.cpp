@@ -191,6 +191,11 @@ void Observations::NoteWindowAtPress(HWND dialog, HWND hwnd) {
     }
 }
 
+void Observations::NoteOutputFailure(const std::string& failure) {
+    std::lock_guard<std::mutex> guard(lock);
+    run.outputFailures.push_back(failure);
+}
+
 ObservedRun Observations::Snapshot() const {
     std::lock_guard<std::mutex> guard(lock);
     return run;

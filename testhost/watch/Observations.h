@@ -38,6 +38,7 @@ struct DialogRecord {
     DWORD closedTick = 0;   // 0 while open
     bool ownerChecked = false;
     bool ownerDisabledWhileOpen = false;
+    bool ownerReadAtClose = false;  // the owner's state was read as the dialog closed
     bool ownerEnabledAfterClose = false;
     int answer = 0;         // the button the host clicked, 0 for none
     DWORD answeredTick = 0;
@@ -76,6 +77,7 @@ struct ObservedRun {
     std::vector<CallRecord> calls;
     std::vector<DialogRecord> dialogs;
     std::vector<InjectionRecord> injections;
+    std::vector<std::string> outputFailures;  // pictures that could not be written, and why
 };
 
 // "call 1 TestDlg", as the report and the problems name a call.
@@ -120,6 +122,9 @@ public:
     // an injected press is that press arriving.
     void NoteLeftPressTarget(HWND hwnd, int hitTest, const std::string& className);
     void NoteWindowAtPress(HWND dialog, HWND hwnd);
+
+    // An output of the run (a picture of --shots) that could not be written.
+    void NoteOutputFailure(const std::string& failure);
 
     ObservedRun Snapshot() const;
 

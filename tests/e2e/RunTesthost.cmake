@@ -15,14 +15,26 @@
 # CLICK_BRANCH     check the injected click of the first call against the click-point rule
 #                  in JSON, and that the rule takes this branch: inside, narrow, short,
 #                  beyond or covered (see ClickRule.cmake)
-# JSON_CHECKS      checks of the JSON report, separated by '|': each a path of members and
-#                  array indexes joined by '/', an operator (>=, < or ==) and a value, for
-#                  instance calls/0/stallLongestMs>=900 or afterCalls/answering==ON (a boolean
-#                  reads as ON or OFF)
 # EXPECT_PNGS      file names, separated by '|', that the run must have left in WORK_DIR as
 #                  PNG files
 # REQUIRE_FILE     skip the test, saying why, when this file does not exist
 # WORK_DIR         a folder created empty before the run (for --shots and the like)
+# COPY_FROM        a file copied to COPY_TO (a path of this machine) before the run
+# COPY_TO
+# DIRECTORY_AT     a directory made at this path before the run, where the run would write
+#                  a file
+# JSON_FIELDS      checks of the JSON report at JSON, separated by '|', each PATH=VALUE with
+#                  the path's members (and array indexes) separated by '.', for instance
+#                  plugin.file=npX.dll or afterCalls.answering=ON (a boolean reads as ON or
+#                  OFF); PATH>=NUMBER and PATH<NUMBER compare numbers, for instance
+#                  calls.0.stallLongestMs>=900; the report must parse as JSON
+# STALE_JSON       write a JSON report saying "as expected" at JSON before the run, as an
+#                  earlier run would have left it
+# LOG_STATE        make c:\log.txt of the Wine prefix (WINEPREFIX) a directory or an immutable
+#                  file for the run, and put it back afterwards
+# INTERRUPT_AFTER  send SIGINT to the run's process group after this many seconds, as Ctrl-C
+#                  in a terminal does
+# MAX_SECONDS      the run must end within this many seconds
 cmake_minimum_required(VERSION 3.20)
 
 function(fail)
@@ -43,7 +55,56 @@ if(DEFINED WORK_DIR)
 endif()
 if(DEFINED JSON)
     file(REMOVE "${JSON}")
+    if(STALE_JSON)
+        file(WRITE "${JSON}" "{\"problems\":[],\"result\":\"as expected\",\"exitStatus\":0}\n")
+    endif()
 endif()
+if(DEFINED DIRECTORY_AT)
+    file(MAKE_DIRECTORY "${DIRECTORY_AT}")
+endif()
+if(DEFINED COPY_FROM)
+    get_filename_component(copyDir "${COPY_TO}" DIRECTORY)
+    file(MAKE_DIRECTORY "${copyDir}")
+    file(COPY_FILE "${COPY_FROM}" "${COPY_TO}")
+endif()
+
+# c:\log.txt as a directory or an immutable file; put_back_log() restores what was there.
+if(DEFINED LOG_STATE)
+    set(logFile "$ENV{WINEPREFIX}/drive_c/log.txt")
+    set(logAside "$ENV{WINEPREFIX}/drive_c/log.txt.aside-${NAME}")
+    if("$ENV{WINEPREFIX}" STREQUAL "" OR NOT IS_DIRECTORY "$ENV{WINEPREFIX}/drive_c")
+        message(FATAL_ERROR "LOG_STATE needs WINEPREFIX (run under tools/winenv.sh run)")
+    endif()
+    if(EXISTS "${logFile}" AND NOT IS_DIRECTORY "${logFile}")
+        execute_process(COMMAND chattr -i "${logFile}" ERROR_QUIET)
+        file(RENAME "${logFile}" "${logAside}")
+    endif()
+    if(LOG_STATE STREQUAL "directory")
+        file(MAKE_DIRECTORY "${logFile}")
+    elseif(LOG_STATE STREQUAL "immutable")
+        file(WRITE "${logFile}" "")
+        execute_process(COMMAND chattr +i "${logFile}" RESULT_VARIABLE chattrStatus ERROR_VARIABLE chattrError)
+        if(NOT chattrStatus EQUAL 0)
+            file(REMOVE "${logFile}")
+            if(EXISTS "${logAside}")
+                file(RENAME "${logAside}" "${logFile}")
+            endif()
+            message("SKIPPED: this file system or user cannot make a file immutable: ${chattrError}")
+            return()
+        endif()
+    else()
+        message(FATAL_ERROR "LOG_STATE is directory or immutable, not ${LOG_STATE}")
+    endif()
+endif()
+function(put_back_log)
+    if(DEFINED LOG_STATE)
+        execute_process(COMMAND chattr -i "${logFile}" ERROR_QUIET)
+        file(REMOVE_RECURSE "${logFile}")
+        if(EXISTS "${logAside}")
+            file(RENAME "${logAside}" "${logFile}")
+        endif()
+    endif()
+endfunction()
 
 string(REPLACE "|" ";" rawArgs "${ARGS}")
 set(args)
@@ -74,8 +135,18 @@ foreach(arg IN LISTS rawArgs)
 endforeach()
 string(JOIN " " shownArgs ${args})
 
-execute_process(COMMAND ${WINE} "${TESTHOST}" ${args}
+set(interrupter)
+if(DEFINED INTERRUPT_AFTER)
+    # timeout puts the run in a process group of its own and signals the whole group; under
+    # Wine an x64 program is a child of start.exe, which would not pass the signal on.
+    set(interrupter timeout --preserve-status -s INT ${INTERRUPT_AFTER})
+endif()
+string(TIMESTAMP startSeconds "%s")
+execute_process(COMMAND ${interrupter} ${WINE} "${TESTHOST}" ${args}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+string(TIMESTAMP endSeconds "%s")
+math(EXPR seconds "${endSeconds} - ${startSeconds}")
+put_back_log()
 # A Windows program's text output ends its lines with CR LF.
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
@@ -105,6 +176,10 @@ if(DEFINED EXPECTED)
     endif()
 endif()
 
+if(DEFINED MAX_SECONDS AND seconds GREATER MAX_SECONDS)
+    fail("the run took ${seconds} s, more than ${MAX_SECONDS} s")
+endif()
+
 if(DEFINED STDOUT_REGEX AND NOT out MATCHES "${STDOUT_REGEX}")
     fail("standard output does not match '${STDOUT_REGEX}'")
 endif()
@@ -126,33 +201,6 @@ if(DEFINED EXPECT_PNGS)
     endforeach()
 endif()
 
-if(DEFINED JSON_CHECKS)
-    if(NOT EXISTS "${JSON}")
-        fail("no JSON report at ${JSON}")
-    endif()
-    file(READ "${JSON}" report)
-    string(REPLACE "|" ";" checks "${JSON_CHECKS}")
-    foreach(check IN LISTS checks)
-        if(NOT check MATCHES "^([^<>=]+)(>=|<|==)(.*)$")
-            message(FATAL_ERROR "bad JSON check '${check}'")
-        endif()
-        set(op "${CMAKE_MATCH_2}")
-        set(wanted "${CMAKE_MATCH_3}")
-        string(REPLACE "/" ";" path "${CMAKE_MATCH_1}")
-        string(JSON value ERROR_VARIABLE missing GET "${report}" ${path})
-        if(missing)
-            fail("JSON check ${check}: ${missing}")
-        endif()
-        if(op STREQUAL ">=" AND value LESS wanted)
-            fail("JSON check ${check}: it is ${value}")
-        elseif(op STREQUAL "<" AND NOT value LESS wanted)
-            fail("JSON check ${check}: it is ${value}")
-        elseif(op STREQUAL "==" AND NOT value STREQUAL wanted)
-            fail("JSON check ${check}: it is ${value}")
-        endif()
-    endforeach()
-endif()
-
 if(DEFINED CLICK_BRANCH)
     include("${CMAKE_CURRENT_LIST_DIR}/ClickRule.cmake")
     if(NOT EXISTS "${JSON}")
@@ -163,4 +211,32 @@ if(DEFINED CLICK_BRANCH)
     if(problem)
         fail("${problem}\n--- JSON report:\n${report}")
     endif()
+endif()
+
+if(DEFINED JSON_FIELDS)
+    if(NOT EXISTS "${JSON}")
+        fail("no JSON report at ${JSON}")
+    endif()
+    file(READ "${JSON}" report)
+    string(REPLACE "|" ";" fields "${JSON_FIELDS}")
+    foreach(field IN LISTS fields)
+        if(NOT field MATCHES "^([^<>=]+)(>=|<|=)(.*)$")
+            message(FATAL_ERROR "bad JSON field check '${field}'")
+        endif()
+        set(jsonPath "${CMAKE_MATCH_1}")
+        set(op "${CMAKE_MATCH_2}")
+        set(expectedValue "${CMAKE_MATCH_3}")
+        string(REPLACE "." ";" members "${jsonPath}")
+        string(JSON value ERROR_VARIABLE jsonError GET "${report}" ${members})
+        if(jsonError)
+            fail("the JSON report at ${JSON} has no ${jsonPath}: ${jsonError}\n--- JSON report:\n${report}")
+        endif()
+        if(op STREQUAL "=" AND NOT value STREQUAL expectedValue)
+            fail("the JSON report says ${jsonPath} = '${value}', expected '${expectedValue}'\n--- JSON report:\n${report}")
+        elseif(op STREQUAL ">=" AND value LESS expectedValue)
+            fail("the JSON report says ${jsonPath} = ${value}, expected at least ${expectedValue}\n--- JSON report:\n${report}")
+        elseif(op STREQUAL "<" AND NOT value LESS expectedValue)
+            fail("the JSON report says ${jsonPath} = ${value}, expected less than ${expectedValue}\n--- JSON report:\n${report}")
+        endif()
+    endforeach()
 endif()

@@ -220,6 +220,20 @@ const ProblemCase kProblemCases[] = {
          run.problems = {run.seamFault};
      },
      {"the pipe to the plug-in process broke during NPP_Destroy"}},
+    // A log nobody can write is not the plug-in's fault; the rest is judged as ever.
+    {"UnwritableLogIsNotJudged",
+     [](RunRecord& run) {
+         run.logUnwritable = "it is a directory";
+         run.logLines.clear();
+     },
+     {}},
+    {"UnwritableLogLeavesTheOtherChecks",
+     [](RunRecord& run) {
+         run.logUnwritable = "it is a directory";
+         run.logLines.clear();
+         run.observed.dialogs[0].ownerDisabledWhileOpen = false;
+     },
+     {"the browser window was not disabled while dialog 102 of call 1 was open"}},
 };
 
 class ExpectationTest : public testing::TestWithParam<ProblemCase> {};

@@ -112,7 +112,7 @@ TEST(OptionsTest, ParsesArgumentLists) {
 
 TEST(OptionsTest, RefusesBadUsageWithItsReason) {
     const std::string kBadAnswer = "': use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual";
-    const std::string kBadWindow = "': use X,Y,W,H with W and H above 0";
+    const std::string kBadWindow = "': use X,Y,W,H with X and Y from -100000 to 100000 and W and H from 1 to 100000";
     const std::string kBadHangTimeout = "': use a whole number of seconds, 1 or more";
     struct {
         Args args;
@@ -143,6 +143,10 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--window", "a,2,3,4", "p"}, "bad --window 'a,2,3,4" + kBadWindow},
         {{"--window", "1,2,3,4x", "p"}, "bad --window '1,2,3,4x" + kBadWindow},
         {{"--window", "100001,0,10,10", "p"}, "bad --window '100001,0,10,10" + kBadWindow},
+        {{"--window", "0,0,999999,999999", "p"}, "bad --window '0,0,999999,999999" + kBadWindow},
+        {{"--shots=", "p"}, "--shots needs a folder"},
+        {{"--shots", "", "p"}, "--shots needs a folder"},
+        {{"--json=", "p"}, "--json needs a file name"},
         {{"--bench", "--call", "TestDlg", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--answer", "ok,ok", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--window", "0,0,10,10", "p"}, "--bench takes only the plug-in (and --type)"},

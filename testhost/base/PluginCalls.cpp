@@ -1,0 +1,26 @@
+#include "testhost/base/PluginCalls.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+// Written and read on the plug-in's thread only (the fault filter runs on the thread that
+// faulted), so no lock.
+std::vector<std::string> gCalls;
+DWORD gCallThread = 0;
+
+}  // namespace
+
+PluginCall::PluginCall(const std::string& name) {
+    gCallThread = GetCurrentThreadId();
+    gCalls.push_back(name);
+}
+
+PluginCall::~PluginCall() { gCalls.pop_back(); }
+
+std::string CurrentPluginCall() {
+    if (gCalls.empty() || GetCurrentThreadId() != gCallThread) return std::string();
+    return gCalls.back();
+}

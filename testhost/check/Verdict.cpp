@@ -1,0 +1,26 @@
+#include "testhost/check/Verdict.h"
+
+#include <algorithm>
+
+#include "testhost/check/ExitStatus.h"
+#include "testhost/check/Expectation.h"
+
+namespace {
+
+// Only the dialog test writes to the log; without a call of it, nothing was to be judged there.
+bool CalledTheDialogTest(const RunRecord& run) {
+    return std::any_of(run.observed.calls.begin(), run.observed.calls.end(), IsDialogTestCall);
+}
+
+}  // namespace
+
+Verdict JudgeRun(const RunRecord& run, const std::vector<std::string>& problems) {
+    if (run.interrupted) return {kExitInterrupted, "interrupted; this is the report so far"};
+    std::string plugin = problems.empty() ? "as expected" : "the plug-in misbehaved";
+    if (!run.observed.outputFailures.empty()) return {kExitNotRun, plugin + "; but not every output could be written"};
+    if (!problems.empty()) return {kExitMisbehaved, plugin};
+    if (!run.logUnwritable.empty() && CalledTheDialogTest(run)) {
+        return {kExitLogUnjudged, "as expected in everything but the log, which could not be judged: " + run.logUnwritable};
+    }
+    return {kExitAsExpected, plugin};
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "testhost/check/RunRecord.h"
+
+// The outcome of a run, as the report's "result:" line, the JSON report and the exit status
+// give it. An interrupted run outranks everything, then outputs that could not be written,
+// then the problems, then a log that could not be judged (in a run that called the dialog
+// test).
+struct Verdict {
+    int exitStatus;
+    std::string result;
+};
+
+Verdict JudgeRun(const RunRecord& run, const std::vector<std::string>& problems);

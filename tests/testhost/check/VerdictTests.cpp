@@ -1,0 +1,58 @@
+// How a run ends: the exit status and result line for each kind of outcome, and which wins
+// when several apply.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "testhost/check/ExitStatus.h"
+#include "testhost/check/Verdict.h"
+
+namespace {
+
+using Problems = std::vector<std::string>;
+
+TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
+    struct {
+        const char* name;
+        bool interrupted;
+        const char* outputFailure;
+        const char* logUnwritable;
+        bool dialogTestCalled;
+        Problems problems;
+        int status;
+        const char* result;
+    } const cases[] = {
+        {"AsExpected", false, "", "", true, {}, kExitAsExpected, "as expected"},
+        {"Misbehaved", false, "", "", true, {"p"}, kExitMisbehaved, "the plug-in misbehaved"},
+        {"LogUnwritable", false, "", "it is a directory", true, {}, kExitLogUnjudged,
+         "as expected in everything but the log, which could not be judged: it is a directory"},
+        {"LogUnwritableAndMisbehaved", false, "", "it is a directory", true, {"p"}, kExitMisbehaved,
+         "the plug-in misbehaved"},
+        // Without a call of the dialog test nothing was to be written to the log.
+        {"LogUnwritableWithoutDialogTest", false, "", "it is a directory", false, {}, kExitAsExpected, "as expected"},
+        {"OutputNotWritten", false, "x", "", true, {}, kExitNotRun, "as expected; but not every output could be written"},
+        {"OutputNotWrittenAndMisbehaved", false, "x", "", true, {"p"}, kExitNotRun,
+         "the plug-in misbehaved; but not every output could be written"},
+        {"Interrupted", true, "x", "it is a directory", true, {"p"}, kExitInterrupted, "interrupted; this is the report so far"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord run;
+        run.interrupted = c.interrupted;
+        if (*c.outputFailure != '\0') run.observed.outputFailures.push_back(c.outputFailure);
+        run.logUnwritable = c.logUnwritable;
+        if (c.dialogTestCalled) {
+            CallRecord call;
+            call.method = kDialogTestMethod;
+            run.observed.calls.push_back(call);
+        }
+        Verdict verdict = JudgeRun(run, c.problems);
+        EXPECT_EQ(c.status, verdict.exitStatus);
+        EXPECT_EQ(c.result, verdict.result);
+    }
+}
+
+}  // namespace
