@@ -1,5 +1,7 @@
 #include "testhost/app/PluginSurvival.h"
 
+#include "testhost/base/StoppableThread.h"
+
 namespace {
 
 // The system may enable the owner as the dead process's windows go; it gets this long.
@@ -7,13 +9,7 @@ const DWORD kSystemEnablesOwnerMs = 1000;
 
 // Dispatching meanwhile, since the system may do it through this thread's messages.
 bool EnabledWithin(HWND hwnd, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!IsWindowEnabled(hwnd) && GetTickCount() - start < timeoutMs) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-    return IsWindowEnabled(hwnd) != FALSE;
+    return PumpMessagesUntil([hwnd]() { return IsWindowEnabled(hwnd) != FALSE; }, timeoutMs);
 }
 
 }  // namespace

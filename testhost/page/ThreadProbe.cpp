@@ -24,26 +24,12 @@ bool ThreadProbe::Start(HWND window, DWORD limitMs, std::function<void(DWORD)> u
     unansweredLimitMs = limitMs;
     onUnanswered = std::move(unanswered);
     limitReported = false;
-    stopped.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!stopped) return false;
-    thread.Reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
-    if (!thread) stopped.Reset();
-    return thread.Valid();
+    return thread.Start([this](HANDLE stopped) {
+        while (WaitForSingleObject(stopped, kProbePeriodMs) == WAIT_TIMEOUT) PostOrCheck();
+    });
 }
 
-void ThreadProbe::Stop() {
-    if (!thread) return;
-    SetEvent(stopped.Get());
-    WaitForSingleObject(thread.Get(), INFINITE);
-    thread.Reset();
-    stopped.Reset();
-}
-
-DWORD WINAPI ThreadProbe::ThreadMain(LPVOID pProbe) {
-    ThreadProbe* pSelf = static_cast<ThreadProbe*>(pProbe);
-    while (WaitForSingleObject(pSelf->stopped.Get(), kProbePeriodMs) == WAIT_TIMEOUT) pSelf->PostOrCheck();
-    return 0;
-}
+void ThreadProbe::Stop() { thread.Stop(); }
 
 void ThreadProbe::PostOrCheck() {
     DWORD now = GetTickCount();
@@ -74,20 +60,14 @@ int ThreadProbe::AwaitAnswers(int count, DWORD timeoutMs) {
         std::lock_guard<std::mutex> guard(lock);
         first = probes.NextNumber();
     }
-    DWORD start = GetTickCount();
     int answered = 0;
-    while (answered < count) {
-        DWORD spent = GetTickCount() - start;
-        if (spent >= timeoutMs) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - spent, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        std::lock_guard<std::mutex> guard(lock);
-        answered = probes.AnsweredUpTo() >= first ? static_cast<int>(probes.AnsweredUpTo() - first + 1) : 0;
-    }
+    PumpMessagesUntil(
+        [&]() {
+            std::lock_guard<std::mutex> guard(lock);
+            answered = probes.AnsweredUpTo() >= first ? static_cast<int>(probes.AnsweredUpTo() - first + 1) : 0;
+            return answered >= count;
+        },
+        timeoutMs);
     return answered;
 }
 

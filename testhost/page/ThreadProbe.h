@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "testhost/base/Owned.h"
+#include "testhost/base/StoppableThread.h"
 #include "testhost/base/ProbeQueue.h"
 
 // How long the browser window's thread did not answer while a stretch of the run went on.
@@ -55,13 +55,11 @@ public:
     std::vector<ProbeWait> Waits() const;
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID pProbe);
     void PostOrCheck();
 
     mutable std::mutex lock;
     HWND hwnd = nullptr;
-    OwnedHandle thread;
-    OwnedHandle stopped;
+    StoppableThread thread;
     DWORD unansweredLimitMs = 0;
     std::function<void(DWORD)> onUnanswered;
     bool limitReported = false;

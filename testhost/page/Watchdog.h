@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "testhost/base/Owned.h"
+#include "testhost/base/StoppableThread.h"
 
 // Ends a run that hangs: when Disarm has not been called within the time given, it calls
 // onExpiry (on its own thread) and ends the process with exit status 1. The plug-in's thread
@@ -20,10 +20,5 @@ public:
     void Disarm();
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID pWatchdog);
-
-    OwnedHandle thread;
-    OwnedHandle disarmed;
-    DWORD timeoutMs = 0;
-    std::function<void()> onExpiry;
+    StoppableThread thread;
 };
