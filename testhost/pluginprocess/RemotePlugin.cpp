@@ -34,7 +34,7 @@ RemotePlugin::~RemotePlugin() {
 RemotePlugin* RemotePlugin::Current() { return gRemotePlugin; }
 
 std::string RemotePlugin::Fault() const {
-    if (!loadFault.empty()) return loadFault;
+    if (!loadFault.empty() || quitAnswered) return loadFault;
     std::string fault = channel.Fault();
     if (fault.empty() || process.ExitCode() == STILL_ACTIVE) return fault;
     if (process.EndedByBrowser()) return fault + "; testhost ended the plug-in process";
@@ -64,6 +64,7 @@ uint32_t RemotePlugin::IdOf(NPP npp) const {
 // --- Life of the plug-in process ------------------------------------------------------------
 
 bool RemotePlugin::Load(const std::string& path, std::string& error, const std::string& hostPath) {
+    quitAnswered = false;
     std::string pipeName = PipeTransport::UniqueName();
     std::string exePath = hostPath.empty() ? PluginProcess::HostPath() : hostPath;
     if (!transport.Listen(pipeName, loadFault) || !process.Start(exePath, pipeName, loadFault) ||
@@ -131,12 +132,14 @@ void RemotePlugin::Unload() {
         std::string reply;
         if (started) Ask(Operation::Shutdown, WireWriter(), reply);
         if (Ask(Operation::Quit, WireWriter(), reply)) {
+            quitAnswered = true;
             WireReader in(reply);
             pluginLedgerRead = pluginLedger.Read(in);
         }
     }
     started = false;
-    bool clean = channelStarted && !channel.Broken();
+    // The process may end, and its pipe break, as soon as it has answered Quit.
+    bool clean = channelStarted && (quitAnswered || !channel.Broken());
     channel.Stop();
     channelStarted = false;
     transport.Close();

@@ -100,6 +100,8 @@ private:
     bool initializeAsked = false;
     bool started = false;
     bool pluginLedgerRead = false;
+    // The process answered Quit: the pipe's break that follows is its end, not a fault.
+    bool quitAnswered = false;
     ObjectLedger pluginLedger;
     std::map<uint32_t, Instance> instances;
     uint32_t nextInstance = 0;
