@@ -11,7 +11,7 @@
 namespace {
 const int kBetweenDialogsMarker = 9999;
 const DWORD kPauseBetweenDialogsMs = 1000;
-}
+}  // namespace
 
 DialogTest gDialogTest;
 

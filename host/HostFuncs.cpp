@@ -3,8 +3,7 @@
 NPNetscapeFuncs gHostFuncs;
 
 // Answered from the copied table: the browser is not asked.
-void NPN_Version(int* plugin_major, int* plugin_minor, int* browser_major, int* browser_minor)
-{
+void NPN_Version(int* plugin_major, int* plugin_minor, int* browser_major, int* browser_minor) {
     *plugin_major = kPluginVersionMajor;
     *plugin_minor = kPluginVersionMinor;
     *browser_major = gHostFuncs.version >> 8;

@@ -54,7 +54,8 @@ bool PluginInstance::Attach(NPWindow* pNpWindow) {
     if (!hwnd) {
         return false;
     }
-    oldWndProc = SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PluginWindowProc));
+    oldWndProc =
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PluginWindowProc));
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     npWindow = pNpWindow;
     attached = true;

@@ -8,8 +8,7 @@ NPObject* NewConstructablePluginObject(NPP npp, NPClass* aClass) {
     return AllocatePluginObject<ConstructablePluginObject>(npp, aClass);
 }
 
-ConstructablePluginObject::ConstructablePluginObject(NPP npp)
-    : ScriptablePluginObjectBase(npp) {}
+ConstructablePluginObject::ConstructablePluginObject(NPP npp) : ScriptablePluginObjectBase(npp) {}
 
 ConstructablePluginObject::~ConstructablePluginObject() {}
 

@@ -105,8 +105,7 @@ bool ClassEnumerate(NPObject* npobj, NPIdentifier** identifiers, uint32_t* count
     return pObject && pObject->Enumerate(identifiers, count);
 }
 
-bool ClassConstruct(NPObject* npobj, const NPVariant* args, uint32_t argCount,
-                    NPVariant* result) {
+bool ClassConstruct(NPObject* npobj, const NPVariant* args, uint32_t argCount, NPVariant* result) {
     ScriptablePluginObjectBase* pObject = PluginObjectOf(npobj);
     return pObject && pObject->Construct(args, argCount, result);
 }

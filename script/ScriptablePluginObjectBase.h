@@ -45,8 +45,7 @@ bool ClassGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result);
 bool ClassSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value);
 bool ClassRemoveProperty(NPObject* npobj, NPIdentifier name);
 bool ClassEnumerate(NPObject* npobj, NPIdentifier** identifiers, uint32_t* count);
-bool ClassConstruct(NPObject* npobj, const NPVariant* args, uint32_t argCount,
-                    NPVariant* result);
+bool ClassConstruct(NPObject* npobj, const NPVariant* args, uint32_t argCount, NPVariant* result);
 
 // The allocate member for class T (derived from ScriptablePluginObjectBase, constructed from
 // the NPP). Out of memory gives null, which the browser passes on as a failed creation.

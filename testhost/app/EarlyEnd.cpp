@@ -24,8 +24,9 @@ BOOL WINAPI EndInterruptedOutsideARun(DWORD) {
 // The base name of the module that holds the address, in UTF-8, or "no module".
 std::string ModuleOf(const void* address) {
     HMODULE hModule = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(address), &hModule)) {
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(address), &hModule)) {
         return "no module";
     }
     wchar_t path[MAX_PATH] = {};
@@ -43,13 +44,20 @@ std::string ModuleOf(const void* address) {
 
 std::string FaultName(DWORD code) {
     switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    case EXCEPTION_BREAKPOINT: return "breakpoint";
-    case EXCEPTION_IN_PAGE_ERROR: return "page that could not be read in";
+    case EXCEPTION_ACCESS_VIOLATION:
+        return "access violation";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        return "integer division by zero";
+    case EXCEPTION_STACK_OVERFLOW:
+        return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+        return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION:
+        return "privileged instruction";
+    case EXCEPTION_BREAKPOINT:
+        return "breakpoint";
+    case EXCEPTION_IN_PAGE_ERROR:
+        return "page that could not be read in";
     default: {
         char text[32];
         std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
@@ -58,17 +66,23 @@ std::string FaultName(DWORD code) {
     }
 }
 
-void EndOnInterrupt() { SetConsoleCtrlHandler(EndInterruptedOutsideARun, TRUE); }
+void EndOnInterrupt() {
+    SetConsoleCtrlHandler(EndInterruptedOutsideARun, TRUE);
+}
 
-EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module, const std::string& call) {
+EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module,
+                  const std::string& call) {
     char where[32];
     std::snprintf(where, sizeof where, "0x%p", address);
     std::string fault = FaultName(code) + " at " + where + " in " + module;
-    if (call.empty()) return {kExitHostFault, false, "testhost crashed: " + fault + ", outside any call into the plug-in"};
+    if (call.empty())
+        return {kExitHostFault, false,
+                "testhost crashed: " + fault + ", outside any call into the plug-in"};
     return {kExitMisbehaved, false, "the plug-in crashed: " + fault + " during " + call};
 }
 
-EarlyEndWatch::EarlyEndWatch(std::function<void(const EarlyEnd&)> reportIn) : report(std::move(reportIn)) {
+EarlyEndWatch::EarlyEndWatch(std::function<void(const EarlyEnd&)> reportIn)
+    : report(std::move(reportIn)) {
     gWatch = this;
     previousFilter = SetUnhandledExceptionFilter(OnUnhandledFault);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
@@ -100,12 +114,13 @@ void EarlyEndWatch::End(const EarlyEnd& end) {
 LONG WINAPI EarlyEndWatch::OnUnhandledFault(EXCEPTION_POINTERS* pFault) {
     if (gWatch == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     const EXCEPTION_RECORD* pRecord = pFault->ExceptionRecord;
-    gWatch->End(FaultEnd(pRecord->ExceptionCode, pRecord->ExceptionAddress, ModuleOf(pRecord->ExceptionAddress),
-                         CurrentPluginCall()));
+    gWatch->End(FaultEnd(pRecord->ExceptionCode, pRecord->ExceptionAddress,
+                         ModuleOf(pRecord->ExceptionAddress), CurrentPluginCall()));
 }
 
 BOOL WINAPI EarlyEndWatch::OnConsoleEvent(DWORD event) {
     if (gWatch == nullptr) return FALSE;
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
     gWatch->End({kExitInterrupted, true, std::string()});
 }

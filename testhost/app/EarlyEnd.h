@@ -48,4 +48,5 @@ std::string FaultName(DWORD code);
 // The first problem line for a fault: "the plug-in crashed: access violation at 0x6B581234
 // in npX.dll during call 1 of TestDlg" when a call into the plug-in was running, else
 // "testhost crashed: ... outside any call into the plug-in".
-EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module, const std::string& call);
+EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module,
+                  const std::string& call);

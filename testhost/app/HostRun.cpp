@@ -37,14 +37,17 @@ namespace {
 // Longer than any automatic run takes; a person answering by hand has all the time needed.
 const DWORD kRunTimeoutMs = 120000;
 
-void Progress(const std::string& text) { std::fprintf(stderr, "testhost: %s\n", text.c_str()); }
+void Progress(const std::string& text) {
+    std::fprintf(stderr, "testhost: %s\n", text.c_str());
+}
 
 // Long enough for a few probes to come back from a thread that dispatches.
 const DWORD kAfterCallsWaitMs = 1000;
 
 bool WriteJsonFile(const std::string& path, const std::string& json) {
     FILE* pFile = _wfopen(Widen(path).c_str(), L"wb");
-    bool written = pFile != nullptr && std::fwrite(json.data(), 1, json.size(), pFile) == json.size();
+    bool written =
+        pFile != nullptr && std::fwrite(json.data(), 1, json.size(), pFile) == json.size();
     if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
     return written;
 }
@@ -62,11 +65,13 @@ int NotRun(const HostOptions& options, const std::string& reason, bool said = fa
 std::string WhyOutputsCannotBeWritten(const HostOptions& options) {
     if (!options.jsonPath.empty()) {
         std::string why = WhyFileCannotBeWritten(options.jsonPath);
-        if (!why.empty()) return "the JSON report " + options.jsonPath + " cannot be written: " + why;
+        if (!why.empty())
+            return "the JSON report " + options.jsonPath + " cannot be written: " + why;
     }
     if (!options.shotsDir.empty()) {
         std::string why = WhyFolderCannotBeFilled(options.shotsDir);
-        if (!why.empty()) return "the pictures' folder " + options.shotsDir + " cannot be written: " + why;
+        if (!why.empty())
+            return "the pictures' folder " + options.shotsDir + " cannot be written: " + why;
     }
     return std::string();
 }
@@ -79,7 +84,8 @@ RECT ScreenRectOf(HWND hwnd) {
 
 // The instance's life as a page with <embed type=... width=... height=...> gives it.
 void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingBrowser& browser,
-                 BrowserWindow& window, Observations& observations, DialogNotes& notes, RunRecord& run) {
+                 BrowserWindow& window, Observations& observations, DialogNotes& notes,
+                 RunRecord& run) {
     EmbeddedPage page(plugin.Callbacks(), browser, run.plugin.entry.type, window.PluginRect());
     NPError result = page.New();
     if (result != NPERR_NO_ERROR) {
@@ -87,7 +93,8 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
         return;
     }
     result = page.SetWindow(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
-    if (result != NPERR_NO_ERROR) run.problems.push_back("NPP_SetWindow failed with " + std::to_string(result));
+    if (result != NPERR_NO_ERROR)
+        run.problems.push_back("NPP_SetWindow failed with " + std::to_string(result));
     run.windows.plugin = plugin.PluginWindow(page.Instance(), window.PluginHandle());
     run.pluginRect = ScreenRectOf(run.windows.plugin);
 
@@ -107,10 +114,12 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
     }
 
     result = page.Destroy();
-    if (result != NPERR_NO_ERROR) run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
+    if (result != NPERR_NO_ERROR)
+        run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
     if (pScriptable != nullptr && browser.IsLive(pScriptable)) {
         run.problems.push_back("the scriptable object outlived its instance (" +
-                               std::to_string(browser.ReferenceCount(pScriptable)) + " references left)");
+                               std::to_string(browser.ReferenceCount(pScriptable)) +
+                               " references left)");
     }
 }
 
@@ -133,7 +142,8 @@ void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, Run
 // Reference and memory errors the browser counted while the plug-in ran.
 void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
     if (browser.StrayReferenceCount() != 0) {
-        run.problems.push_back("the plug-in retained or released " + std::to_string(browser.StrayReferenceCount()) +
+        run.problems.push_back("the plug-in retained or released " +
+                               std::to_string(browser.StrayReferenceCount()) +
                                " times an object that was gone");
     }
     if (browser.BadFreeCount() != 0) {
@@ -145,8 +155,8 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
 // Gathers what the run left (the trace, the log lines, the observations), then prints the
 // report and writes the JSON report; early is the way the run was cut short, if it was.
 // Returns the exit status.
-int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture, const LogMark& logMark,
-             const Observations& observations, const EarlyEnd* pEarly) {
+int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
+             const LogMark& logMark, const Observations& observations, const EarlyEnd* pEarly) {
     run.trace = capture.Stop();
     run.logLines = ReadAppendedLines(logMark);
     run.observed = observations.Snapshot();
@@ -167,13 +177,16 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
         Progress("cannot write the JSON report to " + options.jsonPath);
         return kExitNotRun;
     }
-    for (const std::string& failure : run.observed.outputFailures) Progress("output not written: " + failure);
-    if (!options.shotsDir.empty() && run.observed.outputFailures.empty()) Progress("pictures are in " + options.shotsDir);
+    for (const std::string& failure : run.observed.outputFailures)
+        Progress("output not written: " + failure);
+    if (!options.shotsDir.empty() && run.observed.outputFailures.empty())
+        Progress("pictures are in " + options.shotsDir);
     if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
     if (!problems.empty()) {
         Progress("the plug-in misbehaved: " + problems.front());
     } else if (!run.logUnwritable.empty()) {
-        Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable + "), so the log was not judged");
+        Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
+                 "), so the log was not judged");
     }
     return verdict.exitStatus;
 }
@@ -189,8 +202,9 @@ int RunHost(const HostOptions& options) {
     if (!unwritable.empty()) return NotRun(options, unwritable);
     run.logUnwritable = WhyFileCannotBeWritten(kEventLogPath);
     if (!run.logUnwritable.empty()) {
-        Progress(std::string(kEventLogPath) + " cannot be written: " + run.logUnwritable +
-                 "; the plug-in must drop its log values, and the run is judged on everything else");
+        Progress(
+            std::string(kEventLogPath) + " cannot be written: " + run.logUnwritable +
+            "; the plug-in must drop its log values, and the run is judged on everything else");
     }
     run.hostArch = MachineName(HostMachine());
     run.answers = options.answers;
@@ -212,13 +226,15 @@ int RunHost(const HostOptions& options) {
 
     Observations observations;
     ShotsFolder shots(options.shotsDir);
-    DialogAnswerer answerer(observations, options.answers, options.shotsDir.empty() ? nullptr : &shots, run.windows);
+    DialogAnswerer answerer(observations, options.answers,
+                            options.shotsDir.empty() ? nullptr : &shots, run.windows);
     InputMonitor input(observations, answerer);
     MessageWatch watch(observations, answerer);
     if (!answerer.Start() || !input.Start() || !watch.Install()) {
         return NotRun(options, "cannot watch the desktop: a window or input hook was refused");
     }
-    if (options.answers.manual) Progress("answer the dialogs yourself; the report follows when the calls return");
+    if (options.answers.manual)
+        Progress("answer the dialogs yourself; the report follows when the calls return");
 
     RecordingBrowser browser;
     LogMark logMark = MarkLog();
@@ -232,8 +248,9 @@ int RunHost(const HostOptions& options) {
     });
     Watchdog watchdog;
     bool armed = options.answers.manual || watchdog.Arm(kRunTimeoutMs, [&earlyEnd]() {
-        earlyEnd.End({kExitMisbehaved, false,
-                      "the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s"});
+        earlyEnd.End(
+            {kExitMisbehaved, false,
+             "the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s"});
     });
     // In process a plug-in that dispatches nothing holds the browser window's own thread, and
     // nothing the browser does can end the call.
@@ -242,8 +259,10 @@ int RunHost(const HostOptions& options) {
     armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [&](DWORD) {
         std::string call = observations.InnermostCallName();
         earlyEnd.End({kExitMisbehaved, false,
-                      "plug-in hung " + (call.empty() ? std::string("outside any call") : "during " + call) +
-                          ": it holds the browser's own thread, whose window did not answer for longer than " +
+                      "plug-in hung " +
+                          (call.empty() ? std::string("outside any call") : "during " + call) +
+                          ": it holds the browser's own thread, whose window did not answer for "
+                          "longer than " +
                           std::to_string(options.hangTimeoutSeconds) +
                           " s (--hang-timeout); in process nothing can end the call"});
     });
@@ -252,7 +271,8 @@ int RunHost(const HostOptions& options) {
         return NotRun(options, "cannot start the threads that watch for a run that hangs");
     }
 
-    Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process" : "loading " + run.plugin.path);
+    Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process"
+                          : "loading " + run.plugin.path);
     PluginUnderTest plugin(options.processModel, browser);
     // Out of process the plug-in process watches the plug-in's thread and tells this watch.
     if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&watch);
@@ -260,7 +280,9 @@ int RunHost(const HostOptions& options) {
     std::string error;
     bool loaded = plugin.Load(run.plugin.path, error);
     if (loaded && !survival.Watch(plugin)) {
-        error = "cannot watch the plug-in process (its handle or the browser's ping window was refused)";
+        error =
+            "cannot watch the plug-in process (its handle or the browser's ping window was "
+            "refused)";
         loaded = false;
     }
     survival.Arm(true);

@@ -20,7 +20,8 @@ PluginSurvival::PluginSurvival(Observations& observationsIn, int hangTimeout)
 bool PluginSurvival::Watch(PluginUnderTest& plugin) {
     RemotePlugin* pRemote = plugin.Remote();
     if (pRemote == nullptr) return true;
-    pWatch.reset(new PluginProcessWatch(pRemote->Process(), static_cast<DWORD>(hangTimeoutSeconds) * 1000,
+    pWatch.reset(new PluginProcessWatch(pRemote->Process(),
+                                        static_cast<DWORD>(hangTimeoutSeconds) * 1000,
                                         [this]() { return observations.InnermostCallName(); }));
     if (!pWatch->Start()) return false;
     pRemote->AddWaitWatch(pWatch.get());
@@ -40,7 +41,8 @@ void PluginSurvival::Settle(HWND browserWindow, RunRecord& run) {
     if (run.pluginEnd.kind == PluginProcessEnd::Kind::None) return;
     ObservedRun seen = observations.Snapshot();
     bool dialogsOpen = false;
-    for (const DialogRecord& dialog : seen.dialogs) dialogsOpen = dialogsOpen || dialog.closedTick == 0;
+    for (const DialogRecord& dialog : seen.dialogs)
+        dialogsOpen = dialogsOpen || dialog.closedTick == 0;
     if (!dialogsOpen) return;
     run.dialogsGoneWithProcess = true;
     run.browserEnabledAfterEnd = EnabledWithin(browserWindow, kSystemEnablesOwnerMs);

@@ -19,7 +19,8 @@ std::string ReadFileFrom(const std::string& path, long long offset) {
     if (_fseeki64(pFile, offset, SEEK_SET) == 0) {
         char buffer[4096];
         size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) text.append(buffer, count);
+        while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)
+            text.append(buffer, count);
     }
     std::fclose(pFile);
     return text;
@@ -30,7 +31,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -40,6 +42,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string NewTempFile(const char* prefix) {
     char dir[MAX_PATH];
     char file[MAX_PATH];
-    if (GetTempPathA(MAX_PATH, dir) == 0 || GetTempFileNameA(dir, prefix, 0, file) == 0) return std::string();
+    if (GetTempPathA(MAX_PATH, dir) == 0 || GetTempFileNameA(dir, prefix, 0, file) == 0)
+        return std::string();
     return file;
 }

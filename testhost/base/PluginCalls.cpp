@@ -18,7 +18,9 @@ PluginCall::PluginCall(const std::string& name) {
     gCalls.push_back(name);
 }
 
-PluginCall::~PluginCall() { gCalls.pop_back(); }
+PluginCall::~PluginCall() {
+    gCalls.pop_back();
+}
 
 std::string CurrentPluginCall() {
     if (gCalls.empty() || GetCurrentThreadId() != gCallThread) return std::string();

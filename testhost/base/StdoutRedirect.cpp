@@ -20,7 +20,9 @@ StdoutRedirect::StdoutRedirect(const std::string& path) {
     SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
 }
 
-StdoutRedirect::~StdoutRedirect() { Restore(); }
+StdoutRedirect::~StdoutRedirect() {
+    Restore();
+}
 
 void StdoutRedirect::Restore() {
     if (savedFd < 0) return;
@@ -33,7 +35,9 @@ void StdoutRedirect::Restore() {
 
 StdoutCapture::StdoutCapture() : path(NewTempFile("out")), redirect(path) {}
 
-StdoutCapture::~StdoutCapture() { Stop(); }
+StdoutCapture::~StdoutCapture() {
+    Stop();
+}
 
 std::string StdoutCapture::Text() {
     if (!redirect.Active() || path.empty()) return std::string();

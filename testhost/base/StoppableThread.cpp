@@ -32,7 +32,8 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
         DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) return false;
         DWORD left = timeoutMs - spent;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, left < kLookEveryMs ? left : kLookEveryMs, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, left < kLookEveryMs ? left : kLookEveryMs,
+                                  QS_ALLINPUT);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);

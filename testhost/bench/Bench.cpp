@@ -25,13 +25,13 @@
 namespace {
 
 struct BenchCounts {
-    int scriptCalls;      // HasMethod and the empty call, each
-    int instanceCycles;   // NPP_New + NPP_Destroy
-    int traceLines;       // printf of one trace line
-    int defaultCalls;     // InvokeDefault + release
-    int memoryCycles;     // whole instance lives, for the memory growth
-    int warmupCycles;     // before the memory baseline is taken
-    int crossCalls;       // HasMethod and InvokeDefault out of process, each
+    int scriptCalls;     // HasMethod and the empty call, each
+    int instanceCycles;  // NPP_New + NPP_Destroy
+    int traceLines;      // printf of one trace line
+    int defaultCalls;    // InvokeDefault + release
+    int memoryCycles;    // whole instance lives, for the memory growth
+    int warmupCycles;    // before the memory baseline is taken
+    int crossCalls;      // HasMethod and InvokeDefault out of process, each
 };
 
 const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000, 20000};
@@ -43,7 +43,9 @@ const size_t kAllowedGrowth = 1024 * 1024;
 // this often, so that the browser's own bookkeeping does not pass for the plug-in's memory.
 const int kClearCallsEvery = 1024;
 
-bool EmptyHasMethod(NPObject*, NPIdentifier) { return false; }
+bool EmptyHasMethod(NPObject*, NPIdentifier) {
+    return false;
+}
 // Read anew for every call, so the compiler can neither inline the call nor drop it.
 bool (*volatile gEmptyCall)(NPObject*, NPIdentifier) = EmptyHasMethod;
 
@@ -81,7 +83,8 @@ double TimeHasMethod(NPObject* pScriptable, NPIdentifier name, int count, int& a
     return watch.ElapsedNs() / count;
 }
 
-double TimeDefaultCalls(RecordingBrowser& browser, NPObject* pScriptable, int count, int& answered) {
+double TimeDefaultCalls(RecordingBrowser& browser, NPObject* pScriptable, int count,
+                        int& answered) {
     Stopwatch watch;
     for (int i = 0; i < count; ++i) {
         answered += CallDefaultMethod(browser, pScriptable);
@@ -98,8 +101,9 @@ struct ScriptFigures {
     double defaultCallNs = 0;
 };
 
-bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window,
-                        const BenchCounts& counts, ScriptFigures& figures) {
+bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser,
+                        const BrowserWindow& window, const BenchCounts& counts,
+                        ScriptFigures& figures) {
     EmbeddedPage page(plugin, browser, kTessavokMimeType, window.PluginRect());
     NPObject* pScriptable = page.Embed(window.PluginHandle());
     if (pScriptable == nullptr) {
@@ -152,9 +156,11 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
                                         const BrowserWindow& window, const BenchCounts& counts) {
     CrossProcessFigures figures;
     PluginUnderTest plugin(ProcessModel::Out, browser);
-    if (!plugin.Load(pluginPath, figures.why) || !plugin.Start(browser.Table(), figures.why)) return figures;
+    if (!plugin.Load(pluginPath, figures.why) || !plugin.Start(browser.Table(), figures.why))
+        return figures;
     EmbeddedPage page(plugin.Callbacks(), browser, kTessavokMimeType, window.PluginRect());
-    NPObject* pScriptable = page.Embed(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
+    NPObject* pScriptable =
+        page.Embed(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
     if (pScriptable == nullptr) {
         figures.why = "the plug-in process gave no scriptable object";
         return figures;
@@ -168,13 +174,15 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
     plugin.Unload();
     browser.ClearCalls();
     figures.measured = answered == 2 * counts.crossCalls;
-    if (!figures.measured) figures.why = "a call across the pipes failed: " + plugin.Remote()->Fault();
+    if (!figures.measured)
+        figures.why = "a call across the pipes failed: " + plugin.Remote()->Fault();
     return figures;
 }
 
 // A page's whole life with the plug-in: embed, attach, script object, the default method,
 // unload. Returns false when the plug-in refused a step.
-bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window) {
+bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser,
+                  const BrowserWindow& window) {
     EmbeddedPage page(plugin, browser, kTessavokMimeType, window.PluginRect());
     NPObject* pScriptable = page.Embed(window.PluginHandle());
     bool called = false;
@@ -186,7 +194,8 @@ bool InstanceLife(const NPPluginFuncs& plugin, RecordingBrowser& browser, const 
     return called;
 }
 
-bool InstanceLives(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window, int cycles) {
+bool InstanceLives(const NPPluginFuncs& plugin, RecordingBrowser& browser,
+                   const BrowserWindow& window, int cycles) {
     for (int i = 0; i < cycles; ++i) {
         if (!InstanceLife(plugin, browser, window)) return false;
         if (i % kClearCallsEvery == 0) browser.ClearCalls();
@@ -218,8 +227,8 @@ struct MemoryFigures {
     MemorySample after;
 };
 
-bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, const BrowserWindow& window,
-                   const BenchCounts& counts, MemoryFigures& figures) {
+bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser,
+                   const BrowserWindow& window, const BenchCounts& counts, MemoryFigures& figures) {
     if (!InstanceLives(plugin, browser, window, counts.warmupCycles)) return false;
     figures.before = TakeMemorySample(browser);
     if (!InstanceLives(plugin, browser, window, counts.memoryCycles)) return false;
@@ -228,12 +237,15 @@ bool MeasureMemory(const NPPluginFuncs& plugin, RecordingBrowser& browser, const
 }
 
 // One line of the table: the time per operation and its ratios to both yardsticks.
-void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, int count, const char* unit) {
-    std::printf("  %-36s %9.1f ns %9.1fx %13.2fx   (%d %s)\n", what, ns, ns / yardsticks.emptyCallNs,
-                ns / yardsticks.traceLineNs, count, unit);
+void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, int count,
+                 const char* unit) {
+    std::printf("  %-36s %9.1f ns %9.1fx %13.2fx   (%d %s)\n", what, ns,
+                ns / yardsticks.emptyCallNs, ns / yardsticks.traceLineNs, count, unit);
 }
 
-void Progress(const char* text) { std::fprintf(stderr, "testhost: bench: %s\n", text); }
+void Progress(const char* text) {
+    std::fprintf(stderr, "testhost: bench: %s\n", text);
+}
 
 }  // namespace
 
@@ -290,56 +302,68 @@ int RunBenchmark(const std::string& pluginPath) {
         return 2;
     }
 
-    std::printf("benchmark of %s (%s host%s)\n", pluginPath.c_str(), MachineName(HostMachine()).c_str(),
-                quick ? ", quick run" : "");
+    std::printf("benchmark of %s (%s host%s)\n", pluginPath.c_str(),
+                MachineName(HostMachine()).c_str(), quick ? ", quick run" : "");
     std::printf("  DLL size: %lld bytes (%.1f KiB)\n", dllSize, double(dllSize) / 1024.0);
     int status = 0;
     if (scriptOk) {
         std::printf("  %-36s %12s %10s %14s\n", "", "time", "vs empty", "vs trace line");
         PrintFigure("empty indirect call", script.emptyCallNs, script, counts.scriptCalls, "calls");
-        PrintFigure("printf of one trace line", script.traceLineNs, script, counts.traceLines, "lines");
-        PrintFigure("HasMethod through the class record", script.hasMethodNs, script, counts.scriptCalls, "calls");
-        PrintFigure("InvokeDefault, variant released", script.defaultCallNs, script, counts.defaultCalls, "calls");
-        PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles, "cycles");
+        PrintFigure("printf of one trace line", script.traceLineNs, script, counts.traceLines,
+                    "lines");
+        PrintFigure("HasMethod through the class record", script.hasMethodNs, script,
+                    counts.scriptCalls, "calls");
+        PrintFigure("InvokeDefault, variant released", script.defaultCallNs, script,
+                    counts.defaultCalls, "calls");
+        PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles,
+                    "cycles");
     } else {
         std::printf("  script calls: the plug-in refused an instance or a call\n");
         status = 1;
     }
     if (scriptOk && crossProcess.measured) {
-        std::printf("  out of process, each call a round trip over the pipes, against the same call in process:\n");
+        std::printf(
+            "  out of process, each call a round trip over the pipes, against the same call in "
+            "process:\n");
         std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "HasMethod through the proxy",
-                    crossProcess.hasMethodNs / 1000.0, crossProcess.hasMethodNs / script.hasMethodNs, counts.crossCalls);
+                    crossProcess.hasMethodNs / 1000.0,
+                    crossProcess.hasMethodNs / script.hasMethodNs, counts.crossCalls);
         std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "InvokeDefault, variant released",
-                    crossProcess.defaultCallNs / 1000.0, crossProcess.defaultCallNs / script.defaultCallNs,
-                    counts.crossCalls);
+                    crossProcess.defaultCallNs / 1000.0,
+                    crossProcess.defaultCallNs / script.defaultCallNs, counts.crossCalls);
     } else if (!crossProcess.measured) {
         std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
         status = 1;
     }
     if (dialogTest.measured) {
         double beyond = dialogTest.callMs - dialogTest.answerWaitMs;
-        std::printf("  TestDlg call %.0f ms, of which the dialogs waited %.0f ms for their answers;\n"
-                    "    the other %.0f ms are %.2fx the %.0f ms that the pause and the timer take by design\n",
-                    dialogTest.callMs, dialogTest.answerWaitMs, beyond, beyond / kDesignedDialogTestMs,
-                    kDesignedDialogTestMs);
+        std::printf(
+            "  TestDlg call %.0f ms, of which the dialogs waited %.0f ms for their answers;\n"
+            "    the other %.0f ms are %.2fx the %.0f ms that the pause and the timer take by "
+            "design\n",
+            dialogTest.callMs, dialogTest.answerWaitMs, beyond, beyond / kDesignedDialogTestMs,
+            kDesignedDialogTestMs);
     } else {
         std::printf("  TestDlg call: not measured, %s\n", dialogTest.why.c_str());
         status = 1;
     }
     if (memoryOk) {
-        long long growth =
-            static_cast<long long>(memory.after.privateBytes) - static_cast<long long>(memory.before.privateBytes);
+        long long growth = static_cast<long long>(memory.after.privateBytes) -
+                           static_cast<long long>(memory.before.privateBytes);
         bool bounded = growth <= static_cast<long long>(kAllowedGrowth) &&
                        growth >= -static_cast<long long>(kAllowedGrowth);
-        std::printf("  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth %lld bytes"
-                    " (allowed: 0 within 1 MiB): %s\n",
-                    counts.memoryCycles, memory.before.privateBytes, memory.after.privateBytes, growth,
-                    bounded ? "ok" : "TOO MUCH");
+        std::printf(
+            "  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth "
+            "%lld bytes"
+            " (allowed: 0 within 1 MiB): %s\n",
+            counts.memoryCycles, memory.before.privateBytes, memory.after.privateBytes, growth,
+            bounded ? "ok" : "TOO MUCH");
         if (memory.after.liveObjects != memory.before.liveObjects ||
             memory.after.outstandingBlocks != memory.before.outstandingBlocks) {
-            std::printf("  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
-                        memory.before.liveObjects, memory.after.liveObjects, memory.before.outstandingBlocks,
-                        memory.after.outstandingBlocks);
+            std::printf(
+                "  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
+                memory.before.liveObjects, memory.after.liveObjects,
+                memory.before.outstandingBlocks, memory.after.outstandingBlocks);
             bounded = false;
         }
         if (!bounded) status = 1;

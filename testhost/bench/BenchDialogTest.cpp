@@ -23,8 +23,10 @@ DialogTestFigures FiguresFrom(const ObservedRun& run) {
         if (dialog.templateId == kFirstDialog && dialog.answeredTick != 0) pFirst = &dialog;
         if (dialog.templateId == kAutoClickDialog && dialog.answeredTick != 0) pSecond = &dialog;
     }
-    const InjectionRecord* pInjection = pSecond != nullptr ? InjectionOf(run, pSecond->hwnd) : nullptr;
-    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr || pInjection->events.empty()) {
+    const InjectionRecord* pInjection =
+        pSecond != nullptr ? InjectionOf(run, pSecond->hwnd) : nullptr;
+    if (pFirst == nullptr || pSecond == nullptr || pInjection == nullptr ||
+        pInjection->events.empty()) {
         figures.why = "the dialogs were not both answered, or dialog 103 injected nothing";
         return figures;
     }
@@ -37,7 +39,8 @@ DialogTestFigures FiguresFrom(const ObservedRun& run) {
 
 }  // namespace
 
-DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser, BrowserWindow& window) {
+DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser,
+                                    BrowserWindow& window) {
     HostWindows windows;
     windows.browser = window.Handle();
     windows.plugin = window.PluginHandle();

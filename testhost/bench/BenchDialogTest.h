@@ -11,11 +11,13 @@ const double kDesignedDialogTestMs = 2000.0;
 
 struct DialogTestFigures {
     bool measured = false;
-    std::string why;          // when not measured
+    std::string why;  // when not measured
     double callMs = 0;
-    double answerWaitMs = 0;  // dialog 102 until answered, dialog 103 from its injection until answered
+    double answerWaitMs =
+        0;  // dialog 102 until answered, dialog 103 from its injection until answered
 };
 
 // One TestDlg call on a fresh instance, its dialogs answered OK, OK by the host's own
 // answerer, and timed from the host's records of the dialogs and the injected click.
-DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser, BrowserWindow& window);
+DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser,
+                                    BrowserWindow& window);

@@ -7,30 +7,35 @@
 
 namespace {
 
-NPObject* AllocateWindowObject(NPP, NPClass*)
-{
+NPObject* AllocateWindowObject(NPP, NPClass*) {
     return new NPObject();
 }
 
-void DeallocateWindowObject(NPObject* pObject)
-{
+void DeallocateWindowObject(NPObject* pObject) {
     delete pObject;
 }
 
 // The browser's own class for the page window: it answers no script operation.
-NPClass gWindowClass = {NP_CLASS_STRUCT_VERSION_CTOR, AllocateWindowObject,
-                        DeallocateWindowObject, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, nullptr, nullptr};
+NPClass gWindowClass = {NP_CLASS_STRUCT_VERSION_CTOR,
+                        AllocateWindowObject,
+                        DeallocateWindowObject,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr};
 
-void SetVoid(NPVariant* pVariant)
-{
-    if (pVariant != nullptr)
-        VOID_TO_NPVARIANT(*pVariant);
+void SetVoid(NPVariant* pVariant) {
+    if (pVariant != nullptr) VOID_TO_NPVARIANT(*pVariant);
 }
 
 // The class of a live object, or null when the object cannot be asked anything.
-NPClass* ClassOf(NPObject* pObject)
-{
+NPClass* ClassOf(NPObject* pObject) {
     return pObject != nullptr ? pObject->_class : nullptr;
 }
 
@@ -38,27 +43,22 @@ NPClass* ClassOf(NPObject* pObject)
 
 // --- Creation and references ------------------------------------------------------------
 
-NPObject* RecordingBrowser::CreateObject(NPP npp, NPClass* pClass)
-{
-    if (pClass == nullptr)
-        return nullptr;
+NPObject* RecordingBrowser::CreateObject(NPP npp, NPClass* pClass) {
+    if (pClass == nullptr) return nullptr;
     NPObject* pObject = nullptr;
     if (pClass->allocate != nullptr)
         pObject = pClass->allocate(npp, pClass);
     else
         pObject = static_cast<NPObject*>(std::malloc(sizeof(NPObject)));
-    if (pObject == nullptr)
-        return nullptr;
+    if (pObject == nullptr) return nullptr;
     pObject->_class = pClass;
     pObject->referenceCount = 1;
     liveObjects.insert(pObject);
     return pObject;
 }
 
-NPObject* RecordingBrowser::RetainObject(NPObject* pObject)
-{
-    if (pObject == nullptr)
-        return nullptr;
+NPObject* RecordingBrowser::RetainObject(NPObject* pObject) {
+    if (pObject == nullptr) return nullptr;
     if (!IsLive(pObject)) {
         ++strayReferences;
         return pObject;
@@ -67,16 +67,13 @@ NPObject* RecordingBrowser::RetainObject(NPObject* pObject)
     return pObject;
 }
 
-void RecordingBrowser::ReleaseObject(NPObject* pObject)
-{
-    if (pObject == nullptr)
-        return;
+void RecordingBrowser::ReleaseObject(NPObject* pObject) {
+    if (pObject == nullptr) return;
     if (!IsLive(pObject) || pObject->referenceCount == 0) {
         ++strayReferences;
         return;
     }
-    if (--pObject->referenceCount != 0)
-        return;
+    if (--pObject->referenceCount != 0) return;
     // Forgotten before deallocate runs, so a release that deallocate itself makes (an
     // object dropping what it holds) cannot reach this object again.
     liveObjects.erase(pObject);
@@ -87,10 +84,8 @@ void RecordingBrowser::ReleaseObject(NPObject* pObject)
         std::free(pObject);
 }
 
-void RecordingBrowser::ReleaseVariantValue(NPVariant* pVariant)
-{
-    if (pVariant == nullptr)
-        return;
+void RecordingBrowser::ReleaseVariantValue(NPVariant* pVariant) {
+    if (pVariant == nullptr) return;
     if (pVariant->type == NPVariantType_String)
         FreeBlock(const_cast<NPUTF8*>(pVariant->value.stringValue.UTF8Characters));
     else if (pVariant->type == NPVariantType_Object)
@@ -98,36 +93,29 @@ void RecordingBrowser::ReleaseVariantValue(NPVariant* pVariant)
     VOID_TO_NPVARIANT(*pVariant);
 }
 
-bool RecordingBrowser::IsLive(NPObject* pObject) const
-{
+bool RecordingBrowser::IsLive(NPObject* pObject) const {
     return liveObjects.count(pObject) != 0;
 }
 
-size_t RecordingBrowser::LiveObjectCount() const
-{
+size_t RecordingBrowser::LiveObjectCount() const {
     return liveObjects.size();
 }
 
-uint32_t RecordingBrowser::ReferenceCount(NPObject* pObject) const
-{
+uint32_t RecordingBrowser::ReferenceCount(NPObject* pObject) const {
     return IsLive(pObject) ? pObject->referenceCount : 0;
 }
 
-size_t RecordingBrowser::DeallocationCount() const
-{
+size_t RecordingBrowser::DeallocationCount() const {
     return deallocations;
 }
 
-size_t RecordingBrowser::StrayReferenceCount() const
-{
+size_t RecordingBrowser::StrayReferenceCount() const {
     return strayReferences;
 }
 
 // Only the plug-in's requests run out of memory; the browser's own objects still come.
-bool RecordingBrowser::CreateObjectShouldFail()
-{
-    if (createFails)
-        return true;
+bool RecordingBrowser::CreateObjectShouldFail() {
+    if (createFails) return true;
     if (failNextCreates > 0) {
         --failNextCreates;
         return true;
@@ -135,42 +123,36 @@ bool RecordingBrowser::CreateObjectShouldFail()
     return false;
 }
 
-void RecordingBrowser::FailNextCreateObjects(int count)
-{
+void RecordingBrowser::FailNextCreateObjects(int count) {
     failNextCreates = count;
 }
 
-void RecordingBrowser::SetCreateObjectFails(bool fails)
-{
+void RecordingBrowser::SetCreateObjectFails(bool fails) {
     createFails = fails;
 }
 
 // --- Script operations ------------------------------------------------------------------
 
-bool RecordingBrowser::HasMethodById(NPObject* pObject, NPIdentifier name)
-{
+bool RecordingBrowser::HasMethodById(NPObject* pObject, NPIdentifier name) {
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->hasMethod != nullptr && pClass->hasMethod(pObject, name);
 }
 
 bool RecordingBrowser::InvokeById(NPObject* pObject, NPIdentifier name, const NPVariant* args,
-                                  uint32_t argCount, NPVariant* result)
-{
+                                  uint32_t argCount, NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->invoke != nullptr &&
            pClass->invoke(pObject, name, args, argCount, result);
 }
 
-bool RecordingBrowser::HasPropertyById(NPObject* pObject, NPIdentifier name)
-{
+bool RecordingBrowser::HasPropertyById(NPObject* pObject, NPIdentifier name) {
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->hasProperty != nullptr &&
            pClass->hasProperty(pObject, name);
 }
 
-bool RecordingBrowser::GetPropertyById(NPObject* pObject, NPIdentifier name, NPVariant* result)
-{
+bool RecordingBrowser::GetPropertyById(NPObject* pObject, NPIdentifier name, NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->getProperty != nullptr &&
@@ -178,34 +160,29 @@ bool RecordingBrowser::GetPropertyById(NPObject* pObject, NPIdentifier name, NPV
 }
 
 bool RecordingBrowser::SetPropertyById(NPObject* pObject, NPIdentifier name,
-                                       const NPVariant* value)
-{
+                                       const NPVariant* value) {
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->setProperty != nullptr &&
            pClass->setProperty(pObject, name, value);
 }
 
-bool RecordingBrowser::RemovePropertyById(NPObject* pObject, NPIdentifier name)
-{
+bool RecordingBrowser::RemovePropertyById(NPObject* pObject, NPIdentifier name) {
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->removeProperty != nullptr &&
            pClass->removeProperty(pObject, name);
 }
 
-bool RecordingBrowser::HasMethod(NPObject* pObject, const char* name)
-{
+bool RecordingBrowser::HasMethod(NPObject* pObject, const char* name) {
     return HasMethodById(pObject, Identifier(name));
 }
 
 bool RecordingBrowser::Invoke(NPObject* pObject, const char* name, const NPVariant* args,
-                              uint32_t argCount, NPVariant* result)
-{
+                              uint32_t argCount, NPVariant* result) {
     return InvokeById(pObject, Identifier(name), args, argCount, result);
 }
 
-bool RecordingBrowser::InvokeDefault(NPObject* pObject, const NPVariant* args,
-                                     uint32_t argCount, NPVariant* result)
-{
+bool RecordingBrowser::InvokeDefault(NPObject* pObject, const NPVariant* args, uint32_t argCount,
+                                     NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && pClass->invokeDefault != nullptr &&
@@ -213,81 +190,65 @@ bool RecordingBrowser::InvokeDefault(NPObject* pObject, const NPVariant* args,
 }
 
 bool RecordingBrowser::Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount,
-                                 NPVariant* result)
-{
+                                 NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_CTOR(pClass) &&
            pClass->construct != nullptr && pClass->construct(pObject, args, argCount, result);
 }
 
-bool RecordingBrowser::HasProperty(NPObject* pObject, const char* name)
-{
+bool RecordingBrowser::HasProperty(NPObject* pObject, const char* name) {
     return HasPropertyById(pObject, Identifier(name));
 }
 
-bool RecordingBrowser::GetProperty(NPObject* pObject, const char* name, NPVariant* result)
-{
+bool RecordingBrowser::GetProperty(NPObject* pObject, const char* name, NPVariant* result) {
     return GetPropertyById(pObject, Identifier(name), result);
 }
 
-bool RecordingBrowser::SetProperty(NPObject* pObject, const char* name, const NPVariant* value)
-{
+bool RecordingBrowser::SetProperty(NPObject* pObject, const char* name, const NPVariant* value) {
     return SetPropertyById(pObject, Identifier(name), value);
 }
 
-bool RecordingBrowser::RemoveProperty(NPObject* pObject, const char* name)
-{
+bool RecordingBrowser::RemoveProperty(NPObject* pObject, const char* name) {
     return RemovePropertyById(pObject, Identifier(name));
 }
 
-bool RecordingBrowser::Enumerate(NPObject* pObject, NPIdentifier** identifiers,
-                                 uint32_t* count)
-{
+bool RecordingBrowser::Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count) {
     NPClass* pClass = ClassOf(pObject);
     return pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_ENUM(pClass) &&
            pClass->enumerate != nullptr && pClass->enumerate(pObject, identifiers, count);
 }
 
-void RecordingBrowser::Invalidate(NPObject* pObject)
-{
+void RecordingBrowser::Invalidate(NPObject* pObject) {
     NPClass* pClass = ClassOf(pObject);
-    if (pClass != nullptr && pClass->invalidate != nullptr)
-        pClass->invalidate(pObject);
+    if (pClass != nullptr && pClass->invalidate != nullptr) pClass->invalidate(pObject);
 }
 
 // --- The page's window object -----------------------------------------------------------
 
-NPObject* RecordingBrowser::WindowObject(NPP npp)
-{
+NPObject* RecordingBrowser::WindowObject(NPP npp) {
     NPP key = windowPerInstance ? npp : nullptr;
     auto found = windowObjects.find(key);
-    if (found != windowObjects.end())
-        return found->second;
+    if (found != windowObjects.end()) return found->second;
     NPObject* pWindow = CreateObject(key, &gWindowClass);
-    if (pWindow != nullptr)
-        windowObjects[key] = pWindow;
+    if (pWindow != nullptr) windowObjects[key] = pWindow;
     return pWindow;
 }
 
-void RecordingBrowser::SetWindowObjectPerInstance(bool perInstance)
-{
+void RecordingBrowser::SetWindowObjectPerInstance(bool perInstance) {
     windowPerInstance = perInstance;
 }
 
-void RecordingBrowser::SetGetValueResult(NPError result, bool storeAnyway)
-{
+void RecordingBrowser::SetGetValueResult(NPError result, bool storeAnyway) {
     getValueResult = result;
     getValueStoresAnyway = storeAnyway;
 }
 
-void RecordingBrowser::SetProvidesWindowObject(bool provides)
-{
+void RecordingBrowser::SetProvidesWindowObject(bool provides) {
     providesWindow = provides;
 }
 
-NPError RecordingBrowser::GetValue(NPP npp, NPNVariable variable, void* pValue)
-{
+NPError RecordingBrowser::GetValue(NPP npp, NPNVariable variable, void* pValue) {
     if (variable != NPNVWindowNPObject)
         return getValueResult != NPERR_NO_ERROR ? getValueResult : NPERR_GENERIC_ERROR;
     if (!providesWindow)

@@ -27,8 +27,7 @@ private:
     static NPError PostURL(NPP instance, const char* url, const char* window, uint32_t len,
                            const char* buf, NPBool file);
     static NPError RequestRead(NPStream* stream, NPByteRange* rangeList);
-    static NPError NewStream(NPP instance, NPMIMEType type, const char* window,
-                             NPStream** stream);
+    static NPError NewStream(NPP instance, NPMIMEType type, const char* window, NPStream** stream);
     static int32_t Write(NPP instance, NPStream* stream, int32_t len, void* buffer);
     static NPError DestroyStream(NPP instance, NPStream* stream, NPReason reason);
     static void Status(NPP instance, const char* message);
@@ -41,8 +40,8 @@ private:
     static void* GetJavaPeer(NPP instance);
     static NPError GetURLNotify(NPP instance, const char* url, const char* window,
                                 void* notifyData);
-    static NPError PostURLNotify(NPP instance, const char* url, const char* window,
-                                 uint32_t len, const char* buf, NPBool file, void* notifyData);
+    static NPError PostURLNotify(NPP instance, const char* url, const char* window, uint32_t len,
+                                 const char* buf, NPBool file, void* notifyData);
     static NPError GetValue(NPP instance, NPNVariable variable, void* value);
     static NPError SetValue(NPP instance, NPPVariable variable, void* value);
     static void InvalidateRect(NPP instance, NPRect* rect);
@@ -51,8 +50,8 @@ private:
     static void PushPopupsEnabledState(NPP npp, NPBool enabled);
     static void PopPopupsEnabledState(NPP npp);
     static void PluginThreadAsyncCall(NPP instance, void (*func)(void*), void* userData);
-    static NPError GetValueForURL(NPP npp, NPNURLVariable variable, const char* url,
-                                  char** value, uint32_t* len);
+    static NPError GetValueForURL(NPP npp, NPNURLVariable variable, const char* url, char** value,
+                                  uint32_t* len);
     static NPError SetValueForURL(NPP npp, NPNURLVariable variable, const char* url,
                                   const char* value, uint32_t len);
     static NPError GetAuthenticationInfo(NPP npp, const char* protocol, const char* host,
@@ -86,8 +85,7 @@ private:
     static bool InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount,
                               NPVariant* result);
     static bool Evaluate(NPP npp, NPObject* obj, NPString* script, NPVariant* result);
-    static bool GetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName,
-                            NPVariant* result);
+    static bool GetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName, NPVariant* result);
     static bool SetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName,
                             const NPVariant* value);
     static bool RemoveProperty(NPP npp, NPObject* obj, NPIdentifier propertyName);

@@ -13,54 +13,43 @@ RecordingBrowser* gCurrentBrowser = nullptr;
 
 }  // namespace
 
-RecordingBrowser::RecordingBrowser() : table(), userAgent(DefaultUserAgent())
-{
+RecordingBrowser::RecordingBrowser() : table(), userAgent(DefaultUserAgent()) {
     BrowserTable::Fill(table);
     table.size = sizeof(NPNetscapeFuncs);
     SetVersion(0, 27);
     gCurrentBrowser = this;
 }
 
-RecordingBrowser::~RecordingBrowser()
-{
+RecordingBrowser::~RecordingBrowser() {
     // The page goes away: the browser drops its own reference to each window object. Script
     // objects the plug-in still holds are left alone; a test sees them in LiveObjectCount.
     std::map<NPP, NPObject*> ownWindows;
     ownWindows.swap(windowObjects);
-    for (auto& entry : ownWindows)
-        ReleaseObject(entry.second);
-    for (NPP npp : instances)
-        delete npp;
-    for (auto& block : blocks)
-        std::free(block.first);
-    if (gCurrentBrowser == this)
-        gCurrentBrowser = nullptr;
+    for (auto& entry : ownWindows) ReleaseObject(entry.second);
+    for (NPP npp : instances) delete npp;
+    for (auto& block : blocks) std::free(block.first);
+    if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
 }
 
-RecordingBrowser* RecordingBrowser::Current()
-{
+RecordingBrowser* RecordingBrowser::Current() {
     return gCurrentBrowser;
 }
 
-NPNetscapeFuncs* RecordingBrowser::Table()
-{
+NPNetscapeFuncs* RecordingBrowser::Table() {
     return &table;
 }
 
-void RecordingBrowser::SetVersion(int major, int minor)
-{
+void RecordingBrowser::SetVersion(int major, int minor) {
     table.version = static_cast<uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
 }
 
-void RecordingBrowser::SetTableSize(uint16_t size)
-{
+void RecordingBrowser::SetTableSize(uint16_t size) {
     table.size = size;
 }
 
 // --- Call record ------------------------------------------------------------------------
 
-size_t RecordingBrowser::Record(const char* name, std::vector<uintptr_t> args, std::string text)
-{
+size_t RecordingBrowser::Record(const char* name, std::vector<uintptr_t> args, std::string text) {
     BrowserCall call;
     call.name = name;
     call.args = std::move(args);
@@ -70,53 +59,43 @@ size_t RecordingBrowser::Record(const char* name, std::vector<uintptr_t> args, s
 }
 
 // By index: a call that reaches back into the plug-in may have recorded more calls since.
-void RecordingBrowser::SetCallResult(size_t index, uintptr_t result)
-{
+void RecordingBrowser::SetCallResult(size_t index, uintptr_t result) {
     calls[index].result = result;
 }
 
-const std::vector<BrowserCall>& RecordingBrowser::Calls() const
-{
+const std::vector<BrowserCall>& RecordingBrowser::Calls() const {
     return calls;
 }
 
-std::vector<std::string> RecordingBrowser::CallNames() const
-{
+std::vector<std::string> RecordingBrowser::CallNames() const {
     std::vector<std::string> names;
-    for (const BrowserCall& call : calls)
-        names.push_back(call.name);
+    for (const BrowserCall& call : calls) names.push_back(call.name);
     return names;
 }
 
-size_t RecordingBrowser::Count(const std::string& name) const
-{
+size_t RecordingBrowser::Count(const std::string& name) const {
     size_t count = 0;
     for (const BrowserCall& call : calls)
-        if (call.name == name)
-            ++count;
+        if (call.name == name) ++count;
     return count;
 }
 
-void RecordingBrowser::ClearCalls()
-{
+void RecordingBrowser::ClearCalls() {
     calls.clear();
 }
 
-void RecordingBrowser::SetResult(const std::string& member, intptr_t value)
-{
+void RecordingBrowser::SetResult(const std::string& member, intptr_t value) {
     results[member] = value;
 }
 
-intptr_t RecordingBrowser::ResultFor(const std::string& member) const
-{
+intptr_t RecordingBrowser::ResultFor(const std::string& member) const {
     auto found = results.find(member);
     return found == results.end() ? 0 : found->second;
 }
 
 // --- Instances --------------------------------------------------------------------------
 
-NPP RecordingBrowser::NewInstance()
-{
+NPP RecordingBrowser::NewInstance() {
     NPP npp = new NPP_t;
     npp->pdata = nullptr;
     npp->ndata = this;
@@ -124,11 +103,9 @@ NPP RecordingBrowser::NewInstance()
     return npp;
 }
 
-void RecordingBrowser::DeleteInstance(NPP npp)
-{
+void RecordingBrowser::DeleteInstance(NPP npp) {
     for (auto it = instances.begin(); it != instances.end(); ++it) {
-        if (*it != npp)
-            continue;
+        if (*it != npp) continue;
         instances.erase(it);
         auto window = windowObjects.find(npp);
         if (window != windowObjects.end()) {
@@ -143,54 +120,44 @@ void RecordingBrowser::DeleteInstance(NPP npp)
 
 // --- Identifiers ------------------------------------------------------------------------
 
-NPIdentifier RecordingBrowser::Identifier(const char* name)
-{
+NPIdentifier RecordingBrowser::Identifier(const char* name) {
     return InternStringIdentifier(name);
 }
 
-NPIdentifier RecordingBrowser::IntIdentifier(int32_t value)
-{
+NPIdentifier RecordingBrowser::IntIdentifier(int32_t value) {
     return InternIntIdentifier(value);
 }
 
-std::string RecordingBrowser::IdentifierName(NPIdentifier identifier) const
-{
+std::string RecordingBrowser::IdentifierName(NPIdentifier identifier) const {
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
     return pEntry != nullptr && pEntry->isString ? pEntry->name : std::string();
 }
 
 // --- User agent -------------------------------------------------------------------------
 
-void RecordingBrowser::SetUserAgent(const std::string& text)
-{
+void RecordingBrowser::SetUserAgent(const std::string& text) {
     userAgent = text;
 }
 
-void RecordingBrowser::SetUserAgentNull(bool returnsNull)
-{
+void RecordingBrowser::SetUserAgentNull(bool returnsNull) {
     userAgentNull = returnsNull;
 }
 
-const char* RecordingBrowser::DefaultUserAgent()
-{
+const char* RecordingBrowser::DefaultUserAgent() {
     return "npTessavok-testhost/1.0 (Windows; NPAPI 0.27)";
 }
 
 // --- Memory -----------------------------------------------------------------------------
 
-void* RecordingBrowser::AllocateBlock(uint32_t size)
-{
+void* RecordingBrowser::AllocateBlock(uint32_t size) {
     // A zero-byte request still gets a block of its own, so that it can be freed.
     void* pBlock = std::malloc(size == 0 ? 1 : size);
-    if (pBlock != nullptr)
-        blocks[pBlock] = size;
+    if (pBlock != nullptr) blocks[pBlock] = size;
     return pBlock;
 }
 
-void RecordingBrowser::FreeBlock(void* pBlock)
-{
-    if (pBlock == nullptr)
-        return;
+void RecordingBrowser::FreeBlock(void* pBlock) {
+    if (pBlock == nullptr) return;
     auto found = blocks.find(pBlock);
     if (found == blocks.end()) {
         ++badFrees;
@@ -200,27 +167,22 @@ void RecordingBrowser::FreeBlock(void* pBlock)
     std::free(pBlock);
 }
 
-size_t RecordingBrowser::OutstandingBlocks() const
-{
+size_t RecordingBrowser::OutstandingBlocks() const {
     return blocks.size();
 }
 
-bool RecordingBrowser::IsOutstandingBlock(const void* pBlock) const
-{
+bool RecordingBrowser::IsOutstandingBlock(const void* pBlock) const {
     return blocks.count(const_cast<void*>(pBlock)) != 0;
 }
 
-size_t RecordingBrowser::LastAllocSize() const
-{
+size_t RecordingBrowser::LastAllocSize() const {
     return lastAllocSize;
 }
 
-void RecordingBrowser::SetMemAllocFails(bool fails)
-{
+void RecordingBrowser::SetMemAllocFails(bool fails) {
     memAllocFails = fails;
 }
 
-size_t RecordingBrowser::BadFreeCount() const
-{
+size_t RecordingBrowser::BadFreeCount() const {
     return badFrees;
 }

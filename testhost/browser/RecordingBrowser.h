@@ -17,10 +17,10 @@
 
 // One call the plug-in made through the table.
 struct BrowserCall {
-    std::string name;              // the table member, e.g. "getvalue", "createobject"
-    std::vector<uintptr_t> args;   // every argument in order; signed values sign-extended
-    std::string text;              // the string argument (identifier name, URL, message), if any
-    uintptr_t result = 0;          // what the call returned to the plug-in; 0 for none
+    std::string name;             // the table member, e.g. "getvalue", "createobject"
+    std::vector<uintptr_t> args;  // every argument in order; signed values sign-extended
+    std::string text;             // the string argument (identifier name, URL, message), if any
+    uintptr_t result = 0;         // what the call returned to the plug-in; 0 for none
 };
 
 // Only one exists at a time: the table's functions are plain C functions and reach the
@@ -107,8 +107,7 @@ public:
                 NPVariant* result);
     bool InvokeDefault(NPObject* pObject, const NPVariant* args, uint32_t argCount,
                        NPVariant* result);
-    bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount,
-                   NPVariant* result);
+    bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result);
     bool HasProperty(NPObject* pObject, const char* name);
     bool GetProperty(NPObject* pObject, const char* name, NPVariant* result);
     bool SetProperty(NPObject* pObject, const char* name, const NPVariant* value);
@@ -160,8 +159,8 @@ private:
     void FreeBlock(void* pBlock);
     NPError GetValue(NPP npp, NPNVariable variable, void* pValue);
 
-    bool InvokeById(NPObject* pObject, NPIdentifier name, const NPVariant* args,
-                    uint32_t argCount, NPVariant* result);
+    bool InvokeById(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                    NPVariant* result);
     bool HasMethodById(NPObject* pObject, NPIdentifier name);
     bool HasPropertyById(NPObject* pObject, NPIdentifier name);
     bool GetPropertyById(NPObject* pObject, NPIdentifier name, NPVariant* result);

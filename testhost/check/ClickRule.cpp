@@ -9,29 +9,37 @@ void Clamp(RECT& rect, const RECT& desktopRect) {
     if (rect.bottom > desktopRect.bottom) rect.bottom = desktopRect.bottom;
 }
 
-LONG Mean(LONG a, LONG b) { return (a + b) / 2; }
+LONG Mean(LONG a, LONG b) {
+    return (a + b) / 2;
+}
 
-LONG Distance(LONG a, LONG b) { return a > b ? a - b : b - a; }
+LONG Distance(LONG a, LONG b) {
+    return a > b ? a - b : b - a;
+}
 
 // The rule on rectangles as they are, clamped or not.
 POINT PointOf(const RECT& dialogRect, const RECT& ownerRect, bool& xFromLefts, bool& yFromBottoms) {
     xFromLefts = dialogRect.left > ownerRect.left;
     yFromBottoms = dialogRect.bottom < ownerRect.bottom;
     POINT pt;
-    pt.x = xFromLefts ? Mean(dialogRect.left, ownerRect.left) : Mean(dialogRect.right, ownerRect.right);
-    pt.y = yFromBottoms ? Mean(dialogRect.bottom, ownerRect.bottom) : Mean(dialogRect.top, ownerRect.top);
+    pt.x = xFromLefts ? Mean(dialogRect.left, ownerRect.left)
+                      : Mean(dialogRect.right, ownerRect.right);
+    pt.y = yFromBottoms ? Mean(dialogRect.bottom, ownerRect.bottom)
+                        : Mean(dialogRect.top, ownerRect.top);
     return pt;
 }
 
 }  // namespace
 
-ClickRuleWorking WorkClickRule(const RECT& desktopRect, const RECT& dialogRect, const RECT& ownerRect) {
+ClickRuleWorking WorkClickRule(const RECT& desktopRect, const RECT& dialogRect,
+                               const RECT& ownerRect) {
     ClickRuleWorking working;
     working.dialogRect = dialogRect;
     working.ownerRect = ownerRect;
     Clamp(working.dialogRect, desktopRect);
     Clamp(working.ownerRect, desktopRect);
-    working.point = PointOf(working.dialogRect, working.ownerRect, working.xFromLefts, working.yFromBottoms);
+    working.point =
+        PointOf(working.dialogRect, working.ownerRect, working.xFromLefts, working.yFromBottoms);
     bool unclampedLefts;
     bool unclampedBottoms;
     POINT unclamped = PointOf(dialogRect, ownerRect, unclampedLefts, unclampedBottoms);

@@ -19,7 +19,8 @@ struct ClickRuleWorking {
     POINT point;         // RuleClickPoint's
     bool clampingMoved;  // the unclamped rectangles would give another point
 };
-ClickRuleWorking WorkClickRule(const RECT& desktopRect, const RECT& dialogRect, const RECT& ownerRect);
+ClickRuleWorking WorkClickRule(const RECT& desktopRect, const RECT& dialogRect,
+                               const RECT& ownerRect);
 
 // The clamped dialog rectangle's centre, where the pointer goes back to.
 POINT RuleCentrePoint(const RECT& desktopRect, RECT dialogRect);

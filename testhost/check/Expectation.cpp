@@ -6,7 +6,9 @@
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
 
-bool IsDialogTestCall(const CallRecord& call) { return call.method == kDialogTestMethod; }
+bool IsDialogTestCall(const CallRecord& call) {
+    return call.method == kDialogTestMethod;
+}
 
 namespace {
 
@@ -17,7 +19,8 @@ std::vector<const CallRecord*> DialogTestCallsInReturnOrder(const RunRecord& run
     }
     // A nested call returns before the call it ran in, even within the same millisecond.
     std::stable_sort(calls.begin(), calls.end(), [](const CallRecord* a, const CallRecord* b) {
-        return a->endTick != b->endTick ? static_cast<LONG>(a->endTick - b->endTick) < 0 : a->number > b->number;
+        return a->endTick != b->endTick ? static_cast<LONG>(a->endTick - b->endTick) < 0
+                                        : a->number > b->number;
     });
     return calls;
 }
@@ -39,14 +42,19 @@ void CheckCalls(const RunRecord& run, std::vector<std::string>& problems) {
                        shown[1]->templateId == kAutoClickDialog;
         if (!inOrder) {
             std::vector<std::string> kinds;
-            for (const DialogRecord* pDialog : shown) kinds.push_back(std::to_string(pDialog->templateId));
-            problems.push_back(name + " showed the dialogs " + JoinList(kinds) + ", not 102 and then 103");
+            for (const DialogRecord* pDialog : shown)
+                kinds.push_back(std::to_string(pDialog->templateId));
+            problems.push_back(name + " showed the dialogs " + JoinList(kinds) +
+                               ", not 102 and then 103");
         }
     }
     if (run.reenter) {
         bool nested = false;
-        for (const CallRecord& call : run.observed.calls) nested = nested || (IsDialogTestCall(call) && call.outer != 0);
-        if (!nested) problems.push_back("the browser window's timer never called TestDlg while dialog 102 was open");
+        for (const CallRecord& call : run.observed.calls)
+            nested = nested || (IsDialogTestCall(call) && call.outer != 0);
+        if (!nested)
+            problems.push_back(
+                "the browser window's timer never called TestDlg while dialog 102 was open");
     }
 }
 
@@ -54,7 +62,8 @@ void CheckDialogs(const RunRecord& run, std::vector<std::string>& problems) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     for (const DialogRecord& dialog : dialogs) {
         std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
-        if (dialog.templateId == 0) problems.push_back(name + " appeared, which the dialog test does not show");
+        if (dialog.templateId == 0)
+            problems.push_back(name + " appeared, which the dialog test does not show");
         if (dialog.call == 0) {
             problems.push_back(name + " appeared while no script call ran");
             continue;
@@ -73,12 +82,14 @@ void CheckDialogs(const RunRecord& run, std::vector<std::string>& problems) {
         }
         if (dialog.closedTick == 0) {
             problems.push_back(name + " was still open at the end");
-        } else if (dialog.owner != nullptr && !dialog.ownerEnabledAfterClose && !dialog.goneWithProcess) {
+        } else if (dialog.owner != nullptr && !dialog.ownerEnabledAfterClose &&
+                   !dialog.goneWithProcess) {
             // A dialog that went with its dead process never closed; the report says what
             // became of its owner, and the process's end is the problem.
             problems.push_back(ownerName + " was not enabled again after " + name + " closed");
         }
-        if (dialog.closedByFallback) problems.push_back(name + " did not close when its button was clicked");
+        if (dialog.closedByFallback)
+            problems.push_back(name + " did not close when its button was clicked");
     }
 }
 
@@ -101,15 +112,17 @@ void CheckInjections(const RunRecord& run, std::vector<std::string>& problems) {
                                ", not move, left down, left up, move");
             continue;
         }
-        POINT rule = RuleClickPoint(pInjection->desktopRect, pInjection->dialogRect, pInjection->ownerRect);
+        POINT rule =
+            RuleClickPoint(pInjection->desktopRect, pInjection->dialogRect, pInjection->ownerRect);
         if (!LandedAtRulePoint(events[0].pt, rule)) {
             problems.push_back("the click of " + name + " landed at " + PointText(events[0].pt) +
                                ", where the click-point rule gives " + PointText(rule));
         }
         POINT centre = RuleCentrePoint(pInjection->desktopRect, pInjection->dialogRect);
         if (!LandedAtRulePoint(events[3].pt, centre)) {
-            problems.push_back("the pointer of " + name + " went back to " + PointText(events[3].pt) +
-                               ", not to the dialog's centre " + PointText(centre));
+            problems.push_back("the pointer of " + name + " went back to " +
+                               PointText(events[3].pt) + ", not to the dialog's centre " +
+                               PointText(centre));
         }
     }
 }
@@ -121,11 +134,13 @@ void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
         // A person may press either button of dialog 103.
         bool fits = run.logLines.size() == 4 * calls.size();
         for (size_t i = 0; fits && i < run.logLines.size(); i += 4) {
-            fits = run.logLines[i] == "273" && run.logLines[i + 1] == "9999" && run.logLines[i + 2] == "273" &&
+            fits = run.logLines[i] == "273" && run.logLines[i + 1] == "9999" &&
+                   run.logLines[i + 2] == "273" &&
                    (run.logLines[i + 3] == "3" || run.logLines[i + 3] == "4");
         }
         if (!fits) {
-            problems.push_back("c:\\log.txt got " + JoinList(run.logLines) + "; expected 273, 9999, 273 and 3 or 4 for each of " +
+            problems.push_back("c:\\log.txt got " + JoinList(run.logLines) +
+                               "; expected 273, 9999, 273 and 3 or 4 for each of " +
                                std::to_string(calls.size()) + " calls of TestDlg");
         }
         return;
@@ -136,7 +151,8 @@ void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
     if (run.logLines != expected) {
-        problems.push_back("c:\\log.txt got " + JoinList(run.logLines) + "; expected " + JoinList(expected));
+        problems.push_back("c:\\log.txt got " + JoinList(run.logLines) + "; expected " +
+                           JoinList(expected));
     }
 }
 
@@ -153,8 +169,8 @@ void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
         return;
     }
     const ObjectLedger& plugin = run.pluginLedger;
-    if (plugin.liveObjects != 0 || plugin.stubs != 0 || plugin.proxies != 0 || plugin.strayReferences != 0 ||
-        plugin.outstandingBlocks != 0 || plugin.badFrees != 0) {
+    if (plugin.liveObjects != 0 || plugin.stubs != 0 || plugin.proxies != 0 ||
+        plugin.strayReferences != 0 || plugin.outstandingBlocks != 0 || plugin.badFrees != 0) {
         problems.push_back("the plug-in process's objects did not end balanced: " + plugin.Text());
     }
 }

@@ -7,13 +7,18 @@ const int kAnswersAfterCalls = 3;
 }  // namespace
 
 Stall CallStall(const RunRecord& run, const CallRecord& call) {
-    return StallDuring(run.probeWaits, call.startTick, call.returned ? call.endTick : run.probeEndTick);
+    return StallDuring(run.probeWaits, call.startTick,
+                       call.returned ? call.endTick : run.probeEndTick);
 }
 
 Stall AfterCallsStall(const RunRecord& run) {
     return StallDuring(run.probeWaits, run.afterCallsStartTick, run.afterCallsEndTick);
 }
 
-int AnswersWantedAfterCalls() { return kAnswersAfterCalls; }
+int AnswersWantedAfterCalls() {
+    return kAnswersAfterCalls;
+}
 
-bool AnsweredAfterCalls(const RunRecord& run) { return run.probesAnsweredAfterCalls >= kAnswersAfterCalls; }
+bool AnsweredAfterCalls(const RunRecord& run) {
+    return run.probesAnsweredAfterCalls >= kAnswersAfterCalls;
+}

@@ -17,10 +17,13 @@ bool CalledTheDialogTest(const RunRecord& run) {
 Verdict JudgeRun(const RunRecord& run, const std::vector<std::string>& problems) {
     if (run.interrupted) return {kExitInterrupted, "interrupted; this is the report so far"};
     std::string plugin = problems.empty() ? "as expected" : "the plug-in misbehaved";
-    if (!run.observed.outputFailures.empty()) return {kExitNotRun, plugin + "; but not every output could be written"};
+    if (!run.observed.outputFailures.empty())
+        return {kExitNotRun, plugin + "; but not every output could be written"};
     if (!problems.empty()) return {kExitMisbehaved, plugin};
     if (!run.logUnwritable.empty() && CalledTheDialogTest(run)) {
-        return {kExitLogUnjudged, "as expected in everything but the log, which could not be judged: " + run.logUnwritable};
+        return {kExitLogUnjudged,
+                "as expected in everything but the log, which could not be judged: " +
+                    run.logUnwritable};
     }
     return {kExitAsExpected, plugin};
 }

@@ -9,7 +9,9 @@ DialogMessageNotes* gHookNotes = nullptr;
 
 }  // namespace
 
-DialogMessageHook::~DialogMessageHook() { Remove(); }
+DialogMessageHook::~DialogMessageHook() {
+    Remove();
+}
 
 bool DialogMessageHook::Install(DialogMessageNotes& notes) {
     gHookNotes = &notes;
@@ -40,23 +42,28 @@ LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM 
         switch (pMessage->message) {
         case WM_WINDOWPOSCHANGED: {
             const WINDOWPOS* pPos = reinterpret_cast<const WINDOWPOS*>(pMessage->lParam);
-            if ((pPos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && IsTopLevelDialog(pMessage->hwnd)) {
+            if ((pPos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) &&
+                IsTopLevelDialog(pMessage->hwnd)) {
                 if (pPos->flags & SWP_SHOWWINDOW) {
                     gHookNotes->DialogShown(pMessage->hwnd, GetTickCount());
                 } else {
-                    gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(), OwnerStateNow(pMessage->hwnd));
+                    gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(),
+                                             OwnerStateNow(pMessage->hwnd));
                 }
             }
             break;
         }
         case WM_NCDESTROY:
-            if (IsTopLevelDialog(pMessage->hwnd)) gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(), OwnerStateNow(pMessage->hwnd));
+            if (IsTopLevelDialog(pMessage->hwnd))
+                gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(),
+                                         OwnerStateNow(pMessage->hwnd));
             break;
         case WM_SETCURSOR:
             if (HIWORD(pMessage->lParam) == WM_LBUTTONDOWN) {
                 char className[64] = {};
                 GetClassNameA(pMessage->hwnd, className, sizeof className);
-                gHookNotes->PressDelivered(pMessage->hwnd, static_cast<short>(LOWORD(pMessage->lParam)), className);
+                gHookNotes->PressDelivered(pMessage->hwnd,
+                                           static_cast<short>(LOWORD(pMessage->lParam)), className);
             }
             break;
         default:

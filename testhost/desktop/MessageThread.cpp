@@ -2,7 +2,9 @@
 
 #include <utility>
 
-MessageThread::~MessageThread() { Stop(); }
+MessageThread::~MessageThread() {
+    Stop();
+}
 
 bool MessageThread::Start(std::function<void()> bodyIn) {
     body = std::move(bodyIn);
@@ -19,7 +21,8 @@ bool MessageThread::Start(std::function<void()> bodyIn) {
 
 void MessageThread::QueueReady() {
     MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // a thread's queue exists once it asks for a message
+    PeekMessageA(&msg, nullptr, 0, 0,
+                 PM_NOREMOVE);  // a thread's queue exists once it asks for a message
     SetEvent(ready.Get());
 }
 

@@ -8,7 +8,9 @@ MouseHook* gInstalledHook = nullptr;
 
 }  // namespace
 
-MouseHook::~MouseHook() { Remove(); }
+MouseHook::~MouseHook() {
+    Remove();
+}
 
 bool MouseHook::Install(Handler onEvent) {
     if (gInstalledHook != nullptr) return false;

@@ -19,6 +19,7 @@ bool RegisterWindowClass(const char* name, WNDPROC procedure, int stockBrush) {
 HWND CreatePluginWindow(HWND hPage, const RECT& place) {
     HINSTANCE hInstance = GetModuleHandleA(nullptr);
     if (!RegisterWindowClass(kPluginClass, DefWindowProcA, LTGRAY_BRUSH)) return nullptr;
-    return CreateWindowExA(0, kPluginClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left, place.top,
-                           place.right - place.left, place.bottom - place.top, hPage, nullptr, hInstance, nullptr);
+    return CreateWindowExA(0, kPluginClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left,
+                           place.top, place.right - place.left, place.bottom - place.top, hPage,
+                           nullptr, hInstance, nullptr);
 }

@@ -38,7 +38,8 @@ std::vector<std::string> PluginFilesIn(const std::string& folder) {
     if (!search) return names;
     do {
         std::string name = Narrow(found.cFileName);
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPluginFileName(name)) names.push_back(name);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPluginFileName(name))
+            names.push_back(name);
     } while (FindNextFileW(search.Get(), &found));
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
@@ -50,7 +51,8 @@ std::string Unsuitability(const PeInfo& info) {
     if (!info.isPe) return "not a DLL (no PE header)";
     if (!info.isDll) return "not a DLL (a PE file of another kind)";
     if (info.machine != HostMachine()) {
-        return "an " + MachineName(info.machine) + " DLL, and this testhost is " + MachineName(HostMachine());
+        return "an " + MachineName(info.machine) + " DLL, and this testhost is " +
+               MachineName(HostMachine());
     }
     return std::string();
 }
@@ -74,14 +76,16 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
     bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     std::vector<std::string> paths;
     if (isFolder) {
-        for (const std::string& name : PluginFilesIn(fileOrFolder)) paths.push_back(JoinPath(fileOrFolder, name));
+        for (const std::string& name : PluginFilesIn(fileOrFolder))
+            paths.push_back(JoinPath(fileOrFolder, name));
         if (paths.empty()) {
             result.error = fileOrFolder + ": no np*.dll in this folder";
             return result;
         }
     } else {
         if (!IsPluginFileName(BaseName(fileOrFolder))) {
-            result.error = fileOrFolder + ": not a plug-in file name (a browser considers only np*.dll)";
+            result.error =
+                fileOrFolder + ": not a plug-in file name (a browser considers only np*.dll)";
             return result;
         }
         paths.push_back(fileOrFolder);
@@ -96,8 +100,9 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
             if (!isFolder) {
                 // A DLL of the other architecture is passed over as in a folder, only louder.
                 bool otherMachine = info.isPe && info.isDll;
-                result.error = (otherMachine ? "skipping " : "") + fileOrFolder + ": " + why +
-                               (otherMachine ? "; use the " + MachineName(info.machine) + " testhost" : "");
+                result.error =
+                    (otherMachine ? "skipping " : "") + fileOrFolder + ": " + why +
+                    (otherMachine ? "; use the " + MachineName(info.machine) + " testhost" : "");
                 return result;
             }
             result.notes.push_back("skipping " + name + ": " + why);
@@ -108,7 +113,9 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
             result.notes.push_back("skipping " + name + ": " + registered.damage);
             continue;
         }
-        if (registered.entries.empty()) result.notes.push_back("skipping " + name + ": its version block registers no MIME type");
+        if (registered.entries.empty())
+            result.notes.push_back("skipping " + name +
+                                   ": its version block registers no MIME type");
         for (const MimeEntry& entry : registered.entries) {
             if (!result.found && Lower(entry.type) == Lower(mimeType)) {
                 result.found = true;
@@ -120,14 +127,15 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
         }
         if (result.found) return result;
     }
-    result.error = "no plug-in registers " + mimeType + "; types found: " +
-                   (typesFound.empty() ? std::string("none") : typesFound);
+    result.error = "no plug-in registers " + mimeType +
+                   "; types found: " + (typesFound.empty() ? std::string("none") : typesFound);
     return result;
 }
 
 FinderResult FindPluginOrSay(const std::string& fileOrFolder, const std::string& mimeType) {
     FinderResult found = FindPlugin(fileOrFolder, mimeType);
-    for (const std::string& note : found.notes) std::fprintf(stderr, "testhost: %s\n", note.c_str());
+    for (const std::string& note : found.notes)
+        std::fprintf(stderr, "testhost: %s\n", note.c_str());
     if (!found.found) std::fprintf(stderr, "testhost: %s\n", found.error.c_str());
     return found;
 }

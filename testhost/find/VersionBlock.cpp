@@ -3,14 +3,14 @@
 #include "testhost/base/FileText.h"
 #include "testhost/find/VersionResource.h"
 
-
 std::vector<std::string> SplitBarList(const std::string& text) {
     std::vector<std::string> parts;
     if (text.empty()) return parts;
     size_t start = 0;
     for (;;) {
         size_t bar = text.find('|', start);
-        parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        parts.push_back(
+            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }

@@ -26,7 +26,9 @@ struct Damage {
     std::string text;
 };
 
-[[noreturn]] void Damaged(const char* part, const std::string& what) { throw Damage{std::string(part) + what}; }
+[[noreturn]] void Damaged(const char* part, const std::string& what) {
+    throw Damage{std::string(part) + what};
+}
 
 const char kHeaders[] = "its PE headers are damaged: ";
 const char kDirectory[] = "its resource directory is damaged: ";
@@ -40,13 +42,19 @@ public:
 
     size_t Size() const { return end - begin; }
 
-    uint16_t U16(size_t at, const char* what) const { return static_cast<uint16_t>(Little(at, 2, what)); }
-    uint32_t U32(size_t at, const char* what) const { return static_cast<uint32_t>(Little(at, 4, what)); }
+    uint16_t U16(size_t at, const char* what) const {
+        return static_cast<uint16_t>(Little(at, 2, what));
+    }
+    uint32_t U32(size_t at, const char* what) const {
+        return static_cast<uint32_t>(Little(at, 4, what));
+    }
 
     void Require(size_t at, size_t length, const std::string& what) const {
         if (at > Size() || length > Size() - at) {
-            Damaged(part, what + " (" + Hex(length) + " bytes at " + Hex(at) + ") runs past the end of " +
-                              (begin == 0 && end == pBytes->size() ? std::string("the file") : "its container"));
+            Damaged(part, what + " (" + Hex(length) + " bytes at " + Hex(at) +
+                              ") runs past the end of " +
+                              (begin == 0 && end == pBytes->size() ? std::string("the file")
+                                                                   : "its container"));
         }
     }
 
@@ -79,7 +87,8 @@ private:
         Require(at, length, what);
         uint64_t value = 0;
         for (size_t i = 0; i < length; ++i) {
-            value |= static_cast<uint64_t>(static_cast<uint8_t>((*pBytes)[begin + at + i])) << (8 * i);
+            value |= static_cast<uint64_t>(static_cast<uint8_t>((*pBytes)[begin + at + i]))
+                     << (8 * i);
         }
         return value;
     }
@@ -109,7 +118,8 @@ const size_t kSectionHeaderBytes = 40;
 Image ReadImage(const Span& file) {
     Image image;
     uint32_t peOffset = file.U32(0x3C, "the DOS header");
-    if (file.U32(peOffset, "the PE signature") != IMAGE_NT_SIGNATURE) Damaged(kHeaders, "no PE signature");
+    if (file.U32(peOffset, "the PE signature") != IMAGE_NT_SIGNATURE)
+        Damaged(kHeaders, "no PE signature");
     size_t fileHeader = peOffset + 4;
     uint16_t sectionCount = file.U16(fileHeader + 2, "the file header");
     uint16_t optionalSize = file.U16(fileHeader + 16, "the file header");
@@ -132,11 +142,13 @@ Image ReadImage(const Span& file) {
         image.resourceRva = header.U32(entry, "the resource directory entry");
         image.resourceSize = header.U32(entry + 4, "the resource directory entry");
     }
-    Span table = file.Sub(optional + optionalSize, size_t(sectionCount) * kSectionHeaderBytes, kHeaders, "the section table");
+    Span table = file.Sub(optional + optionalSize, size_t(sectionCount) * kSectionHeaderBytes,
+                          kHeaders, "the section table");
     for (size_t i = 0; i < sectionCount; ++i) {
         size_t at = i * kSectionHeaderBytes;
-        image.sections.push_back({table.U32(at + 12, "a section header"), table.U32(at + 8, "a section header"),
-                                  table.U32(at + 16, "a section header"), table.U32(at + 20, "a section header")});
+        image.sections.push_back(
+            {table.U32(at + 12, "a section header"), table.U32(at + 8, "a section header"),
+             table.U32(at + 16, "a section header"), table.U32(at + 20, "a section header")});
     }
     return image;
 }
@@ -151,10 +163,12 @@ Span MapRange(const Span& file, const Image& image, uint32_t rva, uint32_t lengt
     for (const Section& section : image.sections) {
         uint64_t inSection = uint64_t(rva) - section.virtualAddress;
         if (rva < section.virtualAddress || inSection >= section.rawSize) continue;
-        if (length > section.rawSize - inSection) Damaged(part, place + " runs past the end of its section");
+        if (length > section.rawSize - inSection)
+            Damaged(part, place + " runs past the end of its section");
         uint64_t offset = section.rawOffset + inSection;
         if (offset + length > file.Size()) {
-            Damaged(part, place + " lies beyond the end of the file at " + Hex(file.Size()) + " (is it cut short?)");
+            Damaged(part, place + " lies beyond the end of the file at " + Hex(file.Size()) +
+                              " (is it cut short?)");
         }
         return file.Sub(static_cast<size_t>(offset), length, part, what);
     }
@@ -179,34 +193,43 @@ bool FindEntry(const Span& resources, uint32_t directory, uint32_t id, uint32_t&
 }
 
 uint32_t Subdirectory(uint32_t target, const char* level) {
-    if (!(target & kSubdirectoryFlag)) Damaged(kDirectory, std::string(level) + " leads to data, not to a directory");
+    if (!(target & kSubdirectoryFlag))
+        Damaged(kDirectory, std::string(level) + " leads to data, not to a directory");
     return target & ~kSubdirectoryFlag;
 }
 
 // The version resource's bytes, or an empty span when the file has none.
 bool FindVersionResource(const Span& file, const Image& image, Span& version) {
     if (image.resourceRva == 0) return false;
-    Span resources = MapRange(file, image, image.resourceRva, image.resourceSize, kDirectory, "the resource directory");
+    Span resources = MapRange(file, image, image.resourceRva, image.resourceSize, kDirectory,
+                              "the resource directory");
     uint32_t target = 0;
     if (!FindEntry(resources, 0, kVersionResourceType, target)) return false;
     uint32_t names = Subdirectory(target, "the version type");
-    if (!FindEntry(resources, names, kVersionResourceId, target) && !FindEntry(resources, names, 0, target)) return false;
+    if (!FindEntry(resources, names, kVersionResourceId, target) &&
+        !FindEntry(resources, names, 0, target))
+        return false;
     uint32_t languages = Subdirectory(target, "the version resource's name");
     if (!FindEntry(resources, languages, 0, target)) return false;
-    if (target & kSubdirectoryFlag) Damaged(kDirectory, "the version resource's language leads to another directory");
+    if (target & kSubdirectoryFlag)
+        Damaged(kDirectory, "the version resource's language leads to another directory");
     uint32_t dataRva = resources.U32(target, "the version resource's data entry");
     uint32_t dataSize = resources.U32(target + 4, "the version resource's data entry");
     version = MapRange(file, image, dataRva, dataSize, kVersion, "the resource");
     return true;
 }
 
-size_t Align4(size_t at) { return (at + 3) & ~size_t(3); }
+size_t Align4(size_t at) {
+    return (at + 3) & ~size_t(3);
+}
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return std::string();
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
     std::string utf8(length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], length,
+                        nullptr, nullptr);
     return utf8;
 }
 
@@ -225,7 +248,9 @@ Block ReadBlock(const Span& version, size_t at, size_t limit, const char* what) 
     Block block;
     std::string claim = std::string(what) + " claims " + std::to_string(length) + " bytes";
     if (length < kBlockHeaderBytes) Damaged(kVersion, claim + ", fewer than its own header");
-    if (length > limit - at) Damaged(kVersion, claim + ", but only " + std::to_string(limit - at) + " remain in the resource");
+    if (length > limit - at)
+        Damaged(kVersion,
+                claim + ", but only " + std::to_string(limit - at) + " remain in the resource");
     block.end = at + length;
     Span inside = version.Sub(0, block.end, kVersion, what);
     uint16_t valueLength = inside.U16(at + 2, what);
@@ -265,7 +290,8 @@ void ForEachChild(const Span& version, const Block& parent, const char* what, Vi
 
 void ReadStrings(const Span& version, VersionStrings& result) {
     Block root = ReadBlock(version, 0, version.Size(), "its VS_VERSIONINFO block");
-    if (root.key != "VS_VERSION_INFO") Damaged(kVersion, "its first block is \"" + root.key + "\", not VS_VERSION_INFO");
+    if (root.key != "VS_VERSION_INFO")
+        Damaged(kVersion, "its first block is \"" + root.key + "\", not VS_VERSION_INFO");
     ForEachChild(version, root, "a block of VS_VERSIONINFO", [&](const Block& info) {
         if (info.key != "StringFileInfo") return;
         ForEachChild(version, info, "a string table", [&](const Block& table) {

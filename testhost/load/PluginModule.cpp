@@ -13,7 +13,9 @@ Function Export(HMODULE hModule, const char* name) {
 
 }  // namespace
 
-PluginModule::~PluginModule() { Unload(); }
+PluginModule::~PluginModule() {
+    Unload();
+}
 
 bool PluginModule::Load(const std::string& path, std::string& error) {
     {
@@ -47,8 +49,8 @@ bool PluginModule::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
         error = "NP_GetEntryPoints failed with " + std::to_string(result);
         return false;
     }
-    if (callbacks.newp == nullptr || callbacks.destroy == nullptr || callbacks.setwindow == nullptr ||
-        callbacks.getvalue == nullptr) {
+    if (callbacks.newp == nullptr || callbacks.destroy == nullptr ||
+        callbacks.setwindow == nullptr || callbacks.getvalue == nullptr) {
         error = "NP_GetEntryPoints left NPP_New, NPP_Destroy, NPP_SetWindow or NPP_GetValue empty";
         return false;
     }

@@ -4,7 +4,9 @@ PluginUnderTest::PluginUnderTest(ProcessModel model, RecordingBrowser& browser) 
     if (model == ProcessModel::Out) pRemote.reset(new RemotePlugin(browser));
 }
 
-PluginUnderTest::~PluginUnderTest() { Unload(); }
+PluginUnderTest::~PluginUnderTest() {
+    Unload();
+}
 
 bool PluginUnderTest::Load(const std::string& path, std::string& error) {
     loaded = pRemote ? pRemote->Load(path, error) : module.Load(path, error);
@@ -23,11 +25,17 @@ void PluginUnderTest::Unload() {
     }
 }
 
-const NPPluginFuncs& PluginUnderTest::Callbacks() const { return pRemote ? pRemote->Callbacks() : module.Callbacks(); }
+const NPPluginFuncs& PluginUnderTest::Callbacks() const {
+    return pRemote ? pRemote->Callbacks() : module.Callbacks();
+}
 
-DWORD PluginUnderTest::ProcessId() const { return pRemote ? pRemote->ProcessId() : GetCurrentProcessId(); }
+DWORD PluginUnderTest::ProcessId() const {
+    return pRemote ? pRemote->ProcessId() : GetCurrentProcessId();
+}
 
-bool PluginUnderTest::HasRun() const { return pRemote ? pRemote->PluginHasRun() : loaded; }
+bool PluginUnderTest::HasRun() const {
+    return pRemote ? pRemote->PluginHasRun() : loaded;
+}
 
 HWND PluginUnderTest::WindowForSetWindow(HWND hPage, HWND hPluginWindow) const {
     return pRemote ? hPage : hPluginWindow;

@@ -61,8 +61,9 @@ bool ParseWindowPlacement(const std::string& text, WindowPlacement& placement) {
     for (int i = 0; i < 4; ++i) {
         size_t end = text.find(',', start);
         if ((i < 3) != (end != std::string::npos)) return false;
-        if (!ParseInt(text.substr(start, end == std::string::npos ? std::string::npos : end - start),
-                      values[i])) {
+        if (!ParseInt(
+                text.substr(start, end == std::string::npos ? std::string::npos : end - start),
+                values[i])) {
             return false;
         }
         start = end + 1;
@@ -120,7 +121,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
                 error = arg + " needs a method name";
                 return false;
             }
-            options.steps.push_back({arg == "--call" ? StepKind::Call : StepKind::HasMethod, value});
+            options.steps.push_back(
+                {arg == "--call" ? StepKind::Call : StepKind::HasMethod, value});
         } else if (arg == "--call-default") {
             options.steps.push_back({StepKind::CallDefault, std::string()});
         } else if (arg == "--new") {
@@ -135,8 +137,9 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
         } else if (arg == "--window") {
             if (!ParseWindowPlacement(value, options.window)) {
                 error = "bad --window '" + value + "': use X,Y,W,H with X and Y from " +
-                        std::to_string(-kPlacementLimit) + " to " + std::to_string(kPlacementLimit) +
-                        " and W and H from 1 to " + std::to_string(kPlacementLimit);
+                        std::to_string(-kPlacementLimit) + " to " +
+                        std::to_string(kPlacementLimit) + " and W and H from 1 to " +
+                        std::to_string(kPlacementLimit);
                 return false;
             }
         } else if (arg == "--process-model") {
@@ -150,7 +153,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
             options.reenter = true;
         } else if (arg == "--hang-timeout") {
             if (!ParseInt(value, options.hangTimeoutSeconds) || options.hangTimeoutSeconds < 1) {
-                error = "bad --hang-timeout '" + value + "': use a whole number of seconds, 1 or more";
+                error =
+                    "bad --hang-timeout '" + value + "': use a whole number of seconds, 1 or more";
                 return false;
             }
             hangTimeoutGiven = true;
@@ -168,7 +172,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
         } else if (options.pluginPath.empty()) {
             options.pluginPath = arg;
         } else {
-            error = "only one plug-in DLL or folder, got '" + options.pluginPath + "' and '" + arg + "'";
+            error = "only one plug-in DLL or folder, got '" + options.pluginPath + "' and '" + arg +
+                    "'";
             return false;
         }
     }
@@ -177,9 +182,9 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
         error = "no plug-in DLL or folder given";
         return false;
     }
-    if (options.bench && (!options.steps.empty() || options.reenter || answersGiven || processModelGiven ||
-                          hangTimeoutGiven || options.window.given || !options.shotsDir.empty() ||
-                          !options.jsonPath.empty())) {
+    if (options.bench && (!options.steps.empty() || options.reenter || answersGiven ||
+                          processModelGiven || hangTimeoutGiven || options.window.given ||
+                          !options.shotsDir.empty() || !options.jsonPath.empty())) {
         error = "--bench takes only the plug-in (and --type)";
         return false;
     }
@@ -191,66 +196,72 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
 }
 
 const char* UsageText() {
-    return
-        "usage: testhost [options] DLL-or-folder\n"
-        "\n"
-        "A command-line NPAPI browser stand-in. Finds the plug-in (np*.dll of this host's\n"
-        "architecture whose version block registers the MIME type), loads it, opens a browser\n"
-        "window with a plug-in window, runs one instance and the script steps in order, then\n"
-        "destroys the instance, shuts the plug-in down and prints a report.\n"
-        "\n"
-        "  --type MIME          the MIME type to embed (default " TESSAVOK_MIME_TYPE ")\n"
-        "  --call NAME          invoke method NAME on the scriptable object\n"
-        "  --call-default       call the scriptable object itself as a function\n"
-        "  --has-method NAME    ask the scriptable object whether it has method NAME\n"
-        "  --new                construct on the scriptable object\n"
-        "  --answer A           how the dialogs of a TestDlg call are answered: ok,ok (default),\n"
-        "                       ok,cancel, cancel,ok, cancel,cancel (dialog 102, then dialog 103,\n"
-        "                       each with a real click on the button's centre; dialog 103 only\n"
-        "                       after its own injected click), or manual (left to a person)\n"
-        "  --window X,Y,W,H     place the browser window (default: 3/4 of the screen, centred)\n"
-        "  --reenter            while dialog 102 of the first TestDlg call is open, a timer of\n"
-        "                       the browser window calls TestDlg again; that second call's\n"
-        "                       dialogs are answered first (its owner is the open dialog 102),\n"
-        "                       then the first call's, both with the same --answer\n"
-        "  --process-model M    in (default): the plug-in runs in this process; out: it runs in\n"
-        "                       a plug-in process (pluginhost.exe beside testhost.exe) that\n"
-        "                       loads it and makes every NP_ and NPP_ call, reached over named\n"
-        "                       pipes, as multi-process browsers ran plug-ins\n"
-        "  --hang-timeout S     a plug-in that dispatches no message for S seconds (default 45)\n"
-        "                       is hung: out of process the browser ends the plug-in process\n"
-        "                       and goes on; in process, where it holds the browser window's\n"
-        "                       own thread, testhost gives up on the run\n"
-        "  --shots DIR          save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
-        "                       shown and DIR/injection.png at the injected click (a second\n"
-        "                       call's pictures get the suffix -call2)\n"
-        "  --json FILE          also write the report as JSON\n"
-        "  --bench              run the benchmark on the plug-in instead (both process models)\n"
-        "  -h, --help           this text\n"
-        "\n"
-        "Standard output is the report. Everything before the line \"measured:\" is the same\n"
-        "on every run with the same options: the plug-in line, the trace (what the plug-in\n"
-        "printed, with a \"step:\" line for each script step where it ran; a carriage return\n"
-        "is shown as \\r), the lines this run appended to c:\\log.txt, the dialogs and the\n"
-        "injected clicks as seen, the calls, the problems found and the result. After\n"
-        "\"measured:\" come the rectangles, pointer positions and timings, which vary, among\n"
-        "them how long the browser window's thread went without answering during each call:\n"
-        "a thread of testhost's posts the window a probe message every 20 ms and notes when\n"
-        "it is dispatched.\n"
-        "Progress (loading, each dialog seen and answered) goes to standard error.\n"
-        "\n"
-        "Exit status (a one-line reason goes to standard error):\n"
-        "  0    the run went as expected\n"
-        "  1    the plug-in misbehaved: a problem line (wrong log lines, no injected click, a\n"
-        "       dialog with the wrong owner, an owner not disabled, a failed call, a crash in\n"
-        "       the plug-in, a run that did not finish within 120 s), or the plug-in process\n"
-        "       failed once the plug-in had run; out of process a plug-in that hung or a\n"
-        "       plug-in process that ended during a call; in process a browser window that\n"
-        "       did not answer for the hang timeout\n"
-        "  2    bad usage; no plug-in found or loadable; no window or hooks; an output\n"
-        "       (--json, --shots) that cannot be written; the plug-in process could not start,\n"
-        "       connect or load the plug-in\n"
-        "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not judged\n"
-        "  70   testhost itself crashed, outside any call into the plug-in\n"
-        "  130  interrupted (Ctrl-C, SIGINT, the console closed); the report so far is printed\n";
+    return "usage: testhost [options] DLL-or-folder\n"
+           "\n"
+           "A command-line NPAPI browser stand-in. Finds the plug-in (np*.dll of this host's\n"
+           "architecture whose version block registers the MIME type), loads it, opens a browser\n"
+           "window with a plug-in window, runs one instance and the script steps in order, then\n"
+           "destroys the instance, shuts the plug-in down and prints a report.\n"
+           "\n"
+           "  --type MIME          the MIME type to embed (default " TESSAVOK_MIME_TYPE
+           ")\n"
+           "  --call NAME          invoke method NAME on the scriptable object\n"
+           "  --call-default       call the scriptable object itself as a function\n"
+           "  --has-method NAME    ask the scriptable object whether it has method NAME\n"
+           "  --new                construct on the scriptable object\n"
+           "  --answer A           how the dialogs of a TestDlg call are answered: ok,ok "
+           "(default),\n"
+           "                       ok,cancel, cancel,ok, cancel,cancel (dialog 102, then dialog "
+           "103,\n"
+           "                       each with a real click on the button's centre; dialog 103 only\n"
+           "                       after its own injected click), or manual (left to a person)\n"
+           "  --window X,Y,W,H     place the browser window (default: 3/4 of the screen, centred)\n"
+           "  --reenter            while dialog 102 of the first TestDlg call is open, a timer of\n"
+           "                       the browser window calls TestDlg again; that second call's\n"
+           "                       dialogs are answered first (its owner is the open dialog 102),\n"
+           "                       then the first call's, both with the same --answer\n"
+           "  --process-model M    in (default): the plug-in runs in this process; out: it runs "
+           "in\n"
+           "                       a plug-in process (pluginhost.exe beside testhost.exe) that\n"
+           "                       loads it and makes every NP_ and NPP_ call, reached over named\n"
+           "                       pipes, as multi-process browsers ran plug-ins\n"
+           "  --hang-timeout S     a plug-in that dispatches no message for S seconds (default "
+           "45)\n"
+           "                       is hung: out of process the browser ends the plug-in process\n"
+           "                       and goes on; in process, where it holds the browser window's\n"
+           "                       own thread, testhost gives up on the run\n"
+           "  --shots DIR          save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
+           "                       shown and DIR/injection.png at the injected click (a second\n"
+           "                       call's pictures get the suffix -call2)\n"
+           "  --json FILE          also write the report as JSON\n"
+           "  --bench              run the benchmark on the plug-in instead (both process models)\n"
+           "  -h, --help           this text\n"
+           "\n"
+           "Standard output is the report. Everything before the line \"measured:\" is the same\n"
+           "on every run with the same options: the plug-in line, the trace (what the plug-in\n"
+           "printed, with a \"step:\" line for each script step where it ran; a carriage return\n"
+           "is shown as \\r), the lines this run appended to c:\\log.txt, the dialogs and the\n"
+           "injected clicks as seen, the calls, the problems found and the result. After\n"
+           "\"measured:\" come the rectangles, pointer positions and timings, which vary, among\n"
+           "them how long the browser window's thread went without answering during each call:\n"
+           "a thread of testhost's posts the window a probe message every 20 ms and notes when\n"
+           "it is dispatched.\n"
+           "Progress (loading, each dialog seen and answered) goes to standard error.\n"
+           "\n"
+           "Exit status (a one-line reason goes to standard error):\n"
+           "  0    the run went as expected\n"
+           "  1    the plug-in misbehaved: a problem line (wrong log lines, no injected click, a\n"
+           "       dialog with the wrong owner, an owner not disabled, a failed call, a crash in\n"
+           "       the plug-in, a run that did not finish within 120 s), or the plug-in process\n"
+           "       failed once the plug-in had run; out of process a plug-in that hung or a\n"
+           "       plug-in process that ended during a call; in process a browser window that\n"
+           "       did not answer for the hang timeout\n"
+           "  2    bad usage; no plug-in found or loadable; no window or hooks; an output\n"
+           "       (--json, --shots) that cannot be written; the plug-in process could not start,\n"
+           "       connect or load the plug-in\n"
+           "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not "
+           "judged\n"
+           "  70   testhost itself crashed, outside any call into the plug-in\n"
+           "  130  interrupted (Ctrl-C, SIGINT, the console closed); the report so far is "
+           "printed\n";
 }

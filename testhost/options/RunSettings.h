@@ -59,4 +59,3 @@ struct HostOptions {
 
 // The method whose call runs the dialog test, so whose dialogs the host answers and checks.
 constexpr char kDialogTestMethod[] = "TestDlg";
-

@@ -16,7 +16,9 @@ const int kPluginHeight = 300;
 
 }  // namespace
 
-BrowserWindow::~BrowserWindow() { Destroy(); }
+BrowserWindow::~BrowserWindow() {
+    Destroy();
+}
 
 WindowPlacement BrowserWindow::DefaultPlacement() {
     int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -29,12 +31,14 @@ WindowPlacement BrowserWindow::DefaultPlacement() {
     return placement;
 }
 
-bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title, bool withPluginWindow) {
+bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title,
+                           bool withPluginWindow) {
     HINSTANCE hInstance = GetModuleHandleA(nullptr);
     if (!RegisterWindowClass(kBrowserClass, WindowProc, WHITE_BRUSH)) return false;
     WindowPlacement placement = placementIn.given ? placementIn : DefaultPlacement();
-    hwnd = CreateWindowExA(0, kBrowserClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x,
-                           placement.y, placement.width, placement.height, nullptr, nullptr, hInstance, this);
+    hwnd = CreateWindowExA(0, kBrowserClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                           placement.x, placement.y, placement.width, placement.height, nullptr,
+                           nullptr, hInstance, this);
     if (hwnd == nullptr) return false;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
@@ -43,8 +47,10 @@ bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string
     GetClientRect(hwnd, &client);
     pluginRect.left = kPluginLeft;
     pluginRect.top = kPluginTop;
-    pluginRect.right = kPluginLeft + std::max(1L, std::min<LONG>(kPluginWidth, client.right - kPluginLeft));
-    pluginRect.bottom = kPluginTop + std::max(1L, std::min<LONG>(kPluginHeight, client.bottom - kPluginTop));
+    pluginRect.right =
+        kPluginLeft + std::max(1L, std::min<LONG>(kPluginWidth, client.right - kPluginLeft));
+    pluginRect.bottom =
+        kPluginTop + std::max(1L, std::min<LONG>(kPluginHeight, client.bottom - kPluginTop));
     if (withPluginWindow) hPluginWindow = CreatePluginWindow(hwnd, pluginRect);
     if (withPluginWindow && hPluginWindow == nullptr) {
         Destroy();
@@ -90,7 +96,8 @@ void BrowserWindow::Paint() {
 }
 
 LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    BrowserWindow* pWindow = reinterpret_cast<BrowserWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    BrowserWindow* pWindow =
+        reinterpret_cast<BrowserWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (message) {
     case WM_PAINT:
         if (pWindow != nullptr) {
@@ -108,7 +115,8 @@ LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
         }
         break;
     case ThreadProbe::kProbeMessage:
-        if (pWindow != nullptr && pWindow->pAnsweredProbe != nullptr) pWindow->pAnsweredProbe->Answer(wParam);
+        if (pWindow != nullptr && pWindow->pAnsweredProbe != nullptr)
+            pWindow->pAnsweredProbe->Answer(wParam);
         return 0;
     case WM_CLOSE:
         return 0;  // the run ends the window, not the user

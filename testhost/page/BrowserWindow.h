@@ -19,7 +19,8 @@ public:
     // Creates both windows, shows them and brings the browser window to the foreground.
     // Without withPluginWindow only the browser window is made: a plug-in process makes the
     // plug-in window itself, as a child of this one at PluginRect().
-    bool Create(const WindowPlacement& placement, const std::string& title, bool withPluginWindow = true);
+    bool Create(const WindowPlacement& placement, const std::string& title,
+                bool withPluginWindow = true);
     void Destroy();
 
     HWND Handle() const { return hwnd; }

@@ -2,11 +2,13 @@
 
 #include "testhost/base/PluginCalls.h"
 
-EmbeddedPage::EmbeddedPage(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn, const std::string& typeIn,
-                           const RECT& placeIn)
+EmbeddedPage::EmbeddedPage(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn,
+                           const std::string& typeIn, const RECT& placeIn)
     : plugin(pluginIn), browser(browserIn), type(typeIn), place(placeIn) {}
 
-EmbeddedPage::~EmbeddedPage() { Destroy(); }
+EmbeddedPage::~EmbeddedPage() {
+    Destroy();
+}
 
 NPError EmbeddedPage::New() {
     std::string width = std::to_string(place.right - place.left);

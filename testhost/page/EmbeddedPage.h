@@ -14,7 +14,8 @@
 class EmbeddedPage {
 public:
     // place: the plug-in window's rectangle in the page (client coordinates).
-    EmbeddedPage(const NPPluginFuncs& plugin, RecordingBrowser& browser, const std::string& type, const RECT& place);
+    EmbeddedPage(const NPPluginFuncs& plugin, RecordingBrowser& browser, const std::string& type,
+                 const RECT& place);
     ~EmbeddedPage();
     EmbeddedPage(const EmbeddedPage&) = delete;
     EmbeddedPage& operator=(const EmbeddedPage&) = delete;

@@ -16,7 +16,9 @@ Stall StallDuring(const std::vector<ProbeWait>& waits, DWORD from, DWORD to) {
     return stall;
 }
 
-ThreadProbe::~ThreadProbe() { Stop(); }
+ThreadProbe::~ThreadProbe() {
+    Stop();
+}
 
 bool ThreadProbe::Start(HWND window, DWORD limitMs, std::function<void(DWORD)> unanswered) {
     Stop();
@@ -29,17 +31,22 @@ bool ThreadProbe::Start(HWND window, DWORD limitMs, std::function<void(DWORD)> u
     });
 }
 
-void ThreadProbe::Stop() { thread.Stop(); }
+void ThreadProbe::Stop() {
+    thread.Stop();
+}
 
 void ThreadProbe::PostOrCheck() {
     DWORD now = GetTickCount();
     DWORD unanswered = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (probes.CanPost() && PostMessageA(hwnd, kProbeMessage, probes.NextNumber(), 0)) probes.Posted(now);
+        if (probes.CanPost() && PostMessageA(hwnd, kProbeMessage, probes.NextNumber(), 0))
+            probes.Posted(now);
         if (!probes.Waiting()) return;
         unanswered = now - probes.UnansweredSince(now);
-        if (unansweredLimitMs == 0 || unanswered <= unansweredLimitMs || limitReported || !onUnanswered) return;
+        if (unansweredLimitMs == 0 || unanswered <= unansweredLimitMs || limitReported ||
+            !onUnanswered)
+            return;
         limitReported = true;
     }
     onUnanswered(unanswered);
@@ -64,7 +71,9 @@ int ThreadProbe::AwaitAnswers(int count, DWORD timeoutMs) {
     PumpMessagesUntil(
         [&]() {
             std::lock_guard<std::mutex> guard(lock);
-            answered = probes.AnsweredUpTo() >= first ? static_cast<int>(probes.AnsweredUpTo() - first + 1) : 0;
+            answered = probes.AnsweredUpTo() >= first
+                           ? static_cast<int>(probes.AnsweredUpTo() - first + 1)
+                           : 0;
             return answered >= count;
         },
         timeoutMs);

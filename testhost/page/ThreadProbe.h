@@ -41,14 +41,15 @@ public:
     // Starts probing hwnd. When the thread has left its probes unanswered for longer than
     // unansweredLimitMs (0: no limit), onUnanswered is called once, on the probe's thread,
     // with that time so far.
-    bool Start(HWND hwnd, DWORD unansweredLimitMs, std::function<void(DWORD waitedMs)> onUnanswered);
+    bool Start(HWND hwnd, DWORD unansweredLimitMs,
+               std::function<void(DWORD waitedMs)> onUnanswered);
     void Stop();
 
     // The window's side: the probe numbered sequence was dispatched now.
     void Answer(WPARAM sequence);
     // Dispatches this thread's messages until `count` probes posted from now on were
-    // answered (or settled), or timeoutMs passed; returns the number answered. Called on the window's
-    // thread to see that it is answering, after the plug-in's calls.
+    // answered (or settled), or timeoutMs passed; returns the number answered. Called on the
+    // window's thread to see that it is answering, after the plug-in's calls.
     int AwaitAnswers(int count, DWORD timeoutMs);
 
     // Every stretch so far, one still lasting last with answeredTick 0.

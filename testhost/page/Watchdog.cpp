@@ -1,6 +1,8 @@
 #include "testhost/page/Watchdog.h"
 
-Watchdog::~Watchdog() { Disarm(); }
+Watchdog::~Watchdog() {
+    Disarm();
+}
 
 bool Watchdog::Arm(DWORD timeoutMs, std::function<void()> onExpiry) {
     return thread.Start([timeoutMs, onExpiry](HANDLE disarmed) {
@@ -10,4 +12,6 @@ bool Watchdog::Arm(DWORD timeoutMs, std::function<void()> onExpiry) {
     });
 }
 
-void Watchdog::Disarm() { thread.Stop(); }
+void Watchdog::Disarm() {
+    thread.Stop();
+}

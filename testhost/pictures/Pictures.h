@@ -19,8 +19,12 @@ std::string PicturePath(const std::string& dir, const std::string& name, int cal
 class ShotsFolder : public DialogPictures {
 public:
     explicit ShotsFolder(const std::string& dir) : dir(dir) {}
-    bool DialogChecked(const DialogRecord& dialog) override { return SaveDialogPicture(dir, dialog); }
-    bool InjectionSettled(const InjectionRecord& injection) override { return SaveInjectionPicture(dir, injection); }
+    bool DialogChecked(const DialogRecord& dialog) override {
+        return SaveDialogPicture(dir, dialog);
+    }
+    bool InjectionSettled(const InjectionRecord& injection) override {
+        return SaveInjectionPicture(dir, injection);
+    }
 
 private:
     std::string dir;

@@ -57,8 +57,8 @@ OwnedBitmap CopyScreenArea(const RECT& rect) {
     IntersectRect(&visible, &rect, &screen);
     bool copied = IsRectEmpty(&visible) ||
                   BitBlt(memoryDc.Get(), visible.left - rect.left, visible.top - rect.top,
-                         visible.right - visible.left, visible.bottom - visible.top, screenDc.Get(), visible.left,
-                         visible.top, SRCCOPY | CAPTUREBLT);
+                         visible.right - visible.left, visible.bottom - visible.top, screenDc.Get(),
+                         visible.left, visible.top, SRCCOPY | CAPTUREBLT);
     return copied ? std::move(bitmap) : OwnedBitmap();
 }
 
@@ -127,9 +127,9 @@ public:
     }
 
     void Text(int x, int y, const char* text) {
-        OwnedGdiObject<HFONT> font(CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                               DEFAULT_PITCH | FF_SWISS, "Tahoma"));
+        OwnedGdiObject<HFONT> font(CreateFontA(
+            -14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma"));
         SelectedObject selectedFont(dc, font.Get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
@@ -146,7 +146,8 @@ private:
         FillRect(dc, &rect, brush.Get());
     }
     RECT Shifted(const RECT& rect) const {
-        return {rect.left - originX, rect.top - originY, rect.right - originX, rect.bottom - originY};
+        return {rect.left - originX, rect.top - originY, rect.right - originX,
+                rect.bottom - originY};
     }
 
     HDC dc;
@@ -170,7 +171,8 @@ RECT PlaceLegend(const RECT& screen, int width, int height, const RECT& ownerRec
         LONG left = (corner & 1) ? screen.right - margin - width : screen.left + margin;
         LONG top = (corner & 2) ? screen.bottom - margin - height : screen.top + margin;
         RECT candidate = {left, top, left + width, top + height};
-        int cost = (Overlaps(candidate, dialogRect) ? 2 : 0) + (Overlaps(candidate, ownerRect) ? 1 : 0);
+        int cost =
+            (Overlaps(candidate, dialogRect) ? 2 : 0) + (Overlaps(candidate, ownerRect) ? 1 : 0);
         if (cost < bestCost) {
             bestCost = cost;
             best = candidate;
@@ -186,8 +188,9 @@ void Annotate(Annotator& annotator, const RECT& screen, const RECT& ownerRect,
     annotator.Crosshair(centrePoint, kCentreMarkColour, 18);
     annotator.Crosshair(clickPoint, kClickMarkColour, 18);
 
-    const std::string lines[4] = {"owner window " + RectCornersText(ownerRect), "dialog " + RectCornersText(dialogRect),
-                                  "injected click " + PointText(clickPoint), "dialog centre " + PointText(centrePoint)};
+    const std::string lines[4] = {
+        "owner window " + RectCornersText(ownerRect), "dialog " + RectCornersText(dialogRect),
+        "injected click " + PointText(clickPoint), "dialog centre " + PointText(centrePoint)};
 
     const int lineHeight = 24;
     RECT box = PlaceLegend(screen, 320, 4 * lineHeight + 12, ownerRect, dialogRect);
@@ -195,8 +198,12 @@ void Annotate(Annotator& annotator, const RECT& screen, const RECT& ownerRect,
     for (int i = 0; i < 4; ++i) {
         int rowTop = box.top + 6 + i * lineHeight;
         int swatchLeft = box.left + 10;
-        if (i == 0) annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19}, kOwnerOutlineColour, 3);
-        if (i == 1) annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19}, kDialogOutlineColour, 3);
+        if (i == 0)
+            annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19},
+                              kOwnerOutlineColour, 3);
+        if (i == 1)
+            annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19},
+                              kDialogOutlineColour, 3);
         if (i == 2) annotator.Crosshair({swatchLeft + 11, rowTop + 12}, kClickMarkColour, 10);
         if (i == 3) annotator.Crosshair({swatchLeft + 11, rowTop + 12}, kCentreMarkColour, 10);
         annotator.Text(swatchLeft + 34, rowTop + 4, lines[i].c_str());

@@ -8,7 +8,9 @@ namespace {
 
 using wire::Operation;
 
-void WriteInstance(WireWriter& out, NPP npp) { out.U32(PluginServer::Current()->InstanceId(npp)); }
+void WriteInstance(WireWriter& out, NPP npp) {
+    out.U32(PluginServer::Current()->InstanceId(npp));
+}
 
 NPError GetValue(NPP npp, NPNVariable variable, void* value) {
     PluginServer* pServer = PluginServer::Current();
@@ -16,7 +18,8 @@ NPError GetValue(NPP npp, NPNVariable variable, void* value) {
     WriteInstance(body, npp);
     body.U32(static_cast<uint32_t>(variable));
     std::string reply;
-    if (!pServer->PipeChannel().Call(Operation::GetBrowserValue, body, reply)) return NPERR_GENERIC_ERROR;
+    if (!pServer->PipeChannel().Call(Operation::GetBrowserValue, body, reply))
+        return NPERR_GENERIC_ERROR;
     WireReader in(reply);
     NPError result = in.I16();
     uint8_t kind = in.U8();

@@ -17,4 +17,6 @@ LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* pFault) {
 
 }  // namespace
 
-void EndProcessOnFault() { SetUnhandledExceptionFilter(OnUnhandledFault); }
+void EndProcessOnFault() {
+    SetUnhandledExceptionFilter(OnUnhandledFault);
+}

@@ -6,8 +6,9 @@
 
 OutputForwarder::OutputForwarder() : path(NewTempFile("out")), redirect(path) {
     if (redirect.Active()) {
-        reader.Reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        reader.Reset(CreateFileA(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
     }
 }
 
@@ -23,6 +24,7 @@ std::string OutputForwarder::Take() {
     std::string text;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    while (ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
     return text;
 }

@@ -18,13 +18,16 @@ std::string PipeFault::FromEnvironment() {
 
 PipeFault::PipeFault(const std::string& stageIn) : stage(stageIn) {}
 
-bool PipeFault::BeforeConnect() const { return stage == kBeforeConnect; }
+bool PipeFault::BeforeConnect() const {
+    return stage == kBeforeConnect;
+}
 
 bool PipeFault::BreaksAt(wire::Operation operation) const {
     return !stage.empty() && stage == wire::OperationName(operation);
 }
 
-FaultyHandler::FaultyHandler(ChannelHandler& innerIn, PipeFault& faultIn, Channel& channelIn, PipeTransport& transportIn)
+FaultyHandler::FaultyHandler(ChannelHandler& innerIn, PipeFault& faultIn, Channel& channelIn,
+                             PipeTransport& transportIn)
     : inner(innerIn), fault(faultIn), channel(channelIn), transport(transportIn) {}
 
 bool FaultyHandler::ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) {
@@ -37,6 +40,10 @@ bool FaultyHandler::ServeRequest(wire::Operation operation, WireReader& body, Wi
     return inner.ServeRequest(operation, body, reply);
 }
 
-bool FaultyHandler::ServePost(wire::Operation operation, WireReader& body) { return inner.ServePost(operation, body); }
+bool FaultyHandler::ServePost(wire::Operation operation, WireReader& body) {
+    return inner.ServePost(operation, body);
+}
 
-void FaultyHandler::HandleSignal(wire::Operation operation, WireReader& body) { inner.HandleSignal(operation, body); }
+void FaultyHandler::HandleSignal(wire::Operation operation, WireReader& body) {
+    inner.HandleSignal(operation, body);
+}

@@ -28,7 +28,8 @@ private:
 // Serves through another handler, except for the request at which the fault breaks the pipes.
 class FaultyHandler : public ChannelHandler {
 public:
-    FaultyHandler(ChannelHandler& inner, PipeFault& fault, Channel& channel, PipeTransport& transport);
+    FaultyHandler(ChannelHandler& inner, PipeFault& fault, Channel& channel,
+                  PipeTransport& transport);
 
     bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
     bool ServePost(wire::Operation operation, WireReader& body) override;

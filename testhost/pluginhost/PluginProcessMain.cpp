@@ -19,7 +19,9 @@ namespace {
 // The browser made the pipes before it started this process; this covers a slow start.
 const DWORD kConnectTimeoutMs = 10000;
 
-void Complain(const std::string& text) { std::fprintf(stderr, "pluginhost: %s\n", text.c_str()); }
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "pluginhost: %s\n", text.c_str());
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ int RunPluginProcess(const std::string& pipeName) {
     if (fault.BeforeConnect()) return kPluginProcessNoPipe;
 
     OutputForwarder output;
-    if (!output.Active()) Complain("standard output cannot be forwarded; the plug-in's lines are lost");
+    if (!output.Active())
+        Complain("standard output cannot be forwarded; the plug-in's lines are lost");
 
     PipeTransport transport;
     std::string error;
@@ -50,7 +53,8 @@ int RunPluginProcess(const std::string& pipeName) {
     FaultyHandler handler(server, fault, channel, transport);
     channel.SetOnBroken([&server, &fault]() {
         // From whichever thread noticed, even while the plug-in's thread sits in a dialog.
-        if (!fault.Triggered()) ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);
+        if (!fault.Triggered())
+            ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);
     });
     channel.SetBeforeSend([&channel, &output]() {
         std::string text = output.Take();
@@ -64,9 +68,11 @@ int RunPluginProcess(const std::string& pipeName) {
         return kPluginProcessNoPipe;
     }
     PingWindow ping;
-    if (!ping.Create()) Complain("no window for the browser's pings; a dialog left open may count as a hang");
+    if (!ping.Create())
+        Complain("no window for the browser's pings; a dialog left open may count as a hang");
     WindowWatch watch(channel);
-    if (!watch.Install()) Complain("the plug-in's dialogs cannot be watched; the browser will not hear of them");
+    if (!watch.Install())
+        Complain("the plug-in's dialogs cannot be watched; the browser will not hear of them");
 
     bool served = channel.WaitUntil([&server]() { return server.QuitRequested(); });
     watch.Remove();

@@ -11,7 +11,6 @@ using wire::Operation;
 
 PluginServer* gServer = nullptr;
 
-
 // NPP_GetValue's answers that are strings; the scriptable object is an object; the rest fit
 // in a pointer (booleans, numbers).
 bool IsStringVariable(uint32_t variable) {
@@ -20,7 +19,8 @@ bool IsStringVariable(uint32_t variable) {
 
 }  // namespace
 
-PluginServer::PluginServer(Channel& channelIn) : channel(channelIn), runtime(local), bridge(runtime, channelIn) {
+PluginServer::PluginServer(Channel& channelIn)
+    : channel(channelIn), runtime(local), bridge(runtime, channelIn) {
     gServer = this;
 }
 
@@ -29,7 +29,9 @@ PluginServer::~PluginServer() {
     if (gServer == this) gServer = nullptr;
 }
 
-PluginServer* PluginServer::Current() { return gServer; }
+PluginServer* PluginServer::Current() {
+    return gServer;
+}
 
 uint32_t PluginServer::InstanceId(NPP npp) const {
     for (const auto& entry : instances) {
@@ -38,7 +40,9 @@ uint32_t PluginServer::InstanceId(NPP npp) const {
     return 0;
 }
 
-const char* PluginServer::Keep(const std::string& text) { return keptStrings.insert(text).first->c_str(); }
+const char* PluginServer::Keep(const std::string& text) {
+    return keptStrings.insert(text).first->c_str();
+}
 
 PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
     auto found = instances.find(id);
@@ -46,17 +50,27 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
 }
 
 bool PluginServer::ServeRequest(Operation operation, WireReader& body, WireWriter& reply) {
-    if (ObjectBridge::IsObjectOperation(operation)) return bridge.ServeRequest(operation, body, reply);
+    if (ObjectBridge::IsObjectOperation(operation))
+        return bridge.ServeRequest(operation, body, reply);
     switch (operation) {
-    case Operation::LoadPlugin: return Load(body, reply);
-    case Operation::StartPlugin: return Start(body, reply);
-    case Operation::Shutdown: return Shutdown(body, reply);
-    case Operation::NewInstance: return NewInstance(body, reply);
-    case Operation::SetWindow: return SetWindow(body, reply);
-    case Operation::GetPluginValue: return GetValue(body, reply);
-    case Operation::DestroyInstance: return Destroy(body, reply);
-    case Operation::Quit: return Quit(body, reply);
-    default: return false;
+    case Operation::LoadPlugin:
+        return Load(body, reply);
+    case Operation::StartPlugin:
+        return Start(body, reply);
+    case Operation::Shutdown:
+        return Shutdown(body, reply);
+    case Operation::NewInstance:
+        return NewInstance(body, reply);
+    case Operation::SetWindow:
+        return SetWindow(body, reply);
+    case Operation::GetPluginValue:
+        return GetValue(body, reply);
+    case Operation::DestroyInstance:
+        return Destroy(body, reply);
+    case Operation::Quit:
+        return Quit(body, reply);
+    default:
+        return false;
     }
 }
 
@@ -117,8 +131,9 @@ bool PluginServer::NewInstance(WireReader& body, WireWriter& reply) {
     pInstance->npp = local.NewInstance();
     Instance& instance = *pInstance;
     instances[id] = std::move(pInstance);
-    NPError result = plugin.Callbacks().newp(&type[0], instance.npp, mode, argc, argc != 0 ? argn.data() : nullptr,
-                                    argc != 0 ? argv.data() : nullptr, nullptr);
+    NPError result = plugin.Callbacks().newp(&type[0], instance.npp, mode, argc,
+                                             argc != 0 ? argn.data() : nullptr,
+                                             argc != 0 ? argv.data() : nullptr, nullptr);
     if (result != NPERR_NO_ERROR) {
         local.DeleteInstance(instance.npp);
         instances.erase(id);
@@ -148,7 +163,8 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
         RECT place = {x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
         pInstance->hPluginWindow = CreatePluginWindow(hPage, place);
     } else {
-        MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width), static_cast<int>(height), TRUE);
+        MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width),
+                   static_cast<int>(height), TRUE);
     }
     if (pInstance->hPluginWindow == nullptr) {
         reply.I16(NPERR_GENERIC_ERROR).Handle(nullptr);
@@ -172,7 +188,8 @@ bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
     uint32_t variable = body.U32();
     if (!body.AtEnd() || pInstance == nullptr || !started) return false;
     void* pValue = nullptr;
-    NPError result = plugin.Callbacks().getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
+    NPError result =
+        plugin.Callbacks().getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
     reply.I16(result);
     if (result != NPERR_NO_ERROR) {
         reply.U8(static_cast<uint8_t>(wire::ValueKind::None));
@@ -185,7 +202,8 @@ bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
     } else if (IsStringVariable(variable)) {
         const char* pText = static_cast<const char*>(pValue);
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::String)).String(pText != nullptr ? pText : "");
+        reply.U8(static_cast<uint8_t>(wire::ValueKind::String))
+            .String(pText != nullptr ? pText : "");
     } else {
         reply.U8(static_cast<uint8_t>(wire::ValueKind::Handle)).Handle(pValue);
     }

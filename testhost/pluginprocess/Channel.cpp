@@ -10,7 +10,9 @@ const UINT kWakeMessage = WM_APP + 0x51;
 Channel::Channel(PipeTransport& transportIn, const std::string& peerNameIn)
     : transport(transportIn), peerName(peerNameIn) {}
 
-Channel::~Channel() { Stop(); }
+Channel::~Channel() {
+    Stop();
+}
 
 bool Channel::Start(ChannelHandler& handler, std::string& error) {
     pHandler = &handler;
@@ -22,7 +24,8 @@ bool Channel::Start(ChannelHandler& handler, std::string& error) {
         error = "cannot register the channel's window class";
         return false;
     }
-    hWake = CreateWindowExA(0, kWakeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wakeClass.hInstance, nullptr);
+    hWake = CreateWindowExA(0, kWakeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            wakeClass.hInstance, nullptr);
     stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     arrived.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (hWake == nullptr || !stop || !arrived) {
@@ -55,13 +58,21 @@ void Channel::Stop() {
     arrived.Reset();
 }
 
-void Channel::AddWatch(WaitWatch* pWatch) { watches.push_back(pWatch); }
+void Channel::AddWatch(WaitWatch* pWatch) {
+    watches.push_back(pWatch);
+}
 
-void Channel::SetBeforeSend(std::function<void()> hook) { beforeSend = std::move(hook); }
+void Channel::SetBeforeSend(std::function<void()> hook) {
+    beforeSend = std::move(hook);
+}
 
-void Channel::SetAfterSend(std::function<void()> hook) { afterSend = std::move(hook); }
+void Channel::SetAfterSend(std::function<void()> hook) {
+    afterSend = std::move(hook);
+}
 
-void Channel::SetOnBroken(std::function<void()> hook) { onBroken = std::move(hook); }
+void Channel::SetOnBroken(std::function<void()> hook) {
+    onBroken = std::move(hook);
+}
 
 bool Channel::Broken() const {
     std::lock_guard<std::mutex> guard(lock);
@@ -79,14 +90,16 @@ void Channel::Break(const std::string& reason) {
         if (broken) return;
         broken = true;
         fault = reason;
-        if (!outstanding.empty()) fault += std::string(" during ") + wire::OperationName(outstanding.back());
+        if (!outstanding.empty())
+            fault += std::string(" during ") + wire::OperationName(outstanding.back());
     }
     if (arrived) SetEvent(arrived.Get());
     Wake();
     if (onBroken) onBroken();
 }
 
-bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation, const std::string& body) {
+bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation,
+                   const std::string& body) {
     if (kind != wire::FrameKind::Signal && beforeSend && !inBeforeSend) {
         inBeforeSend = true;
         beforeSend();
@@ -117,7 +130,8 @@ bool Channel::Call(wire::Operation operation, const WireWriter& body, std::strin
         std::lock_guard<std::mutex> guard(lock);
         outstanding.push_back(operation);
     }
-    bool answered = Send(wire::FrameKind::Request, sequence, operation, body.Data()) && Wait(sequence, &reply, nullptr);
+    bool answered = Send(wire::FrameKind::Request, sequence, operation, body.Data()) &&
+                    Wait(sequence, &reply, nullptr);
     {
         std::lock_guard<std::mutex> guard(lock);
         outstanding.pop_back();
@@ -133,7 +147,9 @@ bool Channel::Signal(wire::Operation operation, const WireWriter& body) {
     return Send(wire::FrameKind::Signal, 0, operation, body.Data());
 }
 
-bool Channel::WaitUntil(const std::function<bool()>& done) { return Wait(0, nullptr, &done); }
+bool Channel::WaitUntil(const std::function<bool()>& done) {
+    return Wait(0, nullptr, &done);
+}
 
 bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone) {
     bool result = false;
@@ -150,8 +166,9 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
             handles.push_back(pWatch->Handle());
             handleWatches.push_back(pWatch);
         }
-        DWORD waited = MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), kTurnMs,
-                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        DWORD waited =
+            MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), kTurnMs,
+                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (waited > WAIT_OBJECT_0 && waited < WAIT_OBJECT_0 + handles.size()) {
             std::string reason = handleWatches[waited - WAIT_OBJECT_0 - 1]->OnSignalled();
             if (!reason.empty()) Break(reason);
@@ -191,7 +208,8 @@ bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
             std::lock_guard<std::mutex> guard(lock);
             for (auto it = inbox.begin(); it != inbox.end(); ++it) {
                 if (it->kind == wire::FrameKind::Reply) {
-                    if (awaited == 0 || it->sequence != awaited) continue;  // an outer wait's answer
+                    if (awaited == 0 || it->sequence != awaited)
+                        continue;  // an outer wait's answer
                     *pReply = std::move(it->body);
                     inbox.erase(it);
                     return true;
@@ -220,7 +238,8 @@ void Channel::Serve(const Frame& frame) {
         wellFormed = pHandler->ServePost(frame.operation, body);
     }
     if (!wellFormed) {
-        Break(std::string("a malformed message (") + wire::OperationName(frame.operation) + ") came from " + peerName);
+        Break(std::string("a malformed message (") + wire::OperationName(frame.operation) +
+              ") came from " + peerName);
     }
 }
 
@@ -239,7 +258,8 @@ void Channel::ReadFrames() {
         std::string reason;
         if (!transport.Read(bytes, stop.Get(), reason)) {
             if (WaitForSingleObject(stop.Get(), 0) != WAIT_OBJECT_0) {
-                Break(reason.empty() ? "the pipe to " + peerName + " broke" : reason + " from " + peerName);
+                Break(reason.empty() ? "the pipe to " + peerName + " broke"
+                                     : reason + " from " + peerName);
             }
             return;
         }

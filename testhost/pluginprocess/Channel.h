@@ -91,7 +91,8 @@ public:
     void Break(const std::string& reason);
 
 private:
-    bool Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation, const std::string& body);
+    bool Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation,
+              const std::string& body);
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
     bool ServeInbox(uint32_t awaited, std::string* pReply);
     void Serve(const Frame& frame);

@@ -15,19 +15,23 @@ void WriteIdentifier(WireWriter& out, NPIdentifier identifier) {
         out.U8(static_cast<uint8_t>(wire::IdentifierKind::Integer)).I32(pEntry->value);
     } else {
         // An identifier this process never handed out crosses as the empty name.
-        out.U8(static_cast<uint8_t>(wire::IdentifierKind::String)).String(pEntry != nullptr ? pEntry->name : "");
+        out.U8(static_cast<uint8_t>(wire::IdentifierKind::String))
+            .String(pEntry != nullptr ? pEntry->name : "");
     }
 }
 
 NPIdentifier ReadIdentifier(WireReader& in) {
     uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(wire::IdentifierKind::Integer)) return InternIntIdentifier(in.I32());
+    if (kind == static_cast<uint8_t>(wire::IdentifierKind::Integer))
+        return InternIntIdentifier(in.I32());
     std::string name = in.String();
-    return in.Ok() && kind == static_cast<uint8_t>(wire::IdentifierKind::String) ? InternStringIdentifier(name.c_str())
-                                                                                   : nullptr;
+    return in.Ok() && kind == static_cast<uint8_t>(wire::IdentifierKind::String)
+               ? InternStringIdentifier(name.c_str())
+               : nullptr;
 }
 
-ObjectBridge::ObjectBridge(ScriptRuntime& runtimeIn, Channel& channelIn) : runtime(runtimeIn), channel(channelIn) {
+ObjectBridge::ObjectBridge(ScriptRuntime& runtimeIn, Channel& channelIn)
+    : runtime(runtimeIn), channel(channelIn) {
     channel.SetAfterSend([this]() { PostPendingReleases(); });
 }
 
@@ -56,7 +60,8 @@ void ObjectBridge::WriteObject(WireWriter& out, NPObject* pObject) {
         return;
     }
     if (IsProxy(pObject)) {
-        out.U8(static_cast<uint8_t>(ObjectOwner::Receiver)).U32(static_cast<ProxyObject*>(pObject)->remoteId);
+        out.U8(static_cast<uint8_t>(ObjectOwner::Receiver))
+            .U32(static_cast<ProxyObject*>(pObject)->remoteId);
         return;
     }
     auto known = stubIds.find(pObject);
@@ -187,8 +192,8 @@ bool ObjectBridge::ReadVariant(WireReader& in, NPVariant& value) {
 
 // --- Forwarding the proxies' members --------------------------------------------------------
 
-bool ObjectBridge::Forward(ProxyObject* pProxy, Operation operation, const std::function<void(WireWriter&)>& writeArgs,
-                           NPVariant* pResult) {
+bool ObjectBridge::Forward(ProxyObject* pProxy, Operation operation,
+                           const std::function<void(WireWriter&)>& writeArgs, NPVariant* pResult) {
     WireWriter body;
     WriteObject(body, pProxy);
     writeArgs(body);
@@ -199,7 +204,8 @@ bool ObjectBridge::Forward(ProxyObject* pProxy, Operation operation, const std::
     if (pResult != nullptr) {
         NPVariant result;
         if (!ReadVariant(in, result)) {
-            channel.Break(std::string("a malformed answer to ") + wire::OperationName(operation) + " came");
+            channel.Break(std::string("a malformed answer to ") + wire::OperationName(operation) +
+                          " came");
             return false;
         }
         *pResult = result;
@@ -207,7 +213,8 @@ bool ObjectBridge::Forward(ProxyObject* pProxy, Operation operation, const std::
     return in.Ok() && answer;
 }
 
-bool ObjectBridge::ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentifiers, uint32_t* pCount) {
+bool ObjectBridge::ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentifiers,
+                                    uint32_t* pCount) {
     if (pIdentifiers == nullptr || pCount == nullptr) return false;
     WireWriter body;
     WriteObject(body, pProxy);
@@ -220,8 +227,8 @@ bool ObjectBridge::ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentif
     for (uint32_t i = 0; in.Ok() && i < count; ++i) names.push_back(ReadIdentifier(in));
     if (!in.Ok() || !answer) return false;
     // The caller gives the array back with NPN_MemFree.
-    NPIdentifier* pArray = static_cast<NPIdentifier*>(runtime.Allocate(static_cast<uint32_t>(
-        (names.empty() ? 1 : names.size()) * sizeof(NPIdentifier))));
+    NPIdentifier* pArray = static_cast<NPIdentifier*>(runtime.Allocate(
+        static_cast<uint32_t>((names.empty() ? 1 : names.size()) * sizeof(NPIdentifier))));
     if (pArray == nullptr) return false;
     for (size_t i = 0; i < names.size(); ++i) pArray[i] = names[i];
     *pIdentifiers = pArray;
@@ -300,14 +307,18 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
         NPIdentifier name = ReadIdentifier(in);
         if (!in.AtEnd()) return false;
         if (operation == Operation::HasMethod) {
-            answer = pClass != nullptr && pClass->hasMethod != nullptr && pClass->hasMethod(pObject, name);
+            answer = pClass != nullptr && pClass->hasMethod != nullptr &&
+                     pClass->hasMethod(pObject, name);
         } else if (operation == Operation::HasProperty) {
-            answer = pClass != nullptr && pClass->hasProperty != nullptr && pClass->hasProperty(pObject, name);
+            answer = pClass != nullptr && pClass->hasProperty != nullptr &&
+                     pClass->hasProperty(pObject, name);
         } else if (operation == Operation::RemoveProperty) {
-            answer = pClass != nullptr && pClass->removeProperty != nullptr && pClass->removeProperty(pObject, name);
+            answer = pClass != nullptr && pClass->removeProperty != nullptr &&
+                     pClass->removeProperty(pObject, name);
         } else {
             hasResult = true;
-            answer = pClass != nullptr && pClass->getProperty != nullptr && pClass->getProperty(pObject, name, &result);
+            answer = pClass != nullptr && pClass->getProperty != nullptr &&
+                     pClass->getProperty(pObject, name, &result);
         }
         break;
     }
@@ -319,7 +330,8 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
             runtime.ReleaseVariantValue(&value);
             return false;
         }
-        answer = pClass != nullptr && pClass->setProperty != nullptr && pClass->setProperty(pObject, name, &value);
+        answer = pClass != nullptr && pClass->setProperty != nullptr &&
+                 pClass->setProperty(pObject, name, &value);
         runtime.ReleaseVariantValue(&value);
         break;
     }
@@ -340,9 +352,11 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
         if (pClass == nullptr) {
             answer = false;
         } else if (operation == Operation::Invoke) {
-            answer = pClass->invoke != nullptr && pClass->invoke(pObject, name, pArgs, argCount, &result);
+            answer = pClass->invoke != nullptr &&
+                     pClass->invoke(pObject, name, pArgs, argCount, &result);
         } else if (operation == Operation::InvokeDefault) {
-            answer = pClass->invokeDefault != nullptr && pClass->invokeDefault(pObject, pArgs, argCount, &result);
+            answer = pClass->invokeDefault != nullptr &&
+                     pClass->invokeDefault(pObject, pArgs, argCount, &result);
         } else {
             answer = NP_CLASS_STRUCT_VERSION_HAS_CTOR(pClass) && pClass->construct != nullptr &&
                      pClass->construct(pObject, pArgs, argCount, &result);
@@ -354,8 +368,8 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
         if (!in.AtEnd()) return false;
         NPIdentifier* pNames = nullptr;
         uint32_t count = 0;
-        answer = pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_ENUM(pClass) && pClass->enumerate != nullptr &&
-                 pClass->enumerate(pObject, &pNames, &count);
+        answer = pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_ENUM(pClass) &&
+                 pClass->enumerate != nullptr && pClass->enumerate(pObject, &pNames, &count);
         reply.Bool(answer).U32(answer ? count : 0);
         for (uint32_t i = 0; answer && i < count; ++i) WriteIdentifier(reply, pNames[i]);
         if (pNames != nullptr) runtime.Free(pNames);
@@ -378,7 +392,8 @@ bool ObjectBridge::ServePost(Operation operation, WireReader& in) {
     if (operation == Operation::Invalidate) {
         NPObject* pObject = Target(in);
         if (pObject == nullptr || !in.AtEnd()) return false;
-        if (pObject->_class != nullptr && pObject->_class->invalidate != nullptr) pObject->_class->invalidate(pObject);
+        if (pObject->_class != nullptr && pObject->_class->invalidate != nullptr)
+            pObject->_class->invalidate(pObject);
         return true;
     }
     if (operation != Operation::ReleaseObject) return false;

@@ -45,8 +45,8 @@ public:
     // --- The proxies' members ------------------------------------------------------------
     // Sends operation on the proxy's object, with what writeArgs adds after the object; the
     // reply's leading bool is the answer, and when pResult is given a variant follows.
-    bool Forward(ProxyObject* pProxy, wire::Operation operation, const std::function<void(WireWriter&)>& writeArgs,
-                 NPVariant* pResult);
+    bool Forward(ProxyObject* pProxy, wire::Operation operation,
+                 const std::function<void(WireWriter&)>& writeArgs, NPVariant* pResult);
     bool ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentifiers, uint32_t* pCount);
     void ForwardInvalidate(ProxyObject* pProxy);
     void ProxyGone(ProxyObject* pProxy);

@@ -13,7 +13,12 @@ std::string Count(uint32_t count, const char* one, const char* many) {
 }  // namespace
 
 void ObjectLedger::Write(WireWriter& out) const {
-    out.U32(liveObjects).U32(stubs).U32(proxies).U32(strayReferences).U32(outstandingBlocks).U32(badFrees);
+    out.U32(liveObjects)
+        .U32(stubs)
+        .U32(proxies)
+        .U32(strayReferences)
+        .U32(outstandingBlocks)
+        .U32(badFrees);
 }
 
 bool ObjectLedger::Read(WireReader& in) {
@@ -27,9 +32,10 @@ bool ObjectLedger::Read(WireReader& in) {
 }
 
 std::string ObjectLedger::Text() const {
-    return Count(liveObjects, "live object", "live objects") + ", " + Count(stubs, "stub", "stubs") + ", " +
-           Count(proxies, "proxy", "proxies") + ", " + Count(strayReferences, "stray reference", "stray references") +
-           ", " + Count(outstandingBlocks, "memory block", "memory blocks") + " outstanding, " +
+    return Count(liveObjects, "live object", "live objects") + ", " +
+           Count(stubs, "stub", "stubs") + ", " + Count(proxies, "proxy", "proxies") + ", " +
+           Count(strayReferences, "stray reference", "stray references") + ", " +
+           Count(outstandingBlocks, "memory block", "memory blocks") + " outstanding, " +
            Count(badFrees, "bad free", "bad frees");
 }
 

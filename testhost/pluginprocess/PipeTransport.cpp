@@ -10,12 +10,15 @@ const char kUpSuffix[] = "-up";      // plug-in process -> browser
 const DWORD kPipeBufferBytes = 64 * 1024;
 const DWORD kReadChunkBytes = 64 * 1024;
 
-std::string PipePath(const std::string& name, const char* suffix) { return "\\\\.\\pipe\\" + name + suffix; }
+std::string PipePath(const std::string& name, const char* suffix) {
+    return "\\\\.\\pipe\\" + name + suffix;
+}
 
 HANDLE CreatePipeEnd(const std::string& path, DWORD direction) {
-    return CreateNamedPipeA(path.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferBytes, kPipeBufferBytes, 0,
-                            nullptr);
+    return CreateNamedPipeA(path.c_str(),
+                            direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferBytes,
+                            kPipeBufferBytes, 0, nullptr);
 }
 
 // Starts an overlapped connection; true when the client is already there or the wait began.
@@ -35,12 +38,14 @@ bool BeginConnect(HANDLE hPipe, OVERLAPPED& overlapped, bool& connected) {
 
 }  // namespace
 
-PipeTransport::~PipeTransport() { Close(); }
+PipeTransport::~PipeTransport() {
+    Close();
+}
 
 std::string PipeTransport::UniqueName() {
     static LONG counter = 0;
-    return "npTessavok-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "-" +
-           std::to_string(InterlockedIncrement(&counter));
+    return "npTessavok-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount()) + "-" + std::to_string(InterlockedIncrement(&counter));
 }
 
 bool PipeTransport::Listen(const std::string& name, std::string& error) {
@@ -50,7 +55,8 @@ bool PipeTransport::Listen(const std::string& name, std::string& error) {
     writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!out || !in || !writeDone || !readDone) {
-        error = "cannot create the pipes " + PipePath(name, "-*") + " (error " + std::to_string(GetLastError()) + ")";
+        error = "cannot create the pipes " + PipePath(name, "-*") + " (error " +
+                std::to_string(GetLastError()) + ")";
         Close();
         return false;
     }
@@ -65,7 +71,8 @@ bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD timeoutMs, std::string& error)
         ResetEvent(readDone.Get());
         bool connected = false;
         if (!BeginConnect(hPipe, overlapped, connected)) {
-            error = "the pipe could not wait for the plug-in process (error " + std::to_string(GetLastError()) + ")";
+            error = "the pipe could not wait for the plug-in process (error " +
+                    std::to_string(GetLastError()) + ")";
             return false;
         }
         if (connected) continue;
@@ -79,15 +86,18 @@ bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD timeoutMs, std::string& error)
             if (waited == WAIT_OBJECT_0 + 1) {
                 DWORD code = 0;
                 GetExitCodeProcess(hPeer, &code);
-                error = "the plug-in process ended with code " + std::to_string(code) + " before it connected";
+                error = "the plug-in process ended with code " + std::to_string(code) +
+                        " before it connected";
             } else {
-                error = "the plug-in process did not connect within " + std::to_string(timeoutMs / 1000) + " s";
+                error = "the plug-in process did not connect within " +
+                        std::to_string(timeoutMs / 1000) + " s";
             }
             return false;
         }
         DWORD ignored = 0;
         if (!GetOverlappedResult(hPipe, &overlapped, &ignored, FALSE)) {
-            error = "the plug-in process's connection failed (error " + std::to_string(GetLastError()) + ")";
+            error = "the plug-in process's connection failed (error " +
+                    std::to_string(GetLastError()) + ")";
             return false;
         }
     }
@@ -101,15 +111,19 @@ bool PipeTransport::Connect(const std::string& name, DWORD timeoutMs, std::strin
     std::string upPath = PipePath(name, kUpSuffix);
     // The browser made both before it started this process; waiting covers a slow start only.
     for (;;) {
-        in.Reset(CreateFileA(downPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+        in.Reset(CreateFileA(downPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OVERLAPPED, nullptr));
         if (in || GetTickCount() - start > timeoutMs) break;
         Sleep(20);
     }
-    if (in) out.Reset(CreateFileA(upPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    if (in)
+        out.Reset(CreateFileA(upPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr));
     writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!in || !out || !writeDone || !readDone) {
-        error = "cannot open the pipes " + PipePath(name, "-*") + " (error " + std::to_string(GetLastError()) + ")";
+        error = "cannot open the pipes " + PipePath(name, "-*") + " (error " +
+                std::to_string(GetLastError()) + ")";
         Close();
         return false;
     }
@@ -139,7 +153,8 @@ bool PipeTransport::ReadSome(HANDLE hStop) {
     overlapped.hEvent = readDone.Get();
     ResetEvent(readDone.Get());
     DWORD got = 0;
-    if (!ReadFile(in.Get(), buffer, sizeof buffer, &got, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+    if (!ReadFile(in.Get(), buffer, sizeof buffer, &got, &overlapped) &&
+        GetLastError() != ERROR_IO_PENDING) {
         return false;
     }
     HANDLE waits[2] = {readDone.Get(), hStop};

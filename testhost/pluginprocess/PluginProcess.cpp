@@ -21,7 +21,9 @@ HANDLE CreateKillOnCloseJob() {
 
 }  // namespace
 
-PluginProcess::~PluginProcess() { End(0); }
+PluginProcess::~PluginProcess() {
+    End(0);
+}
 
 std::string PluginProcess::HostPath() {
     char path[MAX_PATH] = {};
@@ -32,14 +34,16 @@ std::string PluginProcess::HostPath() {
     return folder + kHostFileName;
 }
 
-bool PluginProcess::Start(const std::string& exePath, const std::string& pipeName, std::string& error) {
+bool PluginProcess::Start(const std::string& exePath, const std::string& pipeName,
+                          std::string& error) {
     std::string commandLine = "\"" + exePath + "\" --pipe " + pipeName;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info)) {
-        error = "cannot start the plug-in process " + exePath + ": " + SystemMessage(GetLastError());
+    if (!CreateProcessA(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &info)) {
+        error =
+            "cannot start the plug-in process " + exePath + ": " + SystemMessage(GetLastError());
         return false;
     }
     // Without a job the process is still ended on every path testhost itself takes.

@@ -5,7 +5,6 @@
 
 #include "testhost/base/Owned.h"
 
-
 // The plug-in process as the browser keeps it: started suspended inside a job object that
 // ends it when testhost ends (however testhost ends), then resumed.
 class PluginProcess {

@@ -28,8 +28,8 @@ PluginProcessWatch::~PluginProcessWatch() {
 bool PluginProcessWatch::Start() {
     HANDLE hOwn = nullptr;
     if (process.Handle() == nullptr ||
-        !DuplicateHandle(GetCurrentProcess(), process.Handle(), GetCurrentProcess(), &hOwn, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
+        !DuplicateHandle(GetCurrentProcess(), process.Handle(), GetCurrentProcess(), &hOwn, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
         return false;
     }
     ownProcessHandle.Reset(hOwn);
@@ -87,12 +87,14 @@ void PluginProcessWatch::Conclude() {
         during = lastCallWaitedFor;
     }
     // A process the browser ended itself, after a fault at the pipe, is no end of its own.
-    if (WaitForSingleObject(ownProcessHandle.Get(), 0) != WAIT_OBJECT_0 || process.EndedByBrowser()) return;
+    if (WaitForSingleObject(ownProcessHandle.Get(), 0) != WAIT_OBJECT_0 || process.EndedByBrowser())
+        return;
     RecordEnded(during);
 }
 
 HWND PluginProcessWatch::FindPingWindow() const {
-    for (HWND hwnd = nullptr; (hwnd = FindWindowExA(HWND_MESSAGE, hwnd, kPingWindowClass, nullptr)) != nullptr;) {
+    for (HWND hwnd = nullptr;
+         (hwnd = FindWindowExA(HWND_MESSAGE, hwnd, kPingWindowClass, nullptr)) != nullptr;) {
         DWORD processId = 0;
         GetWindowThreadProcessId(hwnd, &processId);
         if (processId == process.Id()) return hwnd;
@@ -106,7 +108,8 @@ std::string PluginProcessWatch::OnTurn() {
     std::unique_lock<std::mutex> guard(lock);
     DWORD sinceTurn = now - lastTurnTick;
     lastTurnTick = now;
-    if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr) return std::string();
+    if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr)
+        return std::string();
     lastCallWaitedFor = call;
     if (sinceTurn > kPauseForgetsPingMs) ForgetPings();
     DWORD waited = pings.Waiting() ? now - pings.UnansweredSince(now) : 0;
@@ -117,7 +120,8 @@ std::string PluginProcessWatch::OnTurn() {
         guard.unlock();
         TerminateProcess(ownProcessHandle.Get(), kHungExitCode);
         WaitForSingleObject(ownProcessHandle.Get(), INFINITE);
-        return "plug-in hung: its main thread dispatched no message for " + std::to_string(waited) + " ms";
+        return "plug-in hung: its main thread dispatched no message for " + std::to_string(waited) +
+               " ms";
     }
     if (now - lastPingTick < kPingEveryMs || !pings.CanPost()) return std::string();
     if (hPingWindow == nullptr) hPingWindow = FindPingWindow();
@@ -138,7 +142,8 @@ void PluginProcessWatch::Answered(LPARAM answered) {
     longestPingWaitMs = std::max(longestPingWaitMs, ended.answeredTick - ended.postedTick);
 }
 
-LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam,
+                                                LPARAM lParam) {
     if (message == kPingAnswerMessage) {
         PluginProcessWatch* pWatch = MessageWindowOwner<PluginProcessWatch>(hwnd);
         if (pWatch != nullptr) pWatch->Answered(lParam);
@@ -148,17 +153,21 @@ LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM 
 }
 
 std::string DescribePluginProcessEnd(const PluginProcessEnd& end, int hangTimeoutSeconds) {
-    std::string during = end.during.empty() ? std::string(" outside any call") : " during " + end.during;
+    std::string during =
+        end.during.empty() ? std::string(" outside any call") : " during " + end.during;
     switch (end.kind) {
     case PluginProcessEnd::Kind::None:
         return std::string();
     case PluginProcessEnd::Kind::Hung:
-        return "plug-in hung" + during + ": its main thread dispatched no message for longer than " +
-               std::to_string(hangTimeoutSeconds) + " s (--hang-timeout); testhost ended the plug-in process";
+        return "plug-in hung" + during +
+               ": its main thread dispatched no message for longer than " +
+               std::to_string(hangTimeoutSeconds) +
+               " s (--hang-timeout); testhost ended the plug-in process";
     case PluginProcessEnd::Kind::Ended: {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(end.exitCode));
-        return "plug-in process ended with code " + std::to_string(end.exitCode) + " (" + hex + ")" + during;
+        return "plug-in process ended with code " + std::to_string(end.exitCode) + " (" + hex +
+               ")" + during;
     }
     }
     return std::string();

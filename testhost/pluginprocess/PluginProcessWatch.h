@@ -19,9 +19,9 @@ struct PluginProcessEnd {
         Ended,  // it ended by itself or from outside: a fault, or someone ended it
     };
     Kind kind = Kind::None;
-    DWORD tick = 0;       // when the browser noticed
-    DWORD exitCode = 0;   // Ended: the process's own exit code
-    std::string during;   // the call running then ("call 1 TestDlg"), empty for none
+    DWORD tick = 0;      // when the browser noticed
+    DWORD exitCode = 0;  // Ended: the process's own exit code
+    std::string during;  // the call running then ("call 1 TestDlg"), empty for none
 };
 
 // The browser's watch on the plug-in process during every wait for its answers (a WaitWatch
@@ -41,7 +41,8 @@ public:
     static const size_t kMostPingsWaiting = 16;
 
     // currentCall names the call running now ("call 1 TestDlg", empty for none).
-    PluginProcessWatch(const PluginProcess& process, DWORD hangTimeoutMs, std::function<std::string()> currentCall);
+    PluginProcessWatch(const PluginProcess& process, DWORD hangTimeoutMs,
+                       std::function<std::string()> currentCall);
     ~PluginProcessWatch();
     PluginProcessWatch(const PluginProcessWatch&) = delete;
     PluginProcessWatch& operator=(const PluginProcessWatch&) = delete;

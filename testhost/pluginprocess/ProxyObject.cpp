@@ -5,12 +5,18 @@
 
 namespace {
 
-ProxyObject* AsProxy(NPObject* pObject) { return static_cast<ProxyObject*>(pObject); }
+ProxyObject* AsProxy(NPObject* pObject) {
+    return static_cast<ProxyObject*>(pObject);
+}
 
 // A proxy whose bridge has ended answers nothing.
-bool Usable(NPObject* pObject) { return pObject != nullptr && AsProxy(pObject)->pBridge != nullptr; }
+bool Usable(NPObject* pObject) {
+    return pObject != nullptr && AsProxy(pObject)->pBridge != nullptr;
+}
 
-NPObject* Allocate(NPP, NPClass*) { return new ProxyObject(); }
+NPObject* Allocate(NPP, NPClass*) {
+    return new ProxyObject();
+}
 
 void Deallocate(NPObject* pObject) {
     ProxyObject* pProxy = AsProxy(pObject);
@@ -23,32 +29,36 @@ void Invalidate(NPObject* pObject) {
 }
 
 // The members that name one member of the object and carry nothing else.
-bool ForwardNamed(NPObject* pObject, wire::Operation operation, NPIdentifier name, NPVariant* result) {
-    return Usable(pObject) && AsProxy(pObject)->pBridge->Forward(AsProxy(pObject), operation,
-                                                                 [&](WireWriter& out) { WriteIdentifier(out, name); },
-                                                                 result);
+bool ForwardNamed(NPObject* pObject, wire::Operation operation, NPIdentifier name,
+                  NPVariant* result) {
+    return Usable(pObject) && AsProxy(pObject)->pBridge->Forward(
+                                  AsProxy(pObject), operation,
+                                  [&](WireWriter& out) { WriteIdentifier(out, name); }, result);
 }
 
 // The members that call the object with arguments: invoke (after the name), invokeDefault,
 // construct.
-bool ForwardCall(NPObject* pObject, wire::Operation operation, const NPIdentifier* pName, const NPVariant* args,
-                 uint32_t argCount, NPVariant* result) {
+bool ForwardCall(NPObject* pObject, wire::Operation operation, const NPIdentifier* pName,
+                 const NPVariant* args, uint32_t argCount, NPVariant* result) {
     if (!Usable(pObject)) return false;
     ObjectBridge& bridge = *AsProxy(pObject)->pBridge;
-    return bridge.Forward(AsProxy(pObject), operation,
-                          [&](WireWriter& out) {
-                              if (pName != nullptr) WriteIdentifier(out, *pName);
-                              out.U32(args != nullptr ? argCount : 0);
-                              for (uint32_t i = 0; args != nullptr && i < argCount; ++i) bridge.WriteVariant(out, args[i]);
-                          },
-                          result);
+    return bridge.Forward(
+        AsProxy(pObject), operation,
+        [&](WireWriter& out) {
+            if (pName != nullptr) WriteIdentifier(out, *pName);
+            out.U32(args != nullptr ? argCount : 0);
+            for (uint32_t i = 0; args != nullptr && i < argCount; ++i)
+                bridge.WriteVariant(out, args[i]);
+        },
+        result);
 }
 
 bool HasMethod(NPObject* pObject, NPIdentifier name) {
     return ForwardNamed(pObject, wire::Operation::HasMethod, name, nullptr);
 }
 
-bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+            NPVariant* result) {
     return ForwardCall(pObject, wire::Operation::Invoke, &name, args, argCount, result);
 }
 
@@ -67,12 +77,13 @@ bool GetProperty(NPObject* pObject, NPIdentifier name, NPVariant* result) {
 bool SetProperty(NPObject* pObject, NPIdentifier name, const NPVariant* value) {
     if (!Usable(pObject) || value == nullptr) return false;
     ObjectBridge& bridge = *AsProxy(pObject)->pBridge;
-    return bridge.Forward(AsProxy(pObject), wire::Operation::SetProperty,
-                          [&](WireWriter& out) {
-                              WriteIdentifier(out, name);
-                              bridge.WriteVariant(out, *value);
-                          },
-                          nullptr);
+    return bridge.Forward(
+        AsProxy(pObject), wire::Operation::SetProperty,
+        [&](WireWriter& out) {
+            WriteIdentifier(out, name);
+            bridge.WriteVariant(out, *value);
+        },
+        nullptr);
 }
 
 bool RemoveProperty(NPObject* pObject, NPIdentifier name) {
@@ -80,7 +91,8 @@ bool RemoveProperty(NPObject* pObject, NPIdentifier name) {
 }
 
 bool Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count) {
-    return Usable(pObject) && AsProxy(pObject)->pBridge->ForwardEnumerate(AsProxy(pObject), identifiers, count);
+    return Usable(pObject) &&
+           AsProxy(pObject)->pBridge->ForwardEnumerate(AsProxy(pObject), identifiers, count);
 }
 
 bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result) {
@@ -89,5 +101,16 @@ bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVa
 
 }  // namespace
 
-NPClass gProxyClass = {NP_CLASS_STRUCT_VERSION_CTOR, Allocate, Deallocate, Invalidate, HasMethod, Invoke,
-                       InvokeDefault, HasProperty, GetProperty, SetProperty, RemoveProperty, Enumerate, Construct};
+NPClass gProxyClass = {NP_CLASS_STRUCT_VERSION_CTOR,
+                       Allocate,
+                       Deallocate,
+                       Invalidate,
+                       HasMethod,
+                       Invoke,
+                       InvokeDefault,
+                       HasProperty,
+                       GetProperty,
+                       SetProperty,
+                       RemoveProperty,
+                       Enumerate,
+                       Construct};

@@ -22,7 +22,10 @@ bool IsObjectVariable(uint32_t variable) {
 }  // namespace
 
 RemotePlugin::RemotePlugin(RecordingBrowser& browserIn)
-    : browser(browserIn), runtime(browserIn), channel(transport, "the plug-in process"), bridge(runtime, channel) {
+    : browser(browserIn),
+      runtime(browserIn),
+      channel(transport, "the plug-in process"),
+      bridge(runtime, channel) {
     gRemotePlugin = this;
 }
 
@@ -31,14 +34,17 @@ RemotePlugin::~RemotePlugin() {
     if (gRemotePlugin == this) gRemotePlugin = nullptr;
 }
 
-RemotePlugin* RemotePlugin::Current() { return gRemotePlugin; }
+RemotePlugin* RemotePlugin::Current() {
+    return gRemotePlugin;
+}
 
 std::string RemotePlugin::Fault() const {
     if (!loadFault.empty() || quitAnswered) return loadFault;
     std::string fault = channel.Fault();
     if (fault.empty() || process.ExitCode() == STILL_ACTIVE) return fault;
     if (process.EndedByBrowser()) return fault + "; testhost ended the plug-in process";
-    return fault + "; the plug-in process had ended with code " + std::to_string(process.ExitCode());
+    return fault + "; the plug-in process had ended with code " +
+           std::to_string(process.ExitCode());
 }
 
 HWND RemotePlugin::PluginWindow(NPP npp) const {
@@ -47,7 +53,9 @@ HWND RemotePlugin::PluginWindow(NPP npp) const {
     return found != instances.end() ? found->second.hPluginWindow : nullptr;
 }
 
-ObjectLedger RemotePlugin::BrowserLedger() const { return LedgerOf(browser, &bridge); }
+ObjectLedger RemotePlugin::BrowserLedger() const {
+    return LedgerOf(browser, &bridge);
+}
 
 NPP RemotePlugin::FindNpp(uint32_t id) const {
     auto found = instances.find(id);
@@ -68,7 +76,8 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
     std::string pipeName = PipeTransport::UniqueName();
     std::string exePath = hostPath.empty() ? PluginProcess::HostPath() : hostPath;
     if (!transport.Listen(pipeName, loadFault) || !process.Start(exePath, pipeName, loadFault) ||
-        !transport.AwaitPeer(process.Handle(), kConnectTimeoutMs, loadFault) || !channel.Start(*this, loadFault)) {
+        !transport.AwaitPeer(process.Handle(), kConnectTimeoutMs, loadFault) ||
+        !channel.Start(*this, loadFault)) {
         error = loadFault;
         Abandon();
         return false;
@@ -85,7 +94,8 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
     bool loaded = in.Bool();
     std::string reason = in.String();
     if (!in.Ok() || !loaded) {
-        loadFault = in.Ok() ? "the plug-in process: " + reason : "a malformed answer to loading the plug-in came";
+        loadFault = in.Ok() ? "the plug-in process: " + reason
+                            : "a malformed answer to loading the plug-in came";
         error = loadFault;
         Unload();  // the process answers, so it is asked to end
         return false;
@@ -173,14 +183,17 @@ NPError RemotePlugin::AskForError(Operation operation, const WireWriter& body) {
 
 // --- The plug-in's callbacks, across the pipe ------------------------------------------------
 
-NPError RemotePlugin::New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[], char* argv[],
-                          NPSavedData*) {
+NPError RemotePlugin::New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[],
+                          char* argv[], NPSavedData*) {
     RemotePlugin* pSelf = Current();
     if (pSelf == nullptr || npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     uint32_t id = ++pSelf->nextInstance;
     pSelf->instances[id].npp = npp;
     WireWriter body;
-    body.U32(id).String(type != nullptr ? type : "").U16(mode).U16(static_cast<uint16_t>(argc > 0 ? argc : 0));
+    body.U32(id)
+        .String(type != nullptr ? type : "")
+        .U16(mode)
+        .U16(static_cast<uint16_t>(argc > 0 ? argc : 0));
     for (int16_t i = 0; i < argc; ++i) {
         body.String(argn != nullptr && argn[i] != nullptr ? argn[i] : "");
         body.String(argv != nullptr && argv[i] != nullptr ? argv[i] : "");
@@ -208,8 +221,16 @@ NPError RemotePlugin::SetWindow(NPP npp, NPWindow* window) {
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
     if (window == nullptr) return NPERR_GENERIC_ERROR;
     WireWriter body;
-    body.U32(id).Handle(window->window).I32(window->x).I32(window->y).U32(window->width).U32(window->height);
-    body.U16(window->clipRect.top).U16(window->clipRect.left).U16(window->clipRect.bottom).U16(window->clipRect.right);
+    body.U32(id)
+        .Handle(window->window)
+        .I32(window->x)
+        .I32(window->y)
+        .U32(window->width)
+        .U32(window->height);
+    body.U16(window->clipRect.top)
+        .U16(window->clipRect.left)
+        .U16(window->clipRect.bottom)
+        .U16(window->clipRect.right);
     body.U32(static_cast<uint32_t>(window->type));
     std::string reply;
     if (!pSelf->Ask(Operation::SetWindow, body, reply)) return NPERR_GENERIC_ERROR;
@@ -250,7 +271,8 @@ NPError RemotePlugin::GetValue(NPP npp, NPPVariable variable, void* value) {
 // --- The plug-in's calls into the browser ---------------------------------------------------
 
 bool RemotePlugin::ServeRequest(Operation operation, WireReader& body, WireWriter& reply) {
-    if (ObjectBridge::IsObjectOperation(operation)) return bridge.ServeRequest(operation, body, reply);
+    if (ObjectBridge::IsObjectOperation(operation))
+        return bridge.ServeRequest(operation, body, reply);
     if (pBrowserFuncs == nullptr) return false;
     switch (operation) {
     case Operation::GetBrowserValue:
@@ -335,7 +357,8 @@ bool RemotePlugin::ServePost(Operation operation, WireReader& body) {
         NPObject* pObject = bridge.ReadObject(body, ok);
         std::string message = body.String();
         bool wellFormed = ok && body.AtEnd();
-        if (wellFormed && pBrowserFuncs != nullptr) pBrowserFuncs->setexception(pObject, message.c_str());
+        if (wellFormed && pBrowserFuncs != nullptr)
+            pBrowserFuncs->setexception(pObject, message.c_str());
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
         return wellFormed;
     }

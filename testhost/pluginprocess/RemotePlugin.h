@@ -38,7 +38,8 @@ public:
     RemotePlugin& operator=(const RemotePlugin&) = delete;
 
     // Starts hostPath (PluginProcess::HostPath() by default) and loads the library there.
-    bool Load(const std::string& path, std::string& error, const std::string& hostPath = std::string());
+    bool Load(const std::string& path, std::string& error,
+              const std::string& hostPath = std::string());
     bool Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error);
     // NP_Shutdown (once started), the plug-in process's ledger, and the process's end.
     void Unload();
@@ -72,8 +73,8 @@ private:
     };
 
     static RemotePlugin* Current();
-    static NPError New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[], char* argv[],
-                       NPSavedData* saved);
+    static NPError New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[],
+                       char* argv[], NPSavedData* saved);
     static NPError Destroy(NPP npp, NPSavedData** save);
     static NPError SetWindow(NPP npp, NPWindow* window);
     static NPError GetValue(NPP npp, NPPVariable variable, void* value);

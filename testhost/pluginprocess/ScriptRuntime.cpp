@@ -4,14 +4,26 @@
 
 RecordingRuntime::RecordingRuntime(RecordingBrowser& browserIn) : browser(browserIn) {}
 
-NPObject* RecordingRuntime::CreateObject(NPClass* pClass) { return browser.CreateObject(nullptr, pClass); }
+NPObject* RecordingRuntime::CreateObject(NPClass* pClass) {
+    return browser.CreateObject(nullptr, pClass);
+}
 
-void RecordingRuntime::RetainObject(NPObject* pObject) { browser.RetainObject(pObject); }
+void RecordingRuntime::RetainObject(NPObject* pObject) {
+    browser.RetainObject(pObject);
+}
 
-void RecordingRuntime::ReleaseObject(NPObject* pObject) { browser.ReleaseObject(pObject); }
+void RecordingRuntime::ReleaseObject(NPObject* pObject) {
+    browser.ReleaseObject(pObject);
+}
 
-void* RecordingRuntime::Allocate(uint32_t size) { return browser.Table()->memalloc(size); }
+void* RecordingRuntime::Allocate(uint32_t size) {
+    return browser.Table()->memalloc(size);
+}
 
-void RecordingRuntime::Free(void* pBlock) { browser.Table()->memfree(pBlock); }
+void RecordingRuntime::Free(void* pBlock) {
+    browser.Table()->memfree(pBlock);
+}
 
-void RecordingRuntime::ReleaseVariantValue(NPVariant* pVariant) { browser.ReleaseVariantValue(pVariant); }
+void RecordingRuntime::ReleaseVariantValue(NPVariant* pVariant) {
+    browser.ReleaseVariantValue(pVariant);
+}

@@ -105,8 +105,9 @@ enum class Operation : uint16_t {
     Evaluate = 44,         // instance, object, string script -> bool, variant
     Output = 45,           // Post: string, bytes the plug-in process wrote to its stdout
     DialogShown = 46,      // Signal: u64 window, u32 tick
-    DialogClosed = 47,     // Signal: u64 window, u32 tick, u32 OwnerAtClose (0 unknown, 1 enabled, 2 disabled)
-    PressTarget = 48,      // Signal: u64 window, i32 hit-test code, string class name
+    DialogClosed =
+        47,  // Signal: u64 window, u32 tick, u32 OwnerAtClose (0 unknown, 1 enabled, 2 disabled)
+    PressTarget = 48,  // Signal: u64 window, i32 hit-test code, string class name
 };
 
 // A Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object,

@@ -2,13 +2,34 @@
 
 #include <cstring>
 
-WireWriter& WireWriter::U8(uint8_t value) { Fixed(value, 1); return *this; }
-WireWriter& WireWriter::U16(uint16_t value) { Fixed(value, 2); return *this; }
-WireWriter& WireWriter::U32(uint32_t value) { Fixed(value, 4); return *this; }
-WireWriter& WireWriter::I16(int16_t value) { Fixed(static_cast<uint16_t>(value), 2); return *this; }
-WireWriter& WireWriter::I32(int32_t value) { Fixed(static_cast<uint32_t>(value), 4); return *this; }
-WireWriter& WireWriter::U64(uint64_t value) { Fixed(value, 8); return *this; }
-WireWriter& WireWriter::Bool(bool value) { Fixed(value ? 1 : 0, 1); return *this; }
+WireWriter& WireWriter::U8(uint8_t value) {
+    Fixed(value, 1);
+    return *this;
+}
+WireWriter& WireWriter::U16(uint16_t value) {
+    Fixed(value, 2);
+    return *this;
+}
+WireWriter& WireWriter::U32(uint32_t value) {
+    Fixed(value, 4);
+    return *this;
+}
+WireWriter& WireWriter::I16(int16_t value) {
+    Fixed(static_cast<uint16_t>(value), 2);
+    return *this;
+}
+WireWriter& WireWriter::I32(int32_t value) {
+    Fixed(static_cast<uint32_t>(value), 4);
+    return *this;
+}
+WireWriter& WireWriter::U64(uint64_t value) {
+    Fixed(value, 8);
+    return *this;
+}
+WireWriter& WireWriter::Bool(bool value) {
+    Fixed(value ? 1 : 0, 1);
+    return *this;
+}
 
 WireWriter& WireWriter::F64(double value) {
     uint64_t bits = 0;
@@ -35,7 +56,8 @@ void WireWriter::Fixed(uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-WireReader::WireReader(const std::string& dataIn, size_t offsetIn) : data(dataIn), offset(offsetIn) {}
+WireReader::WireReader(const std::string& dataIn, size_t offsetIn)
+    : data(dataIn), offset(offsetIn) {}
 
 uint64_t WireReader::Fixed(int bytes) {
     if (!ok || data.size() - offset < static_cast<size_t>(bytes)) {
@@ -43,18 +65,33 @@ uint64_t WireReader::Fixed(int bytes) {
         return 0;
     }
     uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(static_cast<uint8_t>(data[offset + i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint64_t>(static_cast<uint8_t>(data[offset + i])) << (8 * i);
     offset += bytes;
     return value;
 }
 
-uint8_t WireReader::U8() { return static_cast<uint8_t>(Fixed(1)); }
-uint16_t WireReader::U16() { return static_cast<uint16_t>(Fixed(2)); }
-uint32_t WireReader::U32() { return static_cast<uint32_t>(Fixed(4)); }
-int16_t WireReader::I16() { return static_cast<int16_t>(Fixed(2)); }
-int32_t WireReader::I32() { return static_cast<int32_t>(static_cast<uint32_t>(Fixed(4))); }
-uint64_t WireReader::U64() { return Fixed(8); }
-bool WireReader::Bool() { return Fixed(1) != 0; }
+uint8_t WireReader::U8() {
+    return static_cast<uint8_t>(Fixed(1));
+}
+uint16_t WireReader::U16() {
+    return static_cast<uint16_t>(Fixed(2));
+}
+uint32_t WireReader::U32() {
+    return static_cast<uint32_t>(Fixed(4));
+}
+int16_t WireReader::I16() {
+    return static_cast<int16_t>(Fixed(2));
+}
+int32_t WireReader::I32() {
+    return static_cast<int32_t>(static_cast<uint32_t>(Fixed(4)));
+}
+uint64_t WireReader::U64() {
+    return Fixed(8);
+}
+bool WireReader::Bool() {
+    return Fixed(1) != 0;
+}
 
 double WireReader::F64() {
     uint64_t bits = Fixed(8);
@@ -74,7 +111,9 @@ std::string WireReader::String() {
     return value;
 }
 
-void* WireReader::Handle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(U64())); }
+void* WireReader::Handle() {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(U64()));
+}
 
 std::string EncodeFrame(const Frame& frame) {
     WireWriter header;

@@ -17,7 +17,7 @@ public:
     WireWriter& Bool(bool value);
     WireWriter& String(const std::string& value);
     WireWriter& Bytes(const char* pBytes, uint32_t count);  // as a string
-    WireWriter& Handle(const void* handle);                   // a window handle as u64
+    WireWriter& Handle(const void* handle);                 // a window handle as u64
 
     const std::string& Data() const { return data; }
 

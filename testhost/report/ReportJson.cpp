@@ -9,14 +9,20 @@
 
 namespace {
 
-long long Since(DWORD start, DWORD tick) { return tick == 0 ? -1 : static_cast<long>(tick - start); }
+long long Since(DWORD start, DWORD tick) {
+    return tick == 0 ? -1 : static_cast<long>(tick - start);
+}
 
 const char* StepKindName(StepKind kind) {
     switch (kind) {
-    case StepKind::Call: return "call";
-    case StepKind::CallDefault: return "call-default";
-    case StepKind::HasMethod: return "has-method";
-    case StepKind::New: return "new";
+    case StepKind::Call:
+        return "call";
+    case StepKind::CallDefault:
+        return "call-default";
+    case StepKind::HasMethod:
+        return "has-method";
+    case StepKind::New:
+        return "new";
     }
     return "?";
 }
@@ -39,18 +45,29 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
     json.Name("calls").BeginArray();
     for (const CallRecord& call : run.observed.calls) {
         json.BeginObject()
-            .Name("number").Number(call.number)
-            .Name("method").String(call.method)
-            .Name("outer").Number(call.outer)
-            .Name("foreground").String(NameWindow(call.foreground, run.windows, dialogs))
-            .Name("returned").Bool(call.returned)
-            .Name("result").Bool(call.result)
-            .Name("resultVariant").String(call.resultText)
-            .Name("startMs").Number(Since(run.startTick, call.startTick))
-            .Name("durationMs").Number(call.returned ? static_cast<long>(call.endTick - call.startTick) : -1);
+            .Name("number")
+            .Number(call.number)
+            .Name("method")
+            .String(call.method)
+            .Name("outer")
+            .Number(call.outer)
+            .Name("foreground")
+            .String(NameWindow(call.foreground, run.windows, dialogs))
+            .Name("returned")
+            .Bool(call.returned)
+            .Name("result")
+            .Bool(call.result)
+            .Name("resultVariant")
+            .String(call.resultText)
+            .Name("startMs")
+            .Number(Since(run.startTick, call.startTick))
+            .Name("durationMs")
+            .Number(call.returned ? static_cast<long>(call.endTick - call.startTick) : -1);
         Stall stall = CallStall(run, call);
-        json.Name("stallLongestMs").Number(stall.longestMs)
-            .Name("stallTotalMs").Number(stall.totalMs)
+        json.Name("stallLongestMs")
+            .Number(stall.longestMs)
+            .Name("stallTotalMs")
+            .Number(stall.totalMs)
             .EndObject();
     }
     json.EndArray();
@@ -60,28 +77,48 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     json.Name("dialogs").BeginArray();
     for (const DialogRecord& dialog : dialogs) {
-        bool ownerAsExpected = dialog.call != 0 && dialog.owner == run.observed.calls[dialog.call - 1].foreground;
+        bool ownerAsExpected =
+            dialog.call != 0 && dialog.owner == run.observed.calls[dialog.call - 1].foreground;
         json.BeginObject()
-            .Name("call").Number(dialog.call)
-            .Name("template").Number(dialog.templateId)
-            .Name("owner").String(NameWindow(dialog.owner, run.windows, dialogs))
-            .Name("ownerAsExpected").Bool(ownerAsExpected)
-            .Name("process").String(ProcessKey(run, dialog.process))
-            .Name("ownerProcess").String(ProcessKey(run, dialog.ownerProcess))
-            .Name("ownerDisabledWhileOpen").Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
-            .Name("ownerEnabledAfterClose").Bool(dialog.closedTick != 0 && dialog.ownerEnabledAfterClose)
-            .Name("rect").Rect(dialog.rect)
-            .Name("shownMs").Number(Since(run.startTick, dialog.shownTick))
-            .Name("closedMs").Number(Since(run.startTick, dialog.closedTick))
-            .Name("openMs").Number(dialog.closedTick != 0 ? static_cast<long>(dialog.closedTick - dialog.shownTick) : -1);
+            .Name("call")
+            .Number(dialog.call)
+            .Name("template")
+            .Number(dialog.templateId)
+            .Name("owner")
+            .String(NameWindow(dialog.owner, run.windows, dialogs))
+            .Name("ownerAsExpected")
+            .Bool(ownerAsExpected)
+            .Name("process")
+            .String(ProcessKey(run, dialog.process))
+            .Name("ownerProcess")
+            .String(ProcessKey(run, dialog.ownerProcess))
+            .Name("ownerDisabledWhileOpen")
+            .Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
+            .Name("ownerEnabledAfterClose")
+            .Bool(dialog.closedTick != 0 && dialog.ownerEnabledAfterClose)
+            .Name("rect")
+            .Rect(dialog.rect)
+            .Name("shownMs")
+            .Number(Since(run.startTick, dialog.shownTick))
+            .Name("closedMs")
+            .Number(Since(run.startTick, dialog.closedTick))
+            .Name("openMs")
+            .Number(dialog.closedTick != 0 ? static_cast<long>(dialog.closedTick - dialog.shownTick)
+                                           : -1);
         if (dialog.answer != 0) {
-            json.Name("answer").String(AnswerName(dialog.answer)).Name("answeredMs").Number(Since(run.startTick, dialog.answeredTick));
+            json.Name("answer")
+                .String(AnswerName(dialog.answer))
+                .Name("answeredMs")
+                .Number(Since(run.startTick, dialog.answeredTick));
         } else {
             json.Name("answer").Null();
         }
-        json.Name("afterInjection").Bool(dialog.injectionAwaited)
-            .Name("closedByFallback").Bool(dialog.closedByFallback)
-            .Name("goneWithProcess").Bool(dialog.goneWithProcess)
+        json.Name("afterInjection")
+            .Bool(dialog.injectionAwaited)
+            .Name("closedByFallback")
+            .Bool(dialog.closedByFallback)
+            .Name("goneWithProcess")
+            .Bool(dialog.goneWithProcess)
             .EndObject();
     }
     json.EndArray();
@@ -92,39 +129,66 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
     json.Name("injections").BeginArray();
     for (const InjectionRecord& injection : run.observed.injections) {
         json.BeginObject()
-            .Name("call").Number(injection.call)
-            .Name("dialog").String(NameWindow(injection.dialog, run.windows, dialogs))
-            .Name("owner").String(NameWindow(injection.owner, run.windows, dialogs))
-            .Name("desktopRect").Rect(injection.desktopRect)
-            .Name("dialogRect").Rect(injection.dialogRect)
-            .Name("ownerRect").Rect(injection.ownerRect)
-            .Name("events").BeginArray();
+            .Name("call")
+            .Number(injection.call)
+            .Name("dialog")
+            .String(NameWindow(injection.dialog, run.windows, dialogs))
+            .Name("owner")
+            .String(NameWindow(injection.owner, run.windows, dialogs))
+            .Name("desktopRect")
+            .Rect(injection.desktopRect)
+            .Name("dialogRect")
+            .Rect(injection.dialogRect)
+            .Name("ownerRect")
+            .Rect(injection.ownerRect)
+            .Name("events")
+            .BeginArray();
         for (const InjectedEvent& event : injection.events) {
             json.BeginObject()
-                .Name("event").String(EventKindName(event.message))
-                .Name("x").Number(event.pt.x)
-                .Name("y").Number(event.pt.y)
-                .Name("ms").Number(Since(run.startTick, event.tick))
+                .Name("event")
+                .String(EventKindName(event.message))
+                .Name("x")
+                .Number(event.pt.x)
+                .Name("y")
+                .Number(event.pt.y)
+                .Name("ms")
+                .Number(Since(run.startTick, event.tick))
                 .EndObject();
         }
         json.EndArray();
         if (!injection.events.empty()) {
-            ClickRuleWorking rule = WorkClickRule(injection.desktopRect, injection.dialogRect, injection.ownerRect);
-            json.Name("clickRule").BeginObject()
-                .Name("dialogRect").Rect(rule.dialogRect)
-                .Name("ownerRect").Rect(rule.ownerRect)
-                .Name("x").String(rule.xFromLefts ? "lefts" : "rights")
-                .Name("y").String(rule.yFromBottoms ? "bottoms" : "tops")
-                .Name("clampingMoved").Bool(rule.clampingMoved)
+            ClickRuleWorking rule =
+                WorkClickRule(injection.desktopRect, injection.dialogRect, injection.ownerRect);
+            json.Name("clickRule")
+                .BeginObject()
+                .Name("dialogRect")
+                .Rect(rule.dialogRect)
+                .Name("ownerRect")
+                .Rect(rule.ownerRect)
+                .Name("x")
+                .String(rule.xFromLefts ? "lefts" : "rights")
+                .Name("y")
+                .String(rule.yFromBottoms ? "bottoms" : "tops")
+                .Name("clampingMoved")
+                .Bool(rule.clampingMoved)
                 .EndObject();
-            json.Name("clickPoint").Point(injection.events.front().pt)
-                .Name("rulePoint").Point(rule.point)
-                .Name("backTo").Point(injection.events.back().pt)
-                .Name("dialogCentre").Point(RuleCentrePoint(injection.desktopRect, injection.dialogRect));
+            json.Name("clickPoint")
+                .Point(injection.events.front().pt)
+                .Name("rulePoint")
+                .Point(rule.point)
+                .Name("backTo")
+                .Point(injection.events.back().pt)
+                .Name("dialogCentre")
+                .Point(RuleCentrePoint(injection.desktopRect, injection.dialogRect));
         }
-        json.Name("pressReached").String(NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass))
-            .Name("pressHitTest").Number(injection.pressHitTest)
-            .Name("windowAtPress").String(NameWindow(injection.windowAtPress, run.windows, dialogs, injection.windowAtPressClass))
+        json.Name("pressReached")
+            .String(
+                NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass))
+            .Name("pressHitTest")
+            .Number(injection.pressHitTest)
+            .Name("windowAtPress")
+            .String(NameWindow(injection.windowAtPress, run.windows, dialogs,
+                               injection.windowAtPressClass))
             .Name("ownerReceivedClickWhileDisabled")
             .Bool(injection.pressTarget != nullptr && injection.pressTarget == injection.owner &&
                   injection.pressHitTest == HTERROR)
@@ -142,18 +206,29 @@ void WriteTimings(JsonWriter& json, const RunRecord& run) {
         const DialogRecord* pFirst = DialogOf(run.observed, call.number, kFirstDialog);
         const DialogRecord* pSecond = DialogOf(run.observed, call.number, kAutoClickDialog);
         if (pFirst == nullptr && pSecond == nullptr) continue;
-        const InjectionRecord* pInjection = pSecond != nullptr ? InjectionOf(run.observed, pSecond->hwnd) : nullptr;
-        DWORD injected = pInjection != nullptr && !pInjection->events.empty() ? pInjection->events.front().tick : 0;
+        const InjectionRecord* pInjection =
+            pSecond != nullptr ? InjectionOf(run.observed, pSecond->hwnd) : nullptr;
+        DWORD injected = pInjection != nullptr && !pInjection->events.empty()
+                             ? pInjection->events.front().tick
+                             : 0;
         auto span = [](DWORD from, DWORD to) -> long long {
             return from != 0 && to != 0 ? static_cast<long>(to - from) : -1;
         };
         json.BeginObject()
-            .Name("call").Number(call.number)
-            .Name("dialog102OpenMs").Number(pFirst != nullptr ? span(pFirst->shownTick, pFirst->closedTick) : -1)
-            .Name("pauseMs").Number(pFirst != nullptr && pSecond != nullptr ? span(pFirst->closedTick, pSecond->shownTick) : -1)
-            .Name("dialog103ToInjectionMs").Number(pSecond != nullptr ? span(pSecond->shownTick, injected) : -1)
-            .Name("injectionToCloseMs").Number(pSecond != nullptr ? span(injected, pSecond->closedTick) : -1)
-            .Name("callMs").Number(call.returned ? span(call.startTick, call.endTick) : -1)
+            .Name("call")
+            .Number(call.number)
+            .Name("dialog102OpenMs")
+            .Number(pFirst != nullptr ? span(pFirst->shownTick, pFirst->closedTick) : -1)
+            .Name("pauseMs")
+            .Number(pFirst != nullptr && pSecond != nullptr
+                        ? span(pFirst->closedTick, pSecond->shownTick)
+                        : -1)
+            .Name("dialog103ToInjectionMs")
+            .Number(pSecond != nullptr ? span(pSecond->shownTick, injected) : -1)
+            .Name("injectionToCloseMs")
+            .Number(pSecond != nullptr ? span(injected, pSecond->closedTick) : -1)
+            .Name("callMs")
+            .Number(call.returned ? span(call.startTick, call.endTick) : -1)
             .EndObject();
     }
     json.EndArray();
@@ -161,12 +236,18 @@ void WriteTimings(JsonWriter& json, const RunRecord& run) {
 
 void WriteLedger(JsonWriter& json, const ObjectLedger& ledger) {
     json.BeginObject()
-        .Name("liveObjects").Number(ledger.liveObjects)
-        .Name("stubs").Number(ledger.stubs)
-        .Name("proxies").Number(ledger.proxies)
-        .Name("strayReferences").Number(ledger.strayReferences)
-        .Name("outstandingBlocks").Number(ledger.outstandingBlocks)
-        .Name("badFrees").Number(ledger.badFrees)
+        .Name("liveObjects")
+        .Number(ledger.liveObjects)
+        .Name("stubs")
+        .Number(ledger.stubs)
+        .Name("proxies")
+        .Number(ledger.proxies)
+        .Name("strayReferences")
+        .Number(ledger.strayReferences)
+        .Name("outstandingBlocks")
+        .Number(ledger.outstandingBlocks)
+        .Name("badFrees")
+        .Number(ledger.badFrees)
         .EndObject();
 }
 
@@ -193,13 +274,20 @@ void WriteLedgers(JsonWriter& json, const RunRecord& run) {
 // its pings and its end ("none", "hung" or "ended").
 void WriteSurvival(JsonWriter& json, const RunRecord& run) {
     Stall after = AfterCallsStall(run);
-    json.Name("probePeriodMs").Number(ThreadProbe::kProbePeriodMs)
-        .Name("afterCalls").BeginObject()
-        .Name("probesAnswered").Number(run.probesAnsweredAfterCalls)
-        .Name("answering").Bool(AnsweredAfterCalls(run))
-        .Name("durationMs").Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))
-        .Name("stallLongestMs").Number(after.longestMs)
-        .Name("stallTotalMs").Number(after.totalMs)
+    json.Name("probePeriodMs")
+        .Number(ThreadProbe::kProbePeriodMs)
+        .Name("afterCalls")
+        .BeginObject()
+        .Name("probesAnswered")
+        .Number(run.probesAnsweredAfterCalls)
+        .Name("answering")
+        .Bool(AnsweredAfterCalls(run))
+        .Name("durationMs")
+        .Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))
+        .Name("stallLongestMs")
+        .Number(after.longestMs)
+        .Name("stallTotalMs")
+        .Number(after.totalMs)
         .EndObject();
     json.Name("hangTimeoutS").Number(run.hangTimeoutSeconds);
     if (run.processModel != ProcessModel::Out) {
@@ -210,15 +298,25 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
     const char* kind = end.kind == PluginProcessEnd::Kind::Hung    ? "hung"
                        : end.kind == PluginProcessEnd::Kind::Ended ? "ended"
                                                                    : "none";
-    json.Name("pluginProcessWatch").BeginObject()
-        .Name("pingEveryMs").Number(PluginProcessWatch::kPingEveryMs)
-        .Name("longestPingWaitMs").Number(run.longestPingWaitMs)
-        .Name("end").String(kind)
-        .Name("exitCode").Number(end.kind == PluginProcessEnd::Kind::Ended ? static_cast<long long>(end.exitCode) : -1)
-        .Name("during").String(end.during)
-        .Name("noticedMs").Number(end.kind != PluginProcessEnd::Kind::None ? Since(run.startTick, end.tick) : -1)
-        .Name("dialogsGoneWithIt").Bool(run.dialogsGoneWithProcess)
-        .Name("browserEnabledAfterwards").Bool(run.browserEnabledAfterEnd)
+    json.Name("pluginProcessWatch")
+        .BeginObject()
+        .Name("pingEveryMs")
+        .Number(PluginProcessWatch::kPingEveryMs)
+        .Name("longestPingWaitMs")
+        .Number(run.longestPingWaitMs)
+        .Name("end")
+        .String(kind)
+        .Name("exitCode")
+        .Number(end.kind == PluginProcessEnd::Kind::Ended ? static_cast<long long>(end.exitCode)
+                                                          : -1)
+        .Name("during")
+        .String(end.during)
+        .Name("noticedMs")
+        .Number(end.kind != PluginProcessEnd::Kind::None ? Since(run.startTick, end.tick) : -1)
+        .Name("dialogsGoneWithIt")
+        .Bool(run.dialogsGoneWithProcess)
+        .Name("browserEnabledAfterwards")
+        .Bool(run.browserEnabledAfterEnd)
         .EndObject();
 }
 
@@ -229,9 +327,12 @@ std::string NotRunJson(const std::string& reason, int status) {
     const char* what = status == kExitNotRun ? "not run: " : "the plug-in misbehaved: ";
     JsonWriter json;
     json.BeginObject()
-        .Name("problems").Strings({})
-        .Name("result").String(what + reason)
-        .Name("exitStatus").Number(status)
+        .Name("problems")
+        .Strings({})
+        .Name("result")
+        .String(what + reason)
+        .Name("exitStatus")
+        .Number(status)
         .EndObject();
     return json.Text() + "\n";
 }
@@ -239,26 +340,42 @@ std::string NotRunJson(const std::string& reason, int status) {
 std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
     JsonWriter json;
     json.BeginObject()
-        .Name("plugin").BeginObject()
-        .Name("file").String(run.plugin.fileName)
-        .Name("path").String(run.plugin.path)
-        .Name("type").String(run.plugin.entry.type)
-        .Name("extents").String(run.plugin.entry.extents)
-        .Name("openName").String(run.plugin.entry.openName)
+        .Name("plugin")
+        .BeginObject()
+        .Name("file")
+        .String(run.plugin.fileName)
+        .Name("path")
+        .String(run.plugin.path)
+        .Name("type")
+        .String(run.plugin.entry.type)
+        .Name("extents")
+        .String(run.plugin.entry.extents)
+        .Name("openName")
+        .String(run.plugin.entry.openName)
         .EndObject()
-        .Name("host").String(run.hostArch)
-        .Name("answers").String(run.answers.manual ? std::string("manual")
-                                                   : std::string(AnswerName(run.answers.first)) + "," +
-                                                         AnswerName(run.answers.second))
-        .Name("reenter").Bool(run.reenter)
-        .Name("processModel").String(run.processModel == ProcessModel::Out ? "out" : "in")
-        .Name("processes").BeginObject()
-        .Name("browser").Number(run.browserProcess)
-        .Name("plugin").Number(run.pluginProcess)
+        .Name("host")
+        .String(run.hostArch)
+        .Name("answers")
+        .String(run.answers.manual ? std::string("manual")
+                                   : std::string(AnswerName(run.answers.first)) + "," +
+                                         AnswerName(run.answers.second))
+        .Name("reenter")
+        .Bool(run.reenter)
+        .Name("processModel")
+        .String(run.processModel == ProcessModel::Out ? "out" : "in")
+        .Name("processes")
+        .BeginObject()
+        .Name("browser")
+        .Number(run.browserProcess)
+        .Name("plugin")
+        .Number(run.pluginProcess)
         .EndObject()
-        .Name("trace").Strings(TraceLines(run.trace))
-        .Name("traceText").String(run.trace)
-        .Name("log").Strings(run.logLines);
+        .Name("trace")
+        .Strings(TraceLines(run.trace))
+        .Name("traceText")
+        .String(run.trace)
+        .Name("log")
+        .Strings(run.logLines);
     WriteSteps(json, run);
     WriteCalls(json, run);
     WriteDialogs(json, run);
@@ -266,16 +383,25 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
     WriteTimings(json, run);
     WriteLedgers(json, run);
     WriteSurvival(json, run);
-    json.Name("screenRect").Rect(run.screenRect)
-        .Name("browserRect").Rect(run.browserRect)
-        .Name("pluginRect").Rect(run.pluginRect)
-        .Name("problems").Strings(problems)
-        .Name("logUnwritable").String(run.logUnwritable)
-        .Name("outputFailures").Strings(run.observed.outputFailures)
-        .Name("interrupted").Bool(run.interrupted);
+    json.Name("screenRect")
+        .Rect(run.screenRect)
+        .Name("browserRect")
+        .Rect(run.browserRect)
+        .Name("pluginRect")
+        .Rect(run.pluginRect)
+        .Name("problems")
+        .Strings(problems)
+        .Name("logUnwritable")
+        .String(run.logUnwritable)
+        .Name("outputFailures")
+        .Strings(run.observed.outputFailures)
+        .Name("interrupted")
+        .Bool(run.interrupted);
     Verdict verdict = JudgeRun(run, problems);
-    json.Name("result").String(verdict.result)
-        .Name("exitStatus").Number(verdict.exitStatus)
+    json.Name("result")
+        .String(verdict.result)
+        .Name("exitStatus")
+        .Number(verdict.exitStatus)
         .EndObject();
     return json.Text() + "\n";
 }

@@ -15,16 +15,21 @@ const DWORD kReentryRetryMs = 100;
 
 std::string StepName(const ScriptStep& step) {
     switch (step.kind) {
-    case StepKind::Call: return "call " + step.name;
-    case StepKind::CallDefault: return "call-default";
-    case StepKind::HasMethod: return "has-method " + step.name;
-    case StepKind::New: return "new";
+    case StepKind::Call:
+        return "call " + step.name;
+    case StepKind::CallDefault:
+        return "call-default";
+    case StepKind::HasMethod:
+        return "has-method " + step.name;
+    case StepKind::New:
+        return "new";
     }
     return std::string();
 }
 
-ScriptSteps::ScriptSteps(RecordingBrowser& browserIn, NPObject* pScriptableIn, Observations& observationsIn,
-                         DialogNotes& notesIn, BrowserWindow& windowIn, bool reenterIn)
+ScriptSteps::ScriptSteps(RecordingBrowser& browserIn, NPObject* pScriptableIn,
+                         Observations& observationsIn, DialogNotes& notesIn,
+                         BrowserWindow& windowIn, bool reenterIn)
     : browser(browserIn),
       pScriptable(pScriptableIn),
       observations(observationsIn),
@@ -81,7 +86,8 @@ StepRecord ScriptSteps::CallMethod(const ScriptStep& step, bool byTimer) {
     bool startsReentry = reenter && !reentryStarted && step.name == kDialogTestMethod;
     int outerCall = observations.InnermostCall();
     record.call = observations.BeginCall(step.name, GetForegroundWindow());
-    if (byTimer) observations.SetNestedCallAwaited(false);  // only now that the nested call is innermost
+    if (byTimer)
+        observations.SetNestedCallAwaited(false);  // only now that the nested call is innermost
     notes.CallsChanged();
     if (startsReentry) {
         reentryStarted = true;
@@ -121,7 +127,8 @@ void ScriptSteps::CallFromTimer() {
 
 void ScriptSteps::Print(const StepRecord& record, bool byTimer, int outerCall) {
     std::string what = StepName(record.step);
-    if (byTimer) what += " (by the browser window's timer, inside call " + std::to_string(outerCall) + ")";
+    if (byTimer)
+        what += " (by the browser window's timer, inside call " + std::to_string(outerCall) + ")";
     if (!record.ran) {
         std::printf("step: %s -> not run, no scriptable object\n", what.c_str());
     } else if (record.step.kind == StepKind::HasMethod) {

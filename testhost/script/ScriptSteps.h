@@ -24,8 +24,8 @@ std::string StepName(const ScriptStep& step);
 
 class ScriptSteps {
 public:
-    ScriptSteps(RecordingBrowser& browser, NPObject* pScriptable, Observations& observations, DialogNotes& notes,
-                BrowserWindow& window, bool reenter);
+    ScriptSteps(RecordingBrowser& browser, NPObject* pScriptable, Observations& observations,
+                DialogNotes& notes, BrowserWindow& window, bool reenter);
 
     // The records of the steps in the order they finished (a nested call before its outer).
     std::vector<StepRecord> Run(const std::vector<ScriptStep>& steps);

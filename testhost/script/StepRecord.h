@@ -9,5 +9,5 @@ struct StepRecord {
     bool ran = false;     // false when there was no scriptable object to run it on
     bool result = false;  // the boolean the browser function returned
     std::string resultText;
-    int call = 0;         // its number among the observed calls, for calls of methods
+    int call = 0;  // its number among the observed calls, for calls of methods
 };

@@ -13,9 +13,15 @@ std::string Escape(const std::string& text, bool quotesToo) {
             continue;
         }
         switch (c) {
-        case '\r': escaped += "\\r"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\t': escaped += "\\t"; break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 char hex[8];
@@ -31,9 +37,13 @@ std::string Escape(const std::string& text, bool quotesToo) {
 
 }  // namespace
 
-std::string EscapeText(const std::string& text) { return Escape(text, true); }
+std::string EscapeText(const std::string& text) {
+    return Escape(text, true);
+}
 
-std::string EscapeControls(const std::string& text) { return Escape(text, false); }
+std::string EscapeControls(const std::string& text) {
+    return Escape(text, false);
+}
 
 std::string DescribeVariant(const NPVariant& variant) {
     char number[64];
@@ -58,6 +68,7 @@ std::string DescribeVariant(const NPVariant& variant) {
     case NPVariantType_Object:
         return variant.value.objectValue != nullptr ? "object" : "object (null)";
     }
-    std::snprintf(number, sizeof number, "variant of unknown type %d", static_cast<int>(variant.type));
+    std::snprintf(number, sizeof number, "variant of unknown type %d",
+                  static_cast<int>(variant.type));
     return number;
 }

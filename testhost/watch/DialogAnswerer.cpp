@@ -50,9 +50,14 @@ int ClassifyDialog(HWND dialog) {
 
 DialogAnswerer::DialogAnswerer(Observations& observationsIn, const DialogAnswers& answersIn,
                                DialogPictures* pPicturesIn, const HostWindows& windowsIn)
-    : observations(observationsIn), answers(answersIn), pPictures(pPicturesIn), windows(windowsIn) {}
+    : observations(observationsIn),
+      answers(answersIn),
+      pPictures(pPicturesIn),
+      windows(windowsIn) {}
 
-DialogAnswerer::~DialogAnswerer() { Stop(); }
+DialogAnswerer::~DialogAnswerer() {
+    Stop();
+}
 
 bool DialogAnswerer::Start() {
     gAnswerer = this;
@@ -78,16 +83,21 @@ void DialogAnswerer::DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) {
     thread.Post(note, reinterpret_cast<WPARAM>(dialog), static_cast<LPARAM>(tick));
 }
 
-void DialogAnswerer::InjectedEventSeen() { thread.Post(kNoteInjected, 0, 0); }
+void DialogAnswerer::InjectedEventSeen() {
+    thread.Post(kNoteInjected, 0, 0);
+}
 
-void DialogAnswerer::CallsChanged() { thread.Post(kNoteCalls, 0, 0); }
+void DialogAnswerer::CallsChanged() {
+    thread.Post(kNoteCalls, 0, 0);
+}
 
 void CALLBACK DialogAnswerer::WinEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject,
                                            LONG idChild, DWORD, DWORD time) {
     if (gAnswerer == nullptr || idObject != OBJID_WINDOW || idChild != CHILDID_SELF) return;
     if (event == EVENT_OBJECT_SHOW || event == EVENT_SYSTEM_DIALOGSTART) {
         if (IsTopLevelDialog(hwnd)) gAnswerer->OnShown(hwnd, time);
-    } else if (event == EVENT_OBJECT_HIDE || event == EVENT_OBJECT_DESTROY || event == EVENT_SYSTEM_DIALOGEND) {
+    } else if (event == EVENT_OBJECT_HIDE || event == EVENT_OBJECT_DESTROY ||
+               event == EVENT_SYSTEM_DIALOGEND) {
         // Out of context, the event comes late: the owner's state is the message watch's to read.
         gAnswerer->OnClosed(hwnd, time, OwnerAtClose::Unknown);
     }
@@ -96,10 +106,12 @@ void CALLBACK DialogAnswerer::WinEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd
 void DialogAnswerer::Run() {
     // Out of context, the events arrive through this thread's message loop.
     // Where the system raises no such events (WineHabits.h), the message watch's notes stand in.
-    OwnedWinEventHook objectHook(SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE, nullptr, WinEventProc,
-                                                 GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT));
-    OwnedWinEventHook dialogHook(SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, nullptr,
-                                                 WinEventProc, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT));
+    OwnedWinEventHook objectHook(SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE, nullptr,
+                                                 WinEventProc, GetCurrentProcessId(), 0,
+                                                 WINEVENT_OUTOFCONTEXT));
+    OwnedWinEventHook dialogHook(SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND,
+                                                 nullptr, WinEventProc, GetCurrentProcessId(), 0,
+                                                 WINEVENT_OUTOFCONTEXT));
     thread.QueueReady();
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -205,13 +217,16 @@ void DialogAnswerer::CheckOwner(int index) {
     if (pPictures != nullptr && dialog.templateId != 0 && !pPictures->DialogChecked(dialog)) {
         NotePictureFailure("the picture of " + Describe(dialog));
     }
-    if (dialog.templateId == kAutoClickDialog) After(kInjectionWaitMs - kOwnerCheckDelayMs, index, Wait::InjectionOverdue);
+    if (dialog.templateId == kAutoClickDialog)
+        After(kInjectionWaitMs - kOwnerCheckDelayMs, index, Wait::InjectionOverdue);
 }
 
 void DialogAnswerer::OnInjectedEvent() {
     for (int index = 0; index < static_cast<int>(progress.size()); ++index) {
         DialogRecord dialog = observations.Dialog(index);
-        if (dialog.templateId != kAutoClickDialog || dialog.closedTick != 0 || progress[index].injectionSettling) continue;
+        if (dialog.templateId != kAutoClickDialog || dialog.closedTick != 0 ||
+            progress[index].injectionSettling)
+            continue;
         if (observations.InjectedEventCount(dialog.hwnd) == 0) continue;
         progress[index].injectionSettling = true;
         After(kInjectionSettleMs, index, Wait::InjectionSettled);
@@ -238,7 +253,8 @@ void DialogAnswerer::OnTimer(UINT_PTR timerId) {
             POINT click = injection.events.front().pt;
             observations.NoteWindowAtPress(dialog.hwnd, WindowFromPoint(click));
             std::fprintf(stderr, "testhost: %s injected %u mouse events, the first at (%ld, %ld)\n",
-                         Describe(dialog).c_str(), static_cast<unsigned>(injection.events.size()), click.x, click.y);
+                         Describe(dialog).c_str(), static_cast<unsigned>(injection.events.size()),
+                         click.x, click.y);
             if (pPictures != nullptr && !pPictures->InjectionSettled(injection)) {
                 NotePictureFailure("the picture of the injection of " + Describe(dialog));
             }
@@ -248,8 +264,8 @@ void DialogAnswerer::OnTimer(UINT_PTR timerId) {
     case Wait::InjectionOverdue:
         if (!state.injectionSettling && dialog.closedTick == 0) {
             state.injectionOverdue = true;
-            std::fprintf(stderr, "testhost: %s injected no click within %lu ms\n", Describe(dialog).c_str(),
-                         static_cast<unsigned long>(kInjectionWaitMs));
+            std::fprintf(stderr, "testhost: %s injected no click within %lu ms\n",
+                         Describe(dialog).c_str(), static_cast<unsigned long>(kInjectionWaitMs));
         }
         break;
     case Wait::CloseOverdue:
@@ -257,7 +273,8 @@ void DialogAnswerer::OnTimer(UINT_PTR timerId) {
             // A real click that did not close the dialog; the run goes on, reported as such.
             dialog.closedByFallback = true;
             observations.UpdateDialog(pending.dialog, dialog);
-            std::fprintf(stderr, "testhost: %s did not close after the click; sending it the command\n",
+            std::fprintf(stderr,
+                         "testhost: %s did not close after the click; sending it the command\n",
                          Describe(dialog).c_str());
             HWND button = GetDlgItem(dialog.hwnd, dialog.answer);
             PostMessageA(dialog.hwnd, WM_COMMAND, MAKEWPARAM(dialog.answer, BN_CLICKED),
@@ -278,7 +295,8 @@ void DialogAnswerer::Consider(int index) {
     if (!state.checked || state.answered) return;
     DialogRecord dialog = observations.Dialog(index);
     if (dialog.closedTick != 0 || !MayAnswer(dialog)) return;
-    if (dialog.templateId == kAutoClickDialog && !state.injectionSettled && !state.injectionOverdue) return;
+    if (dialog.templateId == kAutoClickDialog && !state.injectionSettled && !state.injectionOverdue)
+        return;
     Answer(index);
 }
 
@@ -295,14 +313,16 @@ void DialogAnswerer::Answer(int index) {
         button = GetDlgItem(dialog.hwnd, IDCANCEL) != nullptr ? IDCANCEL : IDOK;
     }
     // The owner must still be disabled at the last moment the dialog is surely open.
-    if (dialog.owner == nullptr || IsWindowEnabled(dialog.owner)) dialog.ownerDisabledWhileOpen = false;
+    if (dialog.owner == nullptr || IsWindowEnabled(dialog.owner))
+        dialog.ownerDisabledWhileOpen = false;
     dialog.answer = button;
     dialog.answeredTick = GetTickCount();
     observations.UpdateDialog(index, dialog);
 
     // Nothing after this moment is the dialog's own injection.
     if (dialog.templateId == kAutoClickDialog) observations.ClearInjectingDialog(dialog.hwnd);
-    std::fprintf(stderr, "testhost: answering %s with %s\n", Describe(dialog).c_str(), AnswerName(button));
+    std::fprintf(stderr, "testhost: answering %s with %s\n", Describe(dialog).c_str(),
+                 AnswerName(button));
     HWND buttonWindow = GetDlgItem(dialog.hwnd, button);
     if (buttonWindow != nullptr) {
         ClickAt(WindowCentre(buttonWindow));

@@ -17,15 +17,16 @@
 // messages. It learns of each dialog as it is shown (window events through SetWinEventHook,
 // and the notes of the message watch), records it against the innermost running call,
 // checks while it is open that its owner is disabled, and records whether the owner was
-// enabled again when it closed (as the message watch read it at that moment). Then it answers as told, with a real click on the button's
-// centre: dialog 102 at once, dialog 103 only after its own injected click has been seen.
-// A dialog of a call is answered only while that call is the innermost one and no nested
-// call is awaited, so with --reenter the nested call's dialogs go first.
+// enabled again when it closed (as the message watch read it at that moment). Then it answers as
+// told, with a real click on the button's centre: dialog 102 at once, dialog 103 only after its own
+// injected click has been seen. A dialog of a call is answered only while that call is the
+// innermost one and no nested call is awaited, so with --reenter the nested call's dialogs go
+// first.
 class DialogAnswerer : public DialogNotes {
 public:
     // pictures, when given, is asked for its pictures at the moments it names.
-    DialogAnswerer(Observations& observations, const DialogAnswers& answers, DialogPictures* pPictures,
-                   const HostWindows& windows);
+    DialogAnswerer(Observations& observations, const DialogAnswers& answers,
+                   DialogPictures* pPictures, const HostWindows& windows);
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;

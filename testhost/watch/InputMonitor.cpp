@@ -5,17 +5,22 @@
 InputMonitor::InputMonitor(Observations& observationsIn, DialogNotes& notesIn)
     : observations(observationsIn), notes(notesIn) {}
 
-InputMonitor::~InputMonitor() { Stop(); }
+InputMonitor::~InputMonitor() {
+    Stop();
+}
 
 bool InputMonitor::Start() {
     if (!thread.Start([this]() { Run(); })) return false;
     return hooked;
 }
 
-void InputMonitor::Stop() { thread.Stop(); }
+void InputMonitor::Stop() {
+    thread.Stop();
+}
 
 void InputMonitor::Run() {
-    hooked = hook.Install([this](WPARAM message, const MSLLHOOKSTRUCT& event) { OnEvent(message, event); });
+    hooked = hook.Install(
+        [this](WPARAM message, const MSLLHOOKSTRUCT& event) { OnEvent(message, event); });
     thread.QueueReady();
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);

@@ -3,7 +3,9 @@
 MessageWatch::MessageWatch(Observations& observationsIn, DialogNotes& notesIn)
     : observations(observationsIn), notes(notesIn) {}
 
-void MessageWatch::DialogShown(HWND dialog, DWORD tick) { notes.DialogShown(dialog, tick); }
+void MessageWatch::DialogShown(HWND dialog, DWORD tick) {
+    notes.DialogShown(dialog, tick);
+}
 
 void MessageWatch::DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) {
     notes.DialogClosed(dialog, tick, owner);

@@ -1,11 +1,12 @@
 #include "testhost/watch/Names.h"
 
 std::string TemplateName(int templateId) {
-    return templateId != 0 ? "dialog " + std::to_string(templateId) : std::string("an unknown dialog");
+    return templateId != 0 ? "dialog " + std::to_string(templateId)
+                           : std::string("an unknown dialog");
 }
 
-std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs,
-                       const std::string& knownClass) {
+std::string NameWindow(HWND hwnd, const HostWindows& windows,
+                       const std::vector<DialogRecord>& dialogs, const std::string& knownClass) {
     if (hwnd == nullptr) return "no window";
     if (hwnd == windows.browser) return "the browser window";
     if (hwnd == windows.plugin) return "the plug-in window";
@@ -17,22 +18,32 @@ std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<
         return name;
     }
     char className[64] = {};
-    if (GetClassNameA(hwnd, className, sizeof className) > 0) return std::string("a window of class ") + className;
+    if (GetClassNameA(hwnd, className, sizeof className) > 0)
+        return std::string("a window of class ") + className;
     if (!knownClass.empty()) return "a window of class " + knownClass;
     return "another window";
 }
 
-const char* AnswerName(int button) { return button == IDOK ? "ok" : button == IDCANCEL ? "cancel" : "?"; }
+const char* AnswerName(int button) {
+    return button == IDOK ? "ok" : button == IDCANCEL ? "cancel" : "?";
+}
 
 const char* EventKindName(UINT message) {
     switch (message) {
-    case WM_MOUSEMOVE: return "move";
-    case WM_LBUTTONDOWN: return "left down";
-    case WM_LBUTTONUP: return "left up";
-    case WM_RBUTTONDOWN: return "right down";
-    case WM_RBUTTONUP: return "right up";
-    case WM_MOUSEWHEEL: return "wheel";
-    default: return "other";
+    case WM_MOUSEMOVE:
+        return "move";
+    case WM_LBUTTONDOWN:
+        return "left down";
+    case WM_LBUTTONUP:
+        return "left up";
+    case WM_RBUTTONDOWN:
+        return "right down";
+    case WM_RBUTTONUP:
+        return "right up";
+    case WM_MOUSEWHEEL:
+        return "wheel";
+    default:
+        return "other";
     }
 }
 

@@ -20,7 +20,8 @@ std::string TemplateName(int templateId);
 // "the browser window", "the plug-in window", "dialog 102 of call 1", "the desktop",
 // "no window", "a window of class X" or, for one that is gone, "another window".
 // className stands in for a window that is gone by now.
-std::string NameWindow(HWND hwnd, const HostWindows& windows, const std::vector<DialogRecord>& dialogs,
+std::string NameWindow(HWND hwnd, const HostWindows& windows,
+                       const std::vector<DialogRecord>& dialogs,
                        const std::string& className = std::string());
 
 // "1 (IDOK)" -> "ok", 2 -> "cancel".

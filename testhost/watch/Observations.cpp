@@ -56,7 +56,9 @@ HWND Observations::ForegroundOf(int call) const {
     return run.calls[call - 1].foreground;
 }
 
-std::string CallName(const CallRecord& call) { return "call " + std::to_string(call.number) + " " + call.method; }
+std::string CallName(const CallRecord& call) {
+    return "call " + std::to_string(call.number) + " " + call.method;
+}
 
 std::string Observations::InnermostCallName() const {
     std::lock_guard<std::mutex> guard(lock);
@@ -124,7 +126,9 @@ InjectionRecord* Observations::FindInjection(HWND dialog) {
     return const_cast<InjectionRecord*>(InjectionOf(run, dialog));
 }
 
-const InjectionRecord* Observations::FindInjection(HWND dialog) const { return InjectionOf(run, dialog); }
+const InjectionRecord* Observations::FindInjection(HWND dialog) const {
+    return InjectionOf(run, dialog);
+}
 
 size_t Observations::AddInjectedEvent(UINT message, POINT pt, DWORD tick) {
     std::lock_guard<std::mutex> guard(lock);
@@ -132,7 +136,8 @@ size_t Observations::AddInjectedEvent(UINT message, POINT pt, DWORD tick) {
     // such moves come outside a dialog's injection and are not its events.
     if (injectingDialog == nullptr) return 0;
     InjectionRecord* pRecord = FindInjection(injectingDialog);
-    if (pRecord != nullptr && tick - pRecord->events.front().tick > kInjectionSpanMs) return pRecord->events.size();
+    if (pRecord != nullptr && tick - pRecord->events.front().tick > kInjectionSpanMs)
+        return pRecord->events.size();
     if (pRecord == nullptr) {
         // The first event: read the rectangles now, as close as the host gets to the moment
         // the dialog read them.

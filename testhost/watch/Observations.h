@@ -11,8 +11,8 @@
 // answerer and the input monitor) and read for the report. Every member function locks.
 
 struct CallRecord {
-    int number = 0;             // 1, 2, ... in the order the calls began
-    int outer = 0;              // the call this one ran inside, 0 for none
+    int number = 0;  // 1, 2, ... in the order the calls began
+    int outer = 0;   // the call this one ran inside, 0 for none
     std::string method;
     HWND foreground = nullptr;  // the foreground window as the call began
     DWORD startTick = 0;
@@ -27,20 +27,20 @@ constexpr int kFirstDialog = IDD_FIRST_DIALOG;
 constexpr int kAutoClickDialog = IDD_AUTOCLICK_DIALOG;
 
 struct DialogRecord {
-    int call = 0;           // the innermost call running when it was shown, 0 for none
-    int templateId = 0;     // 102 or 103 by its button layout, 0 for neither
+    int call = 0;        // the innermost call running when it was shown, 0 for none
+    int templateId = 0;  // 102 or 103 by its button layout, 0 for neither
     HWND hwnd = nullptr;
-    HWND owner = nullptr;   // GetWindow(GW_OWNER) when shown
-    DWORD process = 0;      // the process whose window the dialog is
-    DWORD ownerProcess = 0; // the process of its owner window
+    HWND owner = nullptr;    // GetWindow(GW_OWNER) when shown
+    DWORD process = 0;       // the process whose window the dialog is
+    DWORD ownerProcess = 0;  // the process of its owner window
     RECT rect = {};
     DWORD shownTick = 0;
-    DWORD closedTick = 0;   // 0 while open
+    DWORD closedTick = 0;  // 0 while open
     bool ownerChecked = false;
     bool ownerDisabledWhileOpen = false;
     bool ownerReadAtClose = false;  // the owner's state was read as the dialog closed
     bool ownerEnabledAfterClose = false;
-    int answer = 0;         // the button the host clicked, 0 for none
+    int answer = 0;  // the button the host clicked, 0 for none
     DWORD answeredTick = 0;
     bool injectionAwaited = false;  // the host waited for its injected click before answering
     bool closedByFallback = false;  // the click did not close it; the host sent the command
@@ -105,7 +105,7 @@ public:
 
     int AddDialog(const DialogRecord& record);  // returns its index
     bool HasOpenDialog(int call) const;
-    int FindDialog(HWND hwnd) const;            // the latest record for hwnd, or -1
+    int FindDialog(HWND hwnd) const;  // the latest record for hwnd, or -1
     DialogRecord Dialog(int index) const;
     void UpdateDialog(int index, const DialogRecord& record);
 

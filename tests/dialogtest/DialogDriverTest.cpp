@@ -24,8 +24,8 @@ TEST(DialogDriverTest, ADialogItsButtonDoesNotEndFailsTheTestWithinSecondsAndIsE
     EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
         {
             DialogDriver driver({DialogAnswer{}});
-            result = DialogBoxParamA(GetModuleHandleA(nullptr),
-                                     MAKEINTRESOURCEA(IDD_FIRST_DIALOG), nullptr, EndsNothing, 0);
+            result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_FIRST_DIALOG),
+                                     nullptr, EndsNothing, 0);
             dialogs = driver.Dialogs();
         },
         "dialog 0 is still open");

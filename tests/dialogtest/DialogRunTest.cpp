@@ -94,10 +94,9 @@ TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
     OwnerWindow owner(kOwnerRect);
     SetForegroundWindow(owner.Handle());
     std::string logWhenSecondShown;
-    DialogDriver driver({Press(IDOK), Press(IDOK, true)},
-                        [&](size_t index, const SeenDialog&) {
-                            if (index == 1) logWhenSecondShown = ReadLog();
-                        });
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)}, [&](size_t index, const SeenDialog&) {
+        if (index == 1) logWhenSecondShown = ReadLog();
+    });
     RunDialogTest();
     EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
 
@@ -141,12 +140,13 @@ TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
     EXPECT_FALSE(PtInRect(&dialogs[1].rect, click));
     EXPECT_EQ(owner.RefusedPresses(), 1);
     EXPECT_EQ(owner.Presses(), 0);
-    std::printf("first dialog at (%ld, %ld, %ld, %ld), second at (%ld, %ld, %ld, %ld); click at "
-                "(%ld, %ld) after %lu ms, back to (%ld, %ld); pause %lu ms; run %lu ms\n",
-                dialogs[0].rect.left, dialogs[0].rect.top, dialogs[0].rect.right,
-                dialogs[0].rect.bottom, dialogs[1].rect.left, dialogs[1].rect.top,
-                dialogs[1].rect.right, dialogs[1].rect.bottom, click.x, click.y, clickDelay, events[3].pt.x,
-                events[3].pt.y, dialogs[1].shownAt - dialogs[0].hiddenAt, runMs);
+    std::printf(
+        "first dialog at (%ld, %ld, %ld, %ld), second at (%ld, %ld, %ld, %ld); click at "
+        "(%ld, %ld) after %lu ms, back to (%ld, %ld); pause %lu ms; run %lu ms\n",
+        dialogs[0].rect.left, dialogs[0].rect.top, dialogs[0].rect.right, dialogs[0].rect.bottom,
+        dialogs[1].rect.left, dialogs[1].rect.top, dialogs[1].rect.right, dialogs[1].rect.bottom,
+        click.x, click.y, clickDelay, events[3].pt.x, events[3].pt.y,
+        dialogs[1].shownAt - dialogs[0].hiddenAt, runMs);
 }
 
 TEST_F(DialogRunTest, OtherControlIdsAreLoggedAndLeaveTheDialogsOpen) {
@@ -170,18 +170,17 @@ TEST_F(DialogRunTest, BothDialogsKeepTheOwnerReadAtTheStart) {
     OwnerWindow other({200, 100, 700, 500});
     SetForegroundWindow(owner.Handle());
     HWND foregroundMeanwhile = nullptr;
-    DialogDriver driver({Press(IDOK), Press(IDOK, true)},
-                        [&](size_t index, const SeenDialog&) {
-                            if (index != 0) return;
-                            // Activation of another thread's window takes effect on that
-                            // thread, through the dialog's message loop.
-                            SetForegroundWindow(other.Handle());
-                            for (int wait = 0; wait < 50; ++wait) {
-                                foregroundMeanwhile = GetForegroundWindow();
-                                if (foregroundMeanwhile == other.Handle()) break;
-                                Sleep(10);
-                            }
-                        });
+    DialogDriver driver({Press(IDOK), Press(IDOK, true)}, [&](size_t index, const SeenDialog&) {
+        if (index != 0) return;
+        // Activation of another thread's window takes effect on that
+        // thread, through the dialog's message loop.
+        SetForegroundWindow(other.Handle());
+        for (int wait = 0; wait < 50; ++wait) {
+            foregroundMeanwhile = GetForegroundWindow();
+            if (foregroundMeanwhile == other.Handle()) break;
+            Sleep(10);
+        }
+    });
     RunDialogTest();
     EXPECT_EQ(foregroundMeanwhile, other.Handle());
     std::vector<SeenDialog> dialogs = driver.Dialogs();
@@ -258,7 +257,8 @@ TEST_F(DialogRunTest, ForegroundMovedDuringThePauseLeavesTheSecondDialogWithTheF
     std::vector<SeenDialog> dialogs = driver.Dialogs();
     ASSERT_EQ(dialogs.size(), 2u);
     ASSERT_TRUE(moved) << "the other window did not come to the front";
-    EXPECT_LT(static_cast<LONG>(movedAt - dialogs[1].shownAt), 0) << "moved only after dialog 103 was up";
+    EXPECT_LT(static_cast<LONG>(movedAt - dialogs[1].shownAt), 0)
+        << "moved only after dialog 103 was up";
     EXPECT_EQ(dialogs[0].owner, owner);
     EXPECT_EQ(dialogs[1].owner, owner);
     EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
@@ -280,8 +280,8 @@ TEST_F(DialogRunTest, TheMarkerIsOnFileAsSoonAsTheFirstDialogHasClosed) {
     ASSERT_EQ(lines[1].text, "9999");
     // Well within the one-second pause; the watch reads the file every few milliseconds.
     LONG markerAfterClose = static_cast<LONG>(lines[1].seenAt - dialogs[0].hiddenAt);
-    EXPECT_LT(markerAfterClose, 500) << "9999 appeared " << markerAfterClose
-                                     << " ms after dialog 102 closed";
+    EXPECT_LT(markerAfterClose, 500)
+        << "9999 appeared " << markerAfterClose << " ms after dialog 102 closed";
 }
 
 // A module without the templates: neither dialog can be made. The marker and the pause still

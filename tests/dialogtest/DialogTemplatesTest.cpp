@@ -136,10 +136,12 @@ const wchar_t kOkText[] = {0x786E, 0x5B9A, 0};      // 确定
 const wchar_t kCancelText[] = {0x53D6, 0x6D88, 0};  // 取消
 
 const ExpectedTemplate kTemplates[] = {
-    {IDD_FIRST_DIALOG, 0x80C80AC8,
+    {IDD_FIRST_DIALOG,
+     0x80C80AC8,
      {0, 0, 0x50010001, 49, 135, 50, 14, IDOK, 0x0080, kOkText, 0},
      {0, 0, 0x50010000, 225, 139, 50, 14, IDCANCEL, 0x0080, kCancelText, 0}},
-    {IDD_AUTOCLICK_DIALOG, 0x90C819CA,
+    {IDD_AUTOCLICK_DIALOG,
+     0x90C819CA,
      {0, 0, 0x50010001, 197, 66, 50, 14, IDOK, 0x0080, kOkText, 0},
      {0, 0, 0x50010000, 198, 33, 50, 14, IDCANCEL, 0x0080, kCancelText, 0}},
 };
@@ -172,11 +174,11 @@ void ExpectItem(const Item& actual, const Item& expected) {
 TEST_P(DialogTemplatesTest, HasEveryFieldAsDesigned) {
     const ExpectedTemplate& expected = GetParam();
     ASSERT_TRUE(plugin.Valid()) << BuiltPluginPath();
-    HRSRC hResource =
-        FindResourceExA(plugin.Get(), RT_DIALOG, MAKEINTRESOURCEA(expected.id),
-                        MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
+    HRSRC hResource = FindResourceExA(plugin.Get(), RT_DIALOG, MAKEINTRESOURCEA(expected.id),
+                                      MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
     ASSERT_NE(hResource, nullptr);
-    const BYTE* pData = static_cast<const BYTE*>(LockResource(LoadResource(plugin.Get(), hResource)));
+    const BYTE* pData =
+        static_cast<const BYTE*>(LockResource(LoadResource(plugin.Get(), hResource)));
     ASSERT_NE(pData, nullptr);
 
     bool complete = false;

@@ -58,8 +58,8 @@ TEST_F(EventLogTest, SuccessiveValuesFollowInOrder) {
 TEST_F(EventLogTest, ClosesTheFileAfterEveryValue) {
     LogValue(273);
     // No share mode: this open fails while any handle to the file is still open.
-    OwnedFile file(CreateFileA(kEventLogPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedFile file(CreateFileA(kEventLogPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     EXPECT_TRUE(file.Valid());
 }
 

@@ -6,7 +6,9 @@
 
 #include "testhost/base/FileText.h"
 
-std::string ReadLog() { return ReadFileFrom(kEventLogPath, 0); }
+std::string ReadLog() {
+    return ReadFileFrom(kEventLogPath, 0);
+}
 
 std::vector<std::string> AppendedLines(const std::string& before, const std::string& after) {
     std::vector<std::string> lines;

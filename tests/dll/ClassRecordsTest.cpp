@@ -68,7 +68,8 @@ protected:
         const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pNt);
         for (WORD i = 0; i < pNt->FileHeader.NumberOfSections; ++i, ++pSection) {
             if (!(pSection->Characteristics & IMAGE_SCN_CNT_INITIALIZED_DATA)) continue;
-            auto pStart = static_cast<BYTE*>(const_cast<void*>(plugin.At(pSection->VirtualAddress)));
+            auto pStart =
+                static_cast<BYTE*>(const_cast<void*>(plugin.At(pSection->VirtualAddress)));
             size_t size = pSection->Misc.VirtualSize;
             for (size_t offset = 0; offset + sizeof(NPClass) <= size; offset += alignof(NPClass)) {
                 auto pCandidate = reinterpret_cast<NPClass*>(pStart + offset);

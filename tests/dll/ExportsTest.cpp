@@ -48,16 +48,16 @@ TEST_F(ExportsTest, EachEntryPointIsFoundByNameAndByItsOrdinal) {
 }
 
 TEST_F(ExportsTest, NamesAreUndecoratedAndTheOtherEntryFunctionsAreNotExported) {
-    const char* absent[] = {"_NP_GetEntryPoints@4", "_NP_Initialize@4", "_NP_Shutdown@0",
-                            "NP_GetMIMEDescription", "NP_GetValue", "DllMain"};
+    const char* absent[] = {"_NP_GetEntryPoints@4",  "_NP_Initialize@4", "_NP_Shutdown@0",
+                            "NP_GetMIMEDescription", "NP_GetValue",      "DllMain"};
     for (const char* name : absent) {
         EXPECT_EQ(ByName(name), nullptr) << name;
     }
 }
 
 TEST_F(ExportsTest, ExportDirectoryHoldsExactlyTheThreeNamesFromOrdinalOne) {
-    auto pDir = static_cast<const IMAGE_EXPORT_DIRECTORY*>(
-        plugin.Directory(IMAGE_DIRECTORY_ENTRY_EXPORT));
+    auto pDir =
+        static_cast<const IMAGE_EXPORT_DIRECTORY*>(plugin.Directory(IMAGE_DIRECTORY_ENTRY_EXPORT));
     ASSERT_NE(pDir, nullptr);
     EXPECT_STREQ(static_cast<const char*>(plugin.At(pDir->Name)), "npTessavok.dll");
     EXPECT_EQ(pDir->Base, 1u);
@@ -82,12 +82,18 @@ TEST_F(ExportsTest, GetEntryPointsThroughThePointerFillsTheTableFromTheLibrary) 
     EXPECT_EQ(funcs.size, sizeof funcs);
     EXPECT_EQ(funcs.version, 27);
     const void* callbacks[] = {
-        reinterpret_cast<const void*>(funcs.newp),       reinterpret_cast<const void*>(funcs.destroy),
-        reinterpret_cast<const void*>(funcs.setwindow),  reinterpret_cast<const void*>(funcs.newstream),
-        reinterpret_cast<const void*>(funcs.destroystream), reinterpret_cast<const void*>(funcs.asfile),
-        reinterpret_cast<const void*>(funcs.writeready), reinterpret_cast<const void*>(funcs.write),
-        reinterpret_cast<const void*>(funcs.print),      reinterpret_cast<const void*>(funcs.event),
-        reinterpret_cast<const void*>(funcs.urlnotify),  reinterpret_cast<const void*>(funcs.getvalue),
+        reinterpret_cast<const void*>(funcs.newp),
+        reinterpret_cast<const void*>(funcs.destroy),
+        reinterpret_cast<const void*>(funcs.setwindow),
+        reinterpret_cast<const void*>(funcs.newstream),
+        reinterpret_cast<const void*>(funcs.destroystream),
+        reinterpret_cast<const void*>(funcs.asfile),
+        reinterpret_cast<const void*>(funcs.writeready),
+        reinterpret_cast<const void*>(funcs.write),
+        reinterpret_cast<const void*>(funcs.print),
+        reinterpret_cast<const void*>(funcs.event),
+        reinterpret_cast<const void*>(funcs.urlnotify),
+        reinterpret_cast<const void*>(funcs.getvalue),
         reinterpret_cast<const void*>(funcs.setvalue),
     };
     for (size_t i = 0; i < std::size(callbacks); ++i) {

@@ -29,8 +29,8 @@ bool InSystemFolder(const std::string& dllName) {
 
 std::vector<std::string> ImportedDlls(const LoadedPlugin& plugin) {
     std::vector<std::string> names;
-    auto pDescriptor = static_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
-        plugin.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT));
+    auto pDescriptor =
+        static_cast<const IMAGE_IMPORT_DESCRIPTOR*>(plugin.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT));
     for (; pDescriptor && pDescriptor->Name; ++pDescriptor) {
         names.push_back(static_cast<const char*>(plugin.At(pDescriptor->Name)));
     }

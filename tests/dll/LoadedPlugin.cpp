@@ -26,9 +26,9 @@ const void* LoadedPlugin::At(DWORD rva) const {
 
 bool LoadedPlugin::Contains(const void* pAddress) const {
     HMODULE hOwner = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       static_cast<LPCSTR>(pAddress), &hOwner);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        static_cast<LPCSTR>(pAddress), &hOwner);
     return hOwner != nullptr && hOwner == Handle();
 }
 

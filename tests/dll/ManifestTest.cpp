@@ -39,7 +39,8 @@ protected:
 
 TEST_F(ManifestTest, IsTheOnlyManifestAndOnlyInUsEnglish) {
     std::vector<ULONG_PTR> names;
-    EnumResourceNamesA(plugin.Handle(), RT_MANIFEST, CollectName, reinterpret_cast<LONG_PTR>(&names));
+    EnumResourceNamesA(plugin.Handle(), RT_MANIFEST, CollectName,
+                       reinterpret_cast<LONG_PTR>(&names));
     EXPECT_EQ(names, std::vector<ULONG_PTR>{2});
 
     std::vector<WORD> languages;
@@ -55,11 +56,8 @@ TEST_F(ManifestTest, IsUtf8WithByteOrderMark) {
 
 TEST_F(ManifestTest, AsksForTheCallersPrivilegesAndNamesNoDependency) {
     const char* expected[] = {
-        "manifestVersion=\"1.0\"",
-        "<trustInfo",
-        "<requestedExecutionLevel",
-        "level=\"asInvoker\"",
-        "uiAccess=\"false\"",
+        "manifestVersion=\"1.0\"", "<trustInfo",         "<requestedExecutionLevel",
+        "level=\"asInvoker\"",     "uiAccess=\"false\"",
     };
     for (const char* text : expected) {
         EXPECT_NE(manifest.find(text), std::string::npos) << text;

@@ -9,8 +9,8 @@
 struct VersionNode {
     std::wstring key;
     bool isText = false;
-    std::wstring text;          // value of a text node, without the terminating zero
-    std::string binary;         // value bytes of a binary node
+    std::wstring text;   // value of a text node, without the terminating zero
+    std::string binary;  // value bytes of a binary node
     std::vector<VersionNode> children;
 
     // The first child with this key, or null.

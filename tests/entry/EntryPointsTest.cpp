@@ -23,7 +23,7 @@ struct Member {
 };
 
 #define MEMBER(member, function) \
-    { #member, offsetof(NPPluginFuncs, member), reinterpret_cast<const void*>(function) }
+    { #member, offsetof(NPPluginFuncs, member), reinterpret_cast < const void*>(function) }
 
 // Every member the plug-in fills, with the callback it must hold.
 const Member kMembers[] = {

@@ -12,7 +12,7 @@ namespace {
 
 TEST(GlobalNewTest, GivesAHeapBlockOfTheSizeAskedFor) {
     for (std::size_t size : {std::size_t{1}, std::size_t{16}, std::size_t{4096}}) {
-        void* pBlock = operator new(size, std::nothrow_t{});
+        void* pBlock = operator new (size, std::nothrow_t{});
         ASSERT_NE(pBlock, nullptr) << size;
         // Only a block of the C library's heap has a size there.
         EXPECT_EQ(_msize(pBlock), size);
@@ -21,8 +21,8 @@ TEST(GlobalNewTest, GivesAHeapBlockOfTheSizeAskedFor) {
 }
 
 TEST(GlobalNewTest, ZeroBytesStillGiveABlockOfItsOwn) {
-    void* pFirst = operator new(0, std::nothrow_t{});
-    void* pSecond = operator new(0, std::nothrow_t{});
+    void* pFirst = operator new (0, std::nothrow_t{});
+    void* pSecond = operator new (0, std::nothrow_t{});
     ASSERT_NE(pFirst, nullptr);
     ASSERT_NE(pSecond, nullptr);
     EXPECT_NE(pFirst, pSecond);
@@ -32,7 +32,7 @@ TEST(GlobalNewTest, ZeroBytesStillGiveABlockOfItsOwn) {
 
 TEST(GlobalNewTest, AnImpossibleSizeGivesNull) {
     for (std::size_t size : {SIZE_MAX, SIZE_MAX / 2}) {
-        EXPECT_EQ(operator new(size, std::nothrow_t{}), nullptr) << size;
+        EXPECT_EQ(operator new (size, std::nothrow_t{}), nullptr) << size;
     }
 }
 

@@ -161,8 +161,7 @@ TEST_F(InitializeTest, ShutdownSucceedsAndLeavesTheCopyAsItWas) {
     EXPECT_TRUE(browser.Calls().empty());
 }
 
-class InitializeSizeTest : public InitializeTest,
-                           public ::testing::WithParamInterface<SizeCase> {};
+class InitializeSizeTest : public InitializeTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(InitializeSizeTest, RefusesATableThatEndsBeforeSetExceptionAndCopiesNothing) {
     const SizeCase& sizeCase = GetParam();
@@ -180,17 +179,15 @@ TEST_P(InitializeSizeTest, RefusesATableThatEndsBeforeSetExceptionAndCopiesNothi
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, InitializeSizeTest,
-    ::testing::Values(SizeCase{"zero", 0, NPERR_INCOMPATIBLE_VERSION_ERROR},
-                      SizeCase{"one byte short of setexception", kEndOfSetException - 1,
-                               NPERR_INCOMPATIBLE_VERSION_ERROR},
-                      SizeCase{"ends at releasevariantvalue",
-                               offsetof(NPNetscapeFuncs, setexception),
-                               NPERR_INCOMPATIBLE_VERSION_ERROR},
-                      SizeCase{"ends exactly after setexception", kEndOfSetException,
-                               NPERR_NO_ERROR},
-                      SizeCase{"the whole table", sizeof(NPNetscapeFuncs), NPERR_NO_ERROR},
-                      SizeCase{"longer than the whole table", sizeof(NPNetscapeFuncs) + 16,
-                               NPERR_NO_ERROR}),
+    ::testing::Values(
+        SizeCase{"zero", 0, NPERR_INCOMPATIBLE_VERSION_ERROR},
+        SizeCase{"one byte short of setexception", kEndOfSetException - 1,
+                 NPERR_INCOMPATIBLE_VERSION_ERROR},
+        SizeCase{"ends at releasevariantvalue", offsetof(NPNetscapeFuncs, setexception),
+                 NPERR_INCOMPATIBLE_VERSION_ERROR},
+        SizeCase{"ends exactly after setexception", kEndOfSetException, NPERR_NO_ERROR},
+        SizeCase{"the whole table", sizeof(NPNetscapeFuncs), NPERR_NO_ERROR},
+        SizeCase{"longer than the whole table", sizeof(NPNetscapeFuncs) + 16, NPERR_NO_ERROR}),
     SizeCaseName);
 
 }  // namespace

@@ -14,20 +14,17 @@
 
 namespace {
 
-uintptr_t P(const void* pValue)
-{
+uintptr_t P(const void* pValue) {
     return reinterpret_cast<uintptr_t>(pValue);
 }
 
 // Signed values are recorded sign-extended, unsigned ones as they are.
-uintptr_t I(intptr_t value)
-{
+uintptr_t I(intptr_t value) {
     return static_cast<uintptr_t>(value);
 }
 
 template <class T>
-T* Fake(uintptr_t value)
-{
+T* Fake(uintptr_t value) {
     return reinterpret_cast<T*>(value);
 }
 
@@ -45,8 +42,7 @@ protected:
     RecordingBrowser browser;
 };
 
-TEST_F(HostLayerTest, EachFunctionReachesItsMemberWithItsArgumentsAndResult)
-{
+TEST_F(HostLayerTest, EachFunctionReachesItsMemberWithItsArgumentsAndResult) {
     // Results of the members that only record, each distinct so a mix-up shows.
     browser.SetResult("geturl", 0x11);
     browser.SetResult("posturl", 0x12);
@@ -76,10 +72,10 @@ TEST_F(HostLayerTest, EachFunctionReachesItsMemberWithItsArgumentsAndResult)
     char mimeType[] = "text/plain";
     int valueSlot = 0;
     void* pSetValue = Fake<void>(0xB00B);
-    const NPBool fileFlag = 0xA5;        // not a bool: all eight bits must arrive
+    const NPBool fileFlag = 0xA5;  // not a bool: all eight bits must arrive
     const NPBool notifyFileFlag = 0x5A;
     const NPBool reloadFlag = 0xFE;
-    const NPReason reason = -12345;      // a full signed 16-bit value
+    const NPReason reason = -12345;  // a full signed 16-bit value
     const uint32_t bigLength = 0xFFFFFFF0u;
 
     NPClass probeClass = MakeProbeClass();
@@ -100,88 +96,177 @@ TEST_F(HostLayerTest, EachFunctionReachesItsMemberWithItsArgumentsAndResult)
     NPUTF8* pName = nullptr;
 
     const std::vector<ForwardCase> cases = {
-        {"geturl", true, [&] { return I(NPN_GetURL(npp, url, target)); },
+        {"geturl",
+         true,
+         [&] { return I(NPN_GetURL(npp, url, target)); },
          {P(npp), P(url), P(target)}},
-        {"posturl", true,
+        {"posturl",
+         true,
          [&] { return I(NPN_PostURL(npp, url, target, bigLength, body, fileFlag)); },
          {P(npp), P(url), P(target), bigLength, P(body), 0xA5}},
-        {"requestread", true, [&] { return I(NPN_RequestRead(pStream, pRanges)); },
+        {"requestread",
+         true,
+         [&] { return I(NPN_RequestRead(pStream, pRanges)); },
          {P(pStream), P(pRanges)}},
-        {"newstream", true, [&] { return I(NPN_NewStream(npp, mimeType, target, ppNewStream)); },
+        {"newstream",
+         true,
+         [&] { return I(NPN_NewStream(npp, mimeType, target, ppNewStream)); },
          {P(npp), P(mimeType), P(target), P(ppNewStream)}},
-        {"write", true, [&] { return I(NPN_Write(npp, pStream, -3, pBuffer)); },
+        {"write",
+         true,
+         [&] { return I(NPN_Write(npp, pStream, -3, pBuffer)); },
          {P(npp), P(pStream), I(-3), P(pBuffer)}},
-        {"destroystream", true, [&] { return I(NPN_DestroyStream(npp, pStream, reason)); },
+        {"destroystream",
+         true,
+         [&] { return I(NPN_DestroyStream(npp, pStream, reason)); },
          {P(npp), P(pStream), I(-12345)}},
-        {"status", false, [&] { NPN_Status(npp, message); return uintptr_t(0); },
+        {"status",
+         false,
+         [&] {
+             NPN_Status(npp, message);
+             return uintptr_t(0);
+         },
          {P(npp), P(message)}},
         {"uagent", true, [&] { return P(NPN_UserAgent(npp)); }, {P(npp)}},
         {"memalloc", true, [&] { return P(NPN_MemAlloc(26)); }, {26}},
-        {"memfree", false, [&] { NPN_MemFree(pForeignBlock); return uintptr_t(0); },
+        {"memfree",
+         false,
+         [&] {
+             NPN_MemFree(pForeignBlock);
+             return uintptr_t(0);
+         },
          {P(pForeignBlock)}},
         {"memflush", true, [&] { return uintptr_t(NPN_MemFlush(1000)); }, {1000}},
-        {"reloadplugins", false, [&] { NPN_ReloadPlugins(reloadFlag); return uintptr_t(0); },
+        {"reloadplugins",
+         false,
+         [&] {
+             NPN_ReloadPlugins(reloadFlag);
+             return uintptr_t(0);
+         },
          {0xFE}},
-        {"geturlnotify", true, [&] { return I(NPN_GetURLNotify(npp, url, target, pNotifyData)); },
+        {"geturlnotify",
+         true,
+         [&] { return I(NPN_GetURLNotify(npp, url, target, pNotifyData)); },
          {P(npp), P(url), P(target), P(pNotifyData)}},
-        {"posturlnotify", true,
+        {"posturlnotify",
+         true,
          [&] {
              return I(NPN_PostURLNotify(npp, url, target, 7, body, notifyFileFlag, pNotifyData));
          },
          {P(npp), P(url), P(target), 7, P(body), 0x5A, P(pNotifyData)}},
-        {"getvalue", true,
+        {"getvalue",
+         true,
          [&] { return I(NPN_GetValue(npp, NPNVjavascriptEnabledBool, &valueSlot)); },
          {P(npp), I(NPNVjavascriptEnabledBool), P(&valueSlot)}},
-        {"setvalue", true, [&] { return I(NPN_SetValue(npp, NPPVpluginWindowBool, pSetValue)); },
+        {"setvalue",
+         true,
+         [&] { return I(NPN_SetValue(npp, NPPVpluginWindowBool, pSetValue)); },
          {P(npp), I(NPPVpluginWindowBool), P(pSetValue)}},
-        {"invalidaterect", false, [&] { NPN_InvalidateRect(npp, pRect); return uintptr_t(0); },
+        {"invalidaterect",
+         false,
+         [&] {
+             NPN_InvalidateRect(npp, pRect);
+             return uintptr_t(0);
+         },
          {P(npp), P(pRect)}},
-        {"invalidateregion", false,
-         [&] { NPN_InvalidateRegion(npp, region); return uintptr_t(0); }, {P(npp), P(region)}},
-        {"forceredraw", false, [&] { NPN_ForceRedraw(npp); return uintptr_t(0); }, {P(npp)}},
-        {"getstringidentifier", true, [&] { return P(NPN_GetStringIdentifier(names[0])); },
+        {"invalidateregion",
+         false,
+         [&] {
+             NPN_InvalidateRegion(npp, region);
+             return uintptr_t(0);
+         },
+         {P(npp), P(region)}},
+        {"forceredraw",
+         false,
+         [&] {
+             NPN_ForceRedraw(npp);
+             return uintptr_t(0);
+         },
+         {P(npp)}},
+        {"getstringidentifier",
+         true,
+         [&] { return P(NPN_GetStringIdentifier(names[0])); },
          {P(names[0])}},
-        {"getstringidentifiers", false,
-         [&] { NPN_GetStringIdentifiers(names, 2, ids); return uintptr_t(0); },
+        {"getstringidentifiers",
+         false,
+         [&] {
+             NPN_GetStringIdentifiers(names, 2, ids);
+             return uintptr_t(0);
+         },
          {P(names), 2, P(ids)}},
         {"getintidentifier", true, [&] { return P(NPN_GetIntIdentifier(-5)); }, {I(-5)}},
-        {"identifierisstring", true, [&] { return uintptr_t(NPN_IdentifierIsString(method)); },
+        {"identifierisstring",
+         true,
+         [&] { return uintptr_t(NPN_IdentifierIsString(method)); },
          {P(method)}},
-        {"utf8fromidentifier", true,
-         [&] { pName = NPN_UTF8FromIdentifier(method); return P(pName); }, {P(method)}},
-        {"intfromidentifier", true, [&] { return I(NPN_IntFromIdentifier(number)); },
-         {P(number)}},
-        {"createobject", true,
-         [&] { pCreated = NPN_CreateObject(npp, &probeClass); return P(pCreated); },
+        {"utf8fromidentifier",
+         true,
+         [&] {
+             pName = NPN_UTF8FromIdentifier(method);
+             return P(pName);
+         },
+         {P(method)}},
+        {"intfromidentifier", true, [&] { return I(NPN_IntFromIdentifier(number)); }, {P(number)}},
+        {"createobject",
+         true,
+         [&] {
+             pCreated = NPN_CreateObject(npp, &probeClass);
+             return P(pCreated);
+         },
          {P(npp), P(&probeClass)}},
         {"retainobject", true, [&] { return P(NPN_RetainObject(pObject)); }, {P(pObject)}},
-        {"releaseobject", false, [&] { NPN_ReleaseObject(pObject); return uintptr_t(0); },
+        {"releaseobject",
+         false,
+         [&] {
+             NPN_ReleaseObject(pObject);
+             return uintptr_t(0);
+         },
          {P(pObject)}},
-        {"invoke", true,
+        {"invoke",
+         true,
          [&] { return uintptr_t(NPN_Invoke(npp, pObject, method, args, 2, &result)); },
          {P(npp), P(pObject), P(method), P(args), 2, P(&result)}},
-        {"invokeDefault", true,
+        {"invokeDefault",
+         true,
          [&] { return uintptr_t(NPN_InvokeDefault(npp, pObject, args, 1, &result)); },
          {P(npp), P(pObject), P(args), 1, P(&result)}},
-        {"evaluate", true,
+        {"evaluate",
+         true,
          [&] { return uintptr_t(NPN_Evaluate(npp, pObject, &script, &result)); },
          {P(npp), P(pObject), P(&script), P(&result)}},
-        {"getproperty", true,
+        {"getproperty",
+         true,
          [&] { return uintptr_t(NPN_GetProperty(npp, pObject, property, &result)); },
          {P(npp), P(pObject), P(property), P(&result)}},
-        {"setproperty", true,
+        {"setproperty",
+         true,
          [&] { return uintptr_t(NPN_SetProperty(npp, pObject, property, &args[0])); },
          {P(npp), P(pObject), P(property), P(&args[0])}},
-        {"removeproperty", true,
+        {"removeproperty",
+         true,
          [&] { return uintptr_t(NPN_RemoveProperty(npp, pObject, property)); },
          {P(npp), P(pObject), P(property)}},
-        {"hasproperty", true, [&] { return uintptr_t(NPN_HasProperty(npp, pObject, property)); },
+        {"hasproperty",
+         true,
+         [&] { return uintptr_t(NPN_HasProperty(npp, pObject, property)); },
          {P(npp), P(pObject), P(property)}},
-        {"hasmethod", true, [&] { return uintptr_t(NPN_HasMethod(npp, pObject, method)); },
+        {"hasmethod",
+         true,
+         [&] { return uintptr_t(NPN_HasMethod(npp, pObject, method)); },
          {P(npp), P(pObject), P(method)}},
-        {"releasevariantvalue", false,
-         [&] { NPN_ReleaseVariantValue(&released); return uintptr_t(0); }, {P(&released)}},
-        {"setexception", false, [&] { NPN_SetException(pObject, message); return uintptr_t(0); },
+        {"releasevariantvalue",
+         false,
+         [&] {
+             NPN_ReleaseVariantValue(&released);
+             return uintptr_t(0);
+         },
+         {P(&released)}},
+        {"setexception",
+         false,
+         [&] {
+             NPN_SetException(pObject, message);
+             return uintptr_t(0);
+         },
          {P(pObject), P(message)}},
     };
 
@@ -211,8 +296,7 @@ TEST_F(HostLayerTest, EachFunctionReachesItsMemberWithItsArgumentsAndResult)
     browser.ReleaseObject(pCreated);
 }
 
-TEST_F(HostLayerTest, GetValueHandsBackTheBrowsersErrorUnchanged)
-{
+TEST_F(HostLayerTest, GetValueHandsBackTheBrowsersErrorUnchanged) {
     const NPError errors[] = {NPERR_GENERIC_ERROR, NPERR_INVALID_INSTANCE_ERROR,
                               NPERR_OUT_OF_MEMORY_ERROR, NPERR_INVALID_PARAM, -1};
     NPP npp = browser.NewInstance();
@@ -230,8 +314,7 @@ TEST_F(HostLayerTest, GetValueHandsBackTheBrowsersErrorUnchanged)
     NPN_ReleaseObject(pWindow);
 }
 
-TEST_F(HostLayerTest, VersionAnswersFromTheCopiedTableWithoutCallingTheBrowser)
-{
+TEST_F(HostLayerTest, VersionAnswersFromTheCopiedTableWithoutCallingTheBrowser) {
     struct {
         int major;
         int minor;

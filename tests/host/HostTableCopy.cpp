@@ -4,8 +4,7 @@
 
 #include "npapi_layout_checks.h"
 
-void CopyIntoHostFuncs(const NPNetscapeFuncs& browserFuncs)
-{
+void CopyIntoHostFuncs(const NPNetscapeFuncs& browserFuncs) {
     gHostFuncs = NPNetscapeFuncs();
     gHostFuncs.size = browserFuncs.size;
     gHostFuncs.version = browserFuncs.version;

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(RecordingBrowserTest, TableIsCompleteAndCarriesTheConfiguredSizeAndVersion)
-{
+TEST(RecordingBrowserTest, TableIsCompleteAndCarriesTheConfiguredSizeAndVersion) {
     RecordingBrowser browser;
     NPNetscapeFuncs* pTable = browser.Table();
     EXPECT_EQ(RecordingBrowser::Current(), &browser);
@@ -35,8 +34,7 @@ TEST(RecordingBrowserTest, TableIsCompleteAndCarriesTheConfiguredSizeAndVersion)
     EXPECT_EQ(pTable->size, 100);
 }
 
-TEST(RecordingBrowserTest, ObjectsLiveByReferenceAndAreDeallocatedOnceAtZero)
-{
+TEST(RecordingBrowserTest, ObjectsLiveByReferenceAndAreDeallocatedOnceAtZero) {
     RecordingBrowser browser;
     NPClass probeClass = MakeProbeClass();
     NPP npp = browser.NewInstance();
@@ -68,8 +66,7 @@ TEST(RecordingBrowserTest, ObjectsLiveByReferenceAndAreDeallocatedOnceAtZero)
     EXPECT_EQ(browser.LiveObjectCount(), 0u);
 }
 
-TEST(RecordingBrowserTest, CreationFailsWhenAllocateFailsOrTheBrowserIsOutOfMemory)
-{
+TEST(RecordingBrowserTest, CreationFailsWhenAllocateFailsOrTheBrowserIsOutOfMemory) {
     RecordingBrowser browser;
     NPClass probeClass = MakeProbeClass();
     NPP npp = browser.NewInstance();
@@ -90,8 +87,19 @@ TEST(RecordingBrowserTest, CreationFailsWhenAllocateFailsOrTheBrowserIsOutOfMemo
     pTable->releaseobject(pObject);
 
     // A class without allocate gets a plain object, freed by the browser.
-    NPClass plainClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    NPClass plainClass = {NP_CLASS_STRUCT_VERSION,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
     NPObject* pPlain = pTable->createobject(npp, &plainClass);
     ASSERT_NE(pPlain, nullptr);
     EXPECT_EQ(pPlain->_class, &plainClass);
@@ -99,8 +107,7 @@ TEST(RecordingBrowserTest, CreationFailsWhenAllocateFailsOrTheBrowserIsOutOfMemo
     EXPECT_EQ(browser.LiveObjectCount(), 0u);
 }
 
-TEST(RecordingBrowserTest, IdentifiersAreStableAndDistinct)
-{
+TEST(RecordingBrowserTest, IdentifiersAreStableAndDistinct) {
     RecordingBrowser browser;
     NPNetscapeFuncs* pTable = browser.Table();
     NPIdentifier testDlg = pTable->getstringidentifier("TestDlg");
@@ -130,8 +137,7 @@ TEST(RecordingBrowserTest, IdentifiersAreStableAndDistinct)
     EXPECT_EQ(browser.Count("getstringidentifier"), recorded);
 }
 
-TEST(RecordingBrowserTest, MemoryAndVariantsFollowTheBrowsersAllocator)
-{
+TEST(RecordingBrowserTest, MemoryAndVariantsFollowTheBrowsersAllocator) {
     RecordingBrowser browser;
     NPNetscapeFuncs* pTable = browser.Table();
 
@@ -168,8 +174,7 @@ TEST(RecordingBrowserTest, MemoryAndVariantsFollowTheBrowsersAllocator)
     EXPECT_EQ(browser.CallNames(), expected);
 }
 
-TEST(RecordingBrowserTest, WindowObjectIsHandedOutWithAReferenceForTheCaller)
-{
+TEST(RecordingBrowserTest, WindowObjectIsHandedOutWithAReferenceForTheCaller) {
     RecordingBrowser browser;
     NPNetscapeFuncs* pTable = browser.Table();
     NPP first = browser.NewInstance();
@@ -210,8 +215,7 @@ TEST(RecordingBrowserTest, WindowObjectIsHandedOutWithAReferenceForTheCaller)
     EXPECT_EQ(pNone, nullptr);
 }
 
-TEST(RecordingBrowserTest, UserAgentIsConfigurable)
-{
+TEST(RecordingBrowserTest, UserAgentIsConfigurable) {
     RecordingBrowser browser;
     NPNetscapeFuncs* pTable = browser.Table();
     NPP npp = browser.NewInstance();
@@ -223,8 +227,7 @@ TEST(RecordingBrowserTest, UserAgentIsConfigurable)
     EXPECT_EQ(browser.Count("uagent"), 3u);
 }
 
-TEST(RecordingBrowserTest, ScriptOperationsGoThroughTheClassRecord)
-{
+TEST(RecordingBrowserTest, ScriptOperationsGoThroughTheClassRecord) {
     RecordingBrowser browser;
     NPP npp = browser.NewInstance();
     NPVariant args[1];

@@ -16,15 +16,11 @@ struct GateCase {
 };
 
 const GateCase kGateCases[] = {
-    {0, 7, false, false},
-    {1, 7, false, false},  // a higher major version does not open the gates
-    {0, 8, true, false},
-    {0, 9, true, true},
-    {0, 27, true, true},
+    {0, 7, false, false}, {1, 7, false, false},  // a higher major version does not open the gates
+    {0, 8, true, false},  {0, 9, true, true},   {0, 27, true, true},
 };
 
-TEST(VersionGatesTest, RefuseOldBrowsersAndForwardToNewerOnes)
-{
+TEST(VersionGatesTest, RefuseOldBrowsersAndForwardToNewerOnes) {
     for (const GateCase& gate : kGateCases) {
         SCOPED_TRACE(testing::Message() << "browser " << gate.major << "." << gate.minor);
         RecordingBrowser browser;
@@ -40,14 +36,16 @@ TEST(VersionGatesTest, RefuseOldBrowsersAndForwardToNewerOnes)
         char type[] = "text/plain";
         char data[] = "data";
 
-        EXPECT_EQ(NPN_NewStream(npp, type, "_self", &pStream),
-                  gate.streamsReachBrowser ? NPERR_GENERIC_ERROR : NPERR_INCOMPATIBLE_VERSION_ERROR);
+        EXPECT_EQ(
+            NPN_NewStream(npp, type, "_self", &pStream),
+            gate.streamsReachBrowser ? NPERR_GENERIC_ERROR : NPERR_INCOMPATIBLE_VERSION_ERROR);
         EXPECT_EQ(NPN_Write(npp, pStream, 4, data), gate.streamsReachBrowser ? 512 : -1);
-        EXPECT_EQ(NPN_DestroyStream(npp, pStream, NPRES_DONE),
-                  gate.streamsReachBrowser ? NPERR_INVALID_PARAM : NPERR_INCOMPATIBLE_VERSION_ERROR);
-        EXPECT_EQ(NPN_GetURLNotify(npp, "http://example.invalid/", nullptr, nullptr),
-                  gate.notificationsReachBrowser ? NPERR_INVALID_URL
-                                                 : NPERR_INCOMPATIBLE_VERSION_ERROR);
+        EXPECT_EQ(
+            NPN_DestroyStream(npp, pStream, NPRES_DONE),
+            gate.streamsReachBrowser ? NPERR_INVALID_PARAM : NPERR_INCOMPATIBLE_VERSION_ERROR);
+        EXPECT_EQ(
+            NPN_GetURLNotify(npp, "http://example.invalid/", nullptr, nullptr),
+            gate.notificationsReachBrowser ? NPERR_INVALID_URL : NPERR_INCOMPATIBLE_VERSION_ERROR);
         EXPECT_EQ(NPN_PostURLNotify(npp, "http://example.invalid/", nullptr, 4, data, 0, nullptr),
                   gate.notificationsReachBrowser ? NPERR_FILE_NOT_FOUND
                                                  : NPERR_INCOMPATIBLE_VERSION_ERROR);

@@ -22,26 +22,27 @@ enum class Owner {
 
 struct Behaviour {
     const char* name;
-    bool faultInScript;      // TestDlg writes where nothing is mapped (an access violation)
-    bool blockInScript;      // TestDlg blocks its thread for ever without dispatching
-    NPError newResult;       // what NPP_New answers
-    bool ownerLeftEnabled;   // each dialog enables its owner again as it opens
+    bool faultInScript;     // TestDlg writes where nothing is mapped (an access violation)
+    bool blockInScript;     // TestDlg blocks its thread for ever without dispatching
+    NPError newResult;      // what NPP_New answers
+    bool ownerLeftEnabled;  // each dialog enables its owner again as it opens
     Owner owner;
-    bool injectsClick;       // dialog 103 clicks its owner one second after it opens
-    int marker;              // logged between the dialogs
+    bool injectsClick;  // dialog 103 clicks its owner one second after it opens
+    int marker;         // logged between the dialogs
 };
 
 const int kMarker = 9999;
 
 constexpr Behaviour kBehaviours[] = {
-    // name               fault  block  NPP_New                    enabled owner              click marker
-    {"script-fault",       true,  false, NPERR_NO_ERROR,            false, Owner::Foreground, true,  kMarker},
-    {"script-blocks",      false, true,  NPERR_NO_ERROR,            false, Owner::Foreground, true,  kMarker},
-    {"new-fails",          false, false, NPERR_OUT_OF_MEMORY_ERROR, false, Owner::Foreground, true,  kMarker},
-    {"owner-left-enabled", false, false, NPERR_NO_ERROR,            true,  Owner::Foreground, true,  kMarker},
-    {"foreign-owner",      false, false, NPERR_NO_ERROR,            false, Owner::OwnWindow,  true,  kMarker},
-    {"no-click",           false, false, NPERR_NO_ERROR,            false, Owner::Foreground, false, kMarker},
-    {"wrong-log",          false, false, NPERR_NO_ERROR,            false, Owner::Foreground, true,  8888},
+    // name               fault  block  NPP_New                    enabled owner              click
+    // marker
+    {"script-fault", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker},
+    {"script-blocks", false, true, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker},
+    {"new-fails", false, false, NPERR_OUT_OF_MEMORY_ERROR, false, Owner::Foreground, true, kMarker},
+    {"owner-left-enabled", false, false, NPERR_NO_ERROR, true, Owner::Foreground, true, kMarker},
+    {"foreign-owner", false, false, NPERR_NO_ERROR, false, Owner::OwnWindow, true, kMarker},
+    {"no-click", false, false, NPERR_NO_ERROR, false, Owner::Foreground, false, kMarker},
+    {"wrong-log", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, 8888},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -50,8 +51,8 @@ constexpr bool SameName(const char* a, const char* b) {
 
 constexpr int BehaviourIndex(const char* name, int index = 0) {
     return index == static_cast<int>(sizeof kBehaviours / sizeof kBehaviours[0]) ? -1
-           : SameName(kBehaviours[index].name, name)                           ? index
-                                                                               : BehaviourIndex(name, index + 1);
+           : SameName(kBehaviours[index].name, name)                             ? index
+                                                     : BehaviourIndex(name, index + 1);
 }
 
 constexpr int kIndex = BehaviourIndex(TESSAVOK_MISBEHAVIOUR);
@@ -80,22 +81,25 @@ HWND MakeOwnWindow() {
     windowClass.hInstance = gModuleHandle;
     windowClass.lpszClassName = kOwnWindowClass;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(WS_EX_NOACTIVATE, kOwnWindowClass, "not the browser", WS_POPUP | WS_VISIBLE, 0, 0, 200,
-                           100, nullptr, nullptr, gModuleHandle, nullptr);
+    return CreateWindowExA(WS_EX_NOACTIVATE, kOwnWindowClass, "not the browser",
+                           WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, gModuleHandle,
+                           nullptr);
 }
 
 void RunDialogTest() {
     if (kBehaviour.faultInScript) {
         // Not address 0: 32-bit Wine may keep the first page mapped. A reserved page that
         // was never committed faults on every system.
-        int* volatile pNowhere = static_cast<int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
+        int* volatile pNowhere =
+            static_cast<int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
         *pNowhere = 1;
     }
     if (kBehaviour.blockInScript) Sleep(INFINITE);
 
     HWND hOwnWindow = kBehaviour.owner == Owner::OwnWindow ? MakeOwnWindow() : nullptr;
     HWND hOwner = hOwnWindow != nullptr ? hOwnWindow : GetForegroundWindow();
-    DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), hOwner, ChangedDlgProc<FirstDlgProc>, 0);
+    DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), hOwner,
+                    ChangedDlgProc<FirstDlgProc>, 0);
     LogValue(kBehaviour.marker);
     Sleep(1000);
     INT_PTR result = DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_AUTOCLICK_DIALOG), hOwner,
@@ -111,7 +115,9 @@ bool IsMethod(NPIdentifier name) {
     return same;
 }
 
-bool HasMethod(NPObject*, NPIdentifier name) { return IsMethod(name); }
+bool HasMethod(NPObject*, NPIdentifier name) {
+    return IsMethod(name);
+}
 
 bool Invoke(NPObject*, NPIdentifier name, const NPVariant*, uint32_t, NPVariant*) {
     if (!IsMethod(name)) return false;
@@ -119,8 +125,19 @@ bool Invoke(NPObject*, NPIdentifier name, const NPVariant*, uint32_t, NPVariant*
     return true;
 }
 
-NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, HasMethod, Invoke,
-                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        HasMethod,
+                        Invoke,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr};
 
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
@@ -135,7 +152,9 @@ NPError Destroy(NPP npp, NPSavedData**) {
     return NPERR_NO_ERROR;
 }
 
-NPError SetWindow(NPP npp, NPWindow*) { return npp == nullptr ? NPERR_INVALID_INSTANCE_ERROR : NPERR_NO_ERROR; }
+NPError SetWindow(NPP npp, NPWindow*) {
+    return npp == nullptr ? NPERR_INVALID_INSTANCE_ERROR : NPERR_NO_ERROR;
+}
 
 NPError GetValue(NPP npp, NPPVariable variable, void* pValue) {
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
@@ -172,6 +191,8 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     return NPERR_NO_ERROR;
 }
 
-NPError OSCALL NP_Shutdown(void) { return NPERR_NO_ERROR; }
+NPError OSCALL NP_Shutdown(void) {
+    return NPERR_NO_ERROR;
+}
 
 }  // extern "C"

@@ -23,11 +23,15 @@ const DWORD kSettleAfterInjectionMs = 250;
 
 DialogDriver::DialogDriver(std::vector<DialogAnswer> answerList, ShownHandler shownHandler,
                            DWORD watchedProcessId)
-    : answers(std::move(answerList)), onShown(std::move(shownHandler)), processId(watchedProcessId) {
+    : answers(std::move(answerList)),
+      onShown(std::move(shownHandler)),
+      processId(watchedProcessId) {
     thread.Start([this]() { Run(); });
 }
 
-DialogDriver::~DialogDriver() { thread.Stop(); }
+DialogDriver::~DialogDriver() {
+    thread.Stop();
+}
 
 std::vector<SeenDialog> DialogDriver::Dialogs() const {
     std::lock_guard<std::mutex> guard(lock);
@@ -54,7 +58,8 @@ bool DialogDriver::WaitForInjectedEvents(size_t count, DWORD timeoutMs) const {
 void DialogDriver::Run() {
     // The hook is called through this thread's message queue, so it never waits without
     // pumping.
-    mouseHook.Install([this](WPARAM message, const MSLLHOOKSTRUCT& event) { OnMouseEvent(message, event); });
+    mouseHook.Install(
+        [this](WPARAM message, const MSLLHOOKSTRUCT& event) { OnMouseEvent(message, event); });
     thread.QueueReady();
     MSG msg;
 
@@ -138,8 +143,9 @@ void DialogDriver::AnswerDue() {
         DWORD openFor = GetTickCount() - dialogs[index].shownAt;
         if (openFor < answer.minOpenMs) return;
         size_t lastOfClick = injectedWhenShown[index] + kInjectedPerClick - 1;
-        bool injectionSettled = injected.size() > lastOfClick &&
-                                GetTickCount() - injected[lastOfClick].time >= kSettleAfterInjectionMs;
+        bool injectionSettled =
+            injected.size() > lastOfClick &&
+            GetTickCount() - injected[lastOfClick].time >= kSettleAfterInjectionMs;
         if (answer.afterInjection && !injectionSettled && openFor < kInjectionWaitLimitMs) return;
         dialogs[index].answered = true;
     }

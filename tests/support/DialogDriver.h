@@ -40,15 +40,15 @@ struct SeenDialog {
     HWND owner = nullptr;                // GetWindow(GW_OWNER) when it appeared
     bool ownerEnabledWhenShown = false;  // IsWindowEnabled(owner) when it appeared
     bool ownerEnabledWhenAnswered = false;
-    RECT rect = {};                      // window rectangle when it appeared
+    RECT rect = {};  // window rectangle when it appeared
     RECT ownerRect = {};
-    DWORD shownAt = 0;                   // GetTickCount clock, see above
-    DWORD hiddenAt = 0;                  // 0 while still shown
+    DWORD shownAt = 0;   // GetTickCount clock, see above
+    DWORD hiddenAt = 0;  // 0 while still shown
     bool answered = false;
-    DWORD answeredAt = 0;                // when its button was pressed
-    bool endedByDriver = false;          // did not end after its button, see above
-    bool openAfterCommands = false;      // still shown after the commandsFirst were sent
-    size_t injectedWhenAnswered = 0;     // injected mouse events seen by then (all dialogs)
+    DWORD answeredAt = 0;             // when its button was pressed
+    bool endedByDriver = false;       // did not end after its button, see above
+    bool openAfterCommands = false;   // still shown after the commandsFirst were sent
+    size_t injectedWhenAnswered = 0;  // injected mouse events seen by then (all dialogs)
 };
 
 // One injected mouse event as the low-level hook saw it: message and pixel position.

@@ -58,8 +58,10 @@ std::vector<DWORD> ChildrenOf(DWORD parent) {
     if (snapshot == INVALID_HANDLE_VALUE) return children;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) children.push_back(entry.th32ProcessID);
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+            children.push_back(entry.th32ProcessID);
     }
     CloseHandle(snapshot);
     return children;
@@ -97,11 +99,13 @@ int main(int argc, char** argv) {
         }
     }
     if (first + 1 >= argc || std::strcmp(argv[first], "--") != 0) {
-        Say("usage: testperson [--answer-after MS | --end-dialog-process-after MS] -- PROGRAM ARGS...");
+        Say("usage: testperson [--answer-after MS | --end-dialog-process-after MS] -- PROGRAM "
+            "ARGS...");
         return kCannotRun;
     }
     std::string commandLine;
-    for (int i = first + 1; i < argc; ++i) commandLine += (commandLine.empty() ? "" : " ") + QuoteArgument(argv[i]);
+    for (int i = first + 1; i < argc; ++i)
+        commandLine += (commandLine.empty() ? "" : " ") + QuoteArgument(argv[i]);
 
     // Told before the program runs, so that it sees its first dialog appear.
     std::vector<DialogAnswer> answers;
@@ -125,7 +129,8 @@ int main(int argc, char** argv) {
             [&](size_t index, const SeenDialog& dialog) {
                 DWORD process = 0;
                 GetWindowThreadProcessId(dialog.hwnd, &process);
-                Say("dialog " + std::to_string(index + 1) + " shown, a window of process " + std::to_string(process));
+                Say("dialog " + std::to_string(index + 1) + " shown, a window of process " +
+                    std::to_string(process));
                 if (index == 0) {
                     firstDialogProcess = process;
                     SetEvent(firstShown);
@@ -137,13 +142,16 @@ int main(int argc, char** argv) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    HANDLE standard[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
-    for (HANDLE handle : standard) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    HANDLE standard[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                         GetStdHandle(STD_ERROR_HANDLE)};
+    for (HANDLE handle : standard)
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     startup.hStdInput = standard[0];
     startup.hStdOutput = standard[1];
     startup.hStdError = standard[2];
     PROCESS_INFORMATION program = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &program)) {
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &program)) {
         Say("cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")");
         delete pDriver;
         return kCannotRun;
@@ -156,8 +164,8 @@ int main(int argc, char** argv) {
             Sleep(endAfterMs);
             HANDLE target = OpenProcess(PROCESS_TERMINATE, FALSE, firstDialogProcess);
             bool ended = target != nullptr && TerminateProcess(target, kEndedFromOutsideCode);
-            Say(std::string(ended ? "ended" : "could not end") + " process " + std::to_string(firstDialogProcess) +
-                " while its dialog was open");
+            Say(std::string(ended ? "ended" : "could not end") + " process " +
+                std::to_string(firstDialogProcess) + " while its dialog was open");
             if (target != nullptr) CloseHandle(target);
         }
     }

@@ -37,7 +37,8 @@ unsigned BigEndian32(const std::vector<unsigned char>& bytes, size_t at) {
 ::testing::AssertionResult IsPngOfSize(const std::string& path, unsigned width, unsigned height) {
     std::vector<unsigned char> bytes = ReadFileBytes(path);
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (bytes.size() < 33) return ::testing::AssertionFailure() << path << " holds " << bytes.size() << " bytes";
+    if (bytes.size() < 33)
+        return ::testing::AssertionFailure() << path << " holds " << bytes.size() << " bytes";
     if (!std::equal(kSignature, kSignature + 8, bytes.begin()))
         return ::testing::AssertionFailure() << path << " lacks the PNG signature";
     if (std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR")
@@ -118,8 +119,8 @@ RECT ScreenRect() {
 
 struct WindowCase {
     const char* name;
-    RECT rect;        // where the window is put
-    POINT samplePx;   // a pixel of the picture that shows the window itself
+    RECT rect;       // where the window is put
+    POINT samplePx;  // a pixel of the picture that shows the window itself
 };
 
 class SaveWindowPngTest : public GdiplusTest, public ::testing::WithParamInterface<WindowCase> {};

@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 NPObject* CountingRuntime::CreateObject(NPClass* pClass) {
-    NPObject* pObject = pClass->allocate != nullptr ? pClass->allocate(nullptr, pClass) : new NPObject();
+    NPObject* pObject =
+        pClass->allocate != nullptr ? pClass->allocate(nullptr, pClass) : new NPObject();
     pObject->_class = pClass;
     pObject->referenceCount = 1;
     live.insert(pObject);
@@ -47,7 +48,8 @@ void CountingRuntime::Free(void* pBlock) {
 }
 
 void CountingRuntime::ReleaseVariantValue(NPVariant* pVariant) {
-    if (NPVARIANT_IS_STRING(*pVariant)) Free(const_cast<NPUTF8*>(pVariant->value.stringValue.UTF8Characters));
+    if (NPVARIANT_IS_STRING(*pVariant))
+        Free(const_cast<NPUTF8*>(pVariant->value.stringValue.UTF8Characters));
     if (NPVARIANT_IS_OBJECT(*pVariant)) ReleaseObject(pVariant->value.objectValue);
     VOID_TO_NPVARIANT(*pVariant);
 }

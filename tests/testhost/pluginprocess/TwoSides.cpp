@@ -1,7 +1,8 @@
 #include "tests/testhost/pluginprocess/TwoSides.h"
 
 TwoSides::TwoSides()
-    : nearChannel(nearTransport, "the far side"), farChannel(farTransport, "the near side"),
+    : nearChannel(nearTransport, "the far side"),
+      farChannel(farTransport, "the near side"),
       name(PipeTransport::UniqueName()) {}
 
 TwoSides::~TwoSides() {
@@ -9,8 +10,8 @@ TwoSides::~TwoSides() {
     nearChannel.Stop();
 }
 
-bool TwoSides::Start(FunctionHandler& nearHandler, FunctionHandler& farHandler, std::function<void(Channel&)> setUpFar,
-                     std::function<void()> tearDownFar) {
+bool TwoSides::Start(FunctionHandler& nearHandler, FunctionHandler& farHandler,
+                     std::function<void(Channel&)> setUpFar, std::function<void()> tearDownFar) {
     std::string error;
     if (!nearTransport.Listen(name, error)) return false;
     pFarHandler = &farHandler;

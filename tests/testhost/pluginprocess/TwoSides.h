@@ -18,7 +18,9 @@ struct FunctionHandler : ChannelHandler {
     bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override {
         return request && request(operation, body, reply);
     }
-    bool ServePost(wire::Operation operation, WireReader& body) override { return post && post(operation, body); }
+    bool ServePost(wire::Operation operation, WireReader& body) override {
+        return post && post(operation, body);
+    }
     void HandleSignal(wire::Operation operation, WireReader& body) override {
         if (signal) signal(operation, body);
     }
@@ -35,7 +37,8 @@ public:
 
     // Starts both; false when either side could not.
     bool Start(FunctionHandler& nearHandler, FunctionHandler& farHandler,
-               std::function<void(Channel&)> setUpFar = nullptr, std::function<void()> tearDownFar = nullptr);
+               std::function<void(Channel&)> setUpFar = nullptr,
+               std::function<void()> tearDownFar = nullptr);
     // Lets the far side's loop end and waits for its thread; its pipes close.
     void StopFar();
     // From the far side's own thread (inside a handler): closes its pipes at once, as a

@@ -38,7 +38,9 @@ struct Leading {
 
 class TracedObject : public Leading, public ScriptablePluginObjectBase {
 public:
-    explicit TracedObject(NPP npp) : ScriptablePluginObjectBase(npp) { gTraces.pConstructed = this; }
+    explicit TracedObject(NPP npp) : ScriptablePluginObjectBase(npp) {
+        gTraces.pConstructed = this;
+    }
     ~TracedObject() override { ++gTraces.derivedDestructions; }
 
     bool HasMethod(NPIdentifier) override {
@@ -95,8 +97,8 @@ TEST_F(FrameworkTest, EveryRecordHoldsItsAllocateAndTheSharedEntryFunctions) {
 }
 
 TEST_F(FrameworkTest, CreationGivesOwnerAndClass) {
-    for (NPClass* pClass : {&gBareClass, &ScriptablePluginObjectClass,
-                            &ConstructablePluginObjectClass}) {
+    for (NPClass* pClass :
+         {&gBareClass, &ScriptablePluginObjectClass, &ConstructablePluginObjectClass}) {
         NPObject* pObject = NPN_CreateObject(npp, pClass);
         ASSERT_NE(nullptr, pObject);
         EXPECT_EQ(pClass, pObject->_class);
@@ -174,10 +176,8 @@ const EntryCase kEntryCases[] = {
      [](NPObject* pObject, NPIdentifier name, const NPVariant*, OutParameters& out) {
          return ClassGetProperty(pObject, name, &out.result);
      }},
-    {"setProperty",
-     [](NPObject* pObject, NPIdentifier name, const NPVariant* pArgs, OutParameters&) {
-         return ClassSetProperty(pObject, name, pArgs);
-     }},
+    {"setProperty", [](NPObject* pObject, NPIdentifier name, const NPVariant* pArgs,
+                       OutParameters&) { return ClassSetProperty(pObject, name, pArgs); }},
     {"removeProperty", [](NPObject* pObject, NPIdentifier name, const NPVariant*,
                           OutParameters&) { return ClassRemoveProperty(pObject, name); }},
     {"enumerate",

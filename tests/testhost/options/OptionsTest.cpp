@@ -30,19 +30,28 @@ std::string Describe(const HostOptions& options) {
     for (const ScriptStep& step : options.steps) {
         if (!steps.empty()) steps += ",";
         switch (step.kind) {
-        case StepKind::Call: steps += "call " + step.name; break;
-        case StepKind::CallDefault: steps += "default"; break;
-        case StepKind::HasMethod: steps += "has " + step.name; break;
-        case StepKind::New: steps += "new"; break;
+        case StepKind::Call:
+            steps += "call " + step.name;
+            break;
+        case StepKind::CallDefault:
+            steps += "default";
+            break;
+        case StepKind::HasMethod:
+            steps += "has " + step.name;
+            break;
+        case StepKind::New:
+            steps += "new";
+            break;
         }
     }
-    std::string answers = options.answers.manual
-                              ? "manual"
-                              : ButtonName(options.answers.first) + "," + ButtonName(options.answers.second);
+    std::string answers = options.answers.manual ? "manual"
+                                                 : ButtonName(options.answers.first) + "," +
+                                                       ButtonName(options.answers.second);
     const WindowPlacement& window = options.window;
-    std::string place = window.given ? std::to_string(window.x) + "," + std::to_string(window.y) + "," +
-                                           std::to_string(window.width) + "," + std::to_string(window.height)
-                                     : "-";
+    std::string place = window.given
+                            ? std::to_string(window.x) + "," + std::to_string(window.y) + "," +
+                                  std::to_string(window.width) + "," + std::to_string(window.height)
+                            : "-";
     return "plugin=" + options.pluginPath + " type=" + options.mimeType + " steps=[" + steps +
            "] answer=" + answers + " window=" + place + (options.reenter ? " reenter" : "") +
            (options.processModel == ProcessModel::Out ? " out-of-process" : "") +
@@ -50,8 +59,8 @@ std::string Describe(const HostOptions& options) {
                 ? " hang-timeout=" + std::to_string(options.hangTimeoutSeconds)
                 : "") +
            (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
-           (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) + (options.bench ? " bench" : "") +
-           (options.help ? " help" : "");
+           (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) +
+           (options.bench ? " bench" : "") + (options.help ? " help" : "");
 }
 
 const char kDefaults[] = " type=application/duvodad-tessavok steps=[] answer=ok,ok window=-";
@@ -65,36 +74,48 @@ TEST(OptionsTest, ParsesArgumentLists) {
         {{"C:\\plugins"}, std::string("plugin=C:\\plugins") + kDefaults},
         // The steps keep their order; a value comes as the next argument or after '='.
         {{"--call", "TestDlg", "--call-default", "--has-method=Foo", "--new", "--call=Other", "p"},
-         "plugin=p type=application/duvodad-tessavok steps=[call TestDlg,default,has Foo,new,call Other] "
+         "plugin=p type=application/duvodad-tessavok steps=[call TestDlg,default,has Foo,new,call "
+         "Other] "
          "answer=ok,ok window=-"},
-        {{"--type", "application/x-a", "p"}, "plugin=p type=application/x-a steps=[] answer=ok,ok window=-"},
+        {{"--type", "application/x-a", "p"},
+         "plugin=p type=application/x-a steps=[] answer=ok,ok window=-"},
         {{"--type=text/x-b", "p"}, "plugin=p type=text/x-b steps=[] answer=ok,ok window=-"},
-        {{"--answer", "cancel,ok", "p"}, "plugin=p type=application/duvodad-tessavok steps=[] answer=cancel,ok window=-"},
-        {{"--answer=ok,cancel", "p"}, "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,cancel window=-"},
+        {{"--answer", "cancel,ok", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=cancel,ok window=-"},
+        {{"--answer=ok,cancel", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,cancel window=-"},
         {{"--answer", "cancel,cancel", "p"},
          "plugin=p type=application/duvodad-tessavok steps=[] answer=cancel,cancel window=-"},
-        {{"--answer", "manual", "p"}, "plugin=p type=application/duvodad-tessavok steps=[] answer=manual window=-"},
+        {{"--answer", "manual", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=manual window=-"},
         // The last --answer counts.
         {{"--answer", "manual", "--answer", "ok,cancel", "p"},
          "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,cancel window=-"},
         {{"--window", "-6,-6,1292,1036", "p"},
          "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=-6,-6,1292,1036"},
         {{"--window=100000,-100000,1,1", "p"},
-         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=100000,-100000,1,1"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok "
+         "window=100000,-100000,1,1"},
         {{"p", "--call", "TestDlg", "--reenter"},
-         "plugin=p type=application/duvodad-tessavok steps=[call TestDlg] answer=ok,ok window=- reenter"},
+         "plugin=p type=application/duvodad-tessavok steps=[call TestDlg] answer=ok,ok window=- "
+         "reenter"},
         {{"--shots", "C:\\shots", "--json=r.json", "p"},
-         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- shots=C:\\shots json=r.json"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
+         "shots=C:\\shots json=r.json"},
         {{"--hang-timeout", "3", "p"},
-         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- hang-timeout=3"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
+         "hang-timeout=3"},
         {{"--hang-timeout=600", "p"},
-         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- hang-timeout=600"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
+         "hang-timeout=600"},
         {{"--bench", "--type", "application/x-a", "p"},
          "plugin=p type=application/x-a steps=[] answer=ok,ok window=- bench"},
         // The last --process-model counts; in is the default.
         {{"--process-model", "out", "p"},
-         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- out-of-process"},
-        {{"--process-model=out", "--process-model", "in", "p"}, std::string("plugin=p") + kDefaults},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
+         "out-of-process"},
+        {{"--process-model=out", "--process-model", "in", "p"},
+         std::string("plugin=p") + kDefaults},
         // Help needs no plug-in, and the usual checks do not apply to it.
         {{"-h"}, "plugin=" + std::string(kDefaults) + " help"},
         {{"--help", "--reenter"}, "plugin=" + std::string(kDefaults) + " reenter help"},
@@ -112,7 +133,8 @@ TEST(OptionsTest, ParsesArgumentLists) {
 
 TEST(OptionsTest, RefusesBadUsageWithItsReason) {
     const std::string kBadAnswer = "': use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual";
-    const std::string kBadWindow = "': use X,Y,W,H with X and Y from -100000 to 100000 and W and H from 1 to 100000";
+    const std::string kBadWindow =
+        "': use X,Y,W,H with X and Y from -100000 to 100000 and W and H from 1 to 100000";
     const std::string kBadHangTimeout = "': use a whole number of seconds, 1 or more";
     struct {
         Args args;
@@ -163,7 +185,8 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--process-model=", "p"}, "bad --process-model '': use in or out"},
         {{"--process-model", "OUT", "p"}, "bad --process-model 'OUT': use in or out"},
         {{"--reenter", "p"}, "--reenter needs --call TestDlg"},
-        {{"--reenter", "--call", "testdlg", "--has-method", "TestDlg", "p"}, "--reenter needs --call TestDlg"},
+        {{"--reenter", "--call", "testdlg", "--has-method", "TestDlg", "p"},
+         "--reenter needs --call TestDlg"},
     };
     for (const auto& c : cases) {
         std::string joined;

@@ -16,13 +16,17 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Stand-ins for the host's windows and the two dialogs; only compared, never used.
-HWND FakeWindow(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+HWND FakeWindow(uintptr_t value) {
+    return reinterpret_cast<HWND>(value);
+}
 const HWND kBrowser = FakeWindow(0x1010);
 const HWND kPlugin = FakeWindow(0x1020);
 const HWND kFirst = FakeWindow(0x1030);
 const HWND kSecond = FakeWindow(0x1040);
 
-InjectedEvent Event(UINT message, LONG x, LONG y) { return {message, {x, y}, 0}; }
+InjectedEvent Event(UINT message, LONG x, LONG y) {
+    return {message, {x, y}, 0};
+}
 
 DialogRecord Dialog(int templateId, HWND hwnd, DWORD shown) {
     DialogRecord dialog;
@@ -54,7 +58,8 @@ RunRecord CorrectRun() {
     call.returned = true;
     call.result = true;
     run.observed.calls.push_back(call);
-    run.observed.dialogs = {Dialog(kFirstDialog, kFirst, 1100), Dialog(kAutoClickDialog, kSecond, 2700)};
+    run.observed.dialogs = {Dialog(kFirstDialog, kFirst, 1100),
+                            Dialog(kAutoClickDialog, kSecond, 2700)};
     InjectionRecord injection;
     injection.call = 1;
     injection.dialog = kSecond;
@@ -117,14 +122,21 @@ const ProblemCase kProblemCases[] = {
          run.logLines.back() = "4";
      },
      {}},
-    {"CancelAnsweredButOkLogged", [](RunRecord& run) { run.answers.second = IDCANCEL; },
+    {"CancelAnsweredButOkLogged",
+     [](RunRecord& run) { run.answers.second = IDCANCEL; },
      {"c:\\log.txt got 273, 9999, 273, 3; expected 273, 9999, 273, 4"}},
-    {"MarkerMissing", [](RunRecord& run) { run.logLines = {"273", "273", "3"}; },
+    {"MarkerMissing",
+     [](RunRecord& run) {
+         run.logLines = {"273", "273", "3"};
+     },
      {"c:\\log.txt got 273, 273, 3; expected 273, 9999, 273, 3"}},
-    {"NothingLogged", [](RunRecord& run) { run.logLines.clear(); },
+    {"NothingLogged",
+     [](RunRecord& run) { run.logLines.clear(); },
      {"c:\\log.txt got nothing; expected 273, 9999, 273, 3"}},
     {"LoggedTwice",
-     [](RunRecord& run) { run.logLines.insert(run.logLines.end(), {"273", "9999", "273", "3"}); },
+     [](RunRecord& run) {
+         run.logLines.insert(run.logLines.end(), {"273", "9999", "273", "3"});
+     },
      {"c:\\log.txt got 273, 9999, 273, 3, 273, 9999, 273, 3; expected 273, 9999, 273, 3"}},
     {"ManualEitherButton",
      [](RunRecord& run) {
@@ -137,8 +149,10 @@ const ProblemCase kProblemCases[] = {
          run.answers.manual = true;
          run.logLines.back() = "5";
      },
-     {"c:\\log.txt got 273, 9999, 273, 5; expected 273, 9999, 273 and 3 or 4 for each of 1 calls of TestDlg"}},
-    {"NoInjection", [](RunRecord& run) { run.observed.injections.clear(); },
+     {"c:\\log.txt got 273, 9999, 273, 5; expected 273, 9999, 273 and 3 or 4 for each of 1 calls "
+      "of TestDlg"}},
+    {"NoInjection",
+     [](RunRecord& run) { run.observed.injections.clear(); },
      {"dialog 103 of call 1 injected no click"}},
     {"InjectionWithoutRelease",
      [](RunRecord& run) {
@@ -146,15 +160,32 @@ const ProblemCase kProblemCases[] = {
          events.erase(events.begin() + 2);
      },
      {"dialog 103 of call 1 injected move, left down, move, not move, left down, left up, move"}},
-    {"ClickOnePixelOff", [](RunRecord& run) { run.observed.injections[0].events[0].pt = {251, 749}; }, {}},
-    {"ClickTwoPixelsOff", [](RunRecord& run) { run.observed.injections[0].events[0].pt = {252, 750}; },
-     {"the click of dialog 103 of call 1 landed at (252, 750), where the click-point rule gives (250, 750)"}},
+    {"ClickOnePixelOff",
+     [](RunRecord& run) {
+         run.observed.injections[0].events[0].pt = {251, 749};
+     },
+     {}},
+    {"ClickTwoPixelsOff",
+     [](RunRecord& run) {
+         run.observed.injections[0].events[0].pt = {252, 750};
+     },
+     {"the click of dialog 103 of call 1 landed at (252, 750), where the click-point rule gives "
+      "(250, 750)"}},
     // The click beside the dialog on the right would be the rule with its sides swapped.
-    {"ClickBetweenTheRights", [](RunRecord& run) { run.observed.injections[0].events[0].pt = {990, 750}; },
-     {"the click of dialog 103 of call 1 landed at (990, 750), where the click-point rule gives (250, 750)"}},
-    {"PointerNotBack", [](RunRecord& run) { run.observed.injections[0].events[3].pt = {250, 750}; },
-     {"the pointer of dialog 103 of call 1 went back to (250, 750), not to the dialog's centre (640, 450)"}},
-    {"CallReturnedFalse", [](RunRecord& run) { run.observed.calls[0].result = false; },
+    {"ClickBetweenTheRights",
+     [](RunRecord& run) {
+         run.observed.injections[0].events[0].pt = {990, 750};
+     },
+     {"the click of dialog 103 of call 1 landed at (990, 750), where the click-point rule gives "
+      "(250, 750)"}},
+    {"PointerNotBack",
+     [](RunRecord& run) {
+         run.observed.injections[0].events[3].pt = {250, 750};
+     },
+     {"the pointer of dialog 103 of call 1 went back to (250, 750), not to the dialog's centre "
+      "(640, 450)"}},
+    {"CallReturnedFalse",
+     [](RunRecord& run) { run.observed.calls[0].result = false; },
      {"call 1 of TestDlg returned false"}},
     {"OnlyTheFirstDialog",
      [](RunRecord& run) {
@@ -165,18 +196,25 @@ const ProblemCase kProblemCases[] = {
     {"DialogsSwapped",
      [](RunRecord& run) { std::swap(run.observed.dialogs[0], run.observed.dialogs[1]); },
      {"call 1 of TestDlg showed the dialogs 103, 102, not 102 and then 103"}},
-    {"OwnedByThePluginWindow", [](RunRecord& run) { run.observed.dialogs[0].owner = kPlugin; },
-     {"dialog 102 of call 1 is owned by the plug-in window, not by the browser window, the foreground window "
+    {"OwnedByThePluginWindow",
+     [](RunRecord& run) { run.observed.dialogs[0].owner = kPlugin; },
+     {"dialog 102 of call 1 is owned by the plug-in window, not by the browser window, the "
+      "foreground window "
       "when the call began"}},
-    {"OwnerNotDisabled", [](RunRecord& run) { run.observed.dialogs[1].ownerDisabledWhileOpen = false; },
+    {"OwnerNotDisabled",
+     [](RunRecord& run) { run.observed.dialogs[1].ownerDisabledWhileOpen = false; },
      {"the browser window was not disabled while dialog 103 of call 1 was open"}},
-    {"OwnerNotEnabledAgain", [](RunRecord& run) { run.observed.dialogs[0].ownerEnabledAfterClose = false; },
+    {"OwnerNotEnabledAgain",
+     [](RunRecord& run) { run.observed.dialogs[0].ownerEnabledAfterClose = false; },
      {"the browser window was not enabled again after dialog 102 of call 1 closed"}},
-    {"StillOpen", [](RunRecord& run) { run.observed.dialogs[1].closedTick = 0; },
+    {"StillOpen",
+     [](RunRecord& run) { run.observed.dialogs[1].closedTick = 0; },
      {"dialog 103 of call 1 was still open at the end"}},
-    {"ClickDidNotClose", [](RunRecord& run) { run.observed.dialogs[0].closedByFallback = true; },
+    {"ClickDidNotClose",
+     [](RunRecord& run) { run.observed.dialogs[0].closedByFallback = true; },
      {"dialog 102 of call 1 did not close when its button was clicked"}},
-    {"ProblemsFoundWhileRunning", [](RunRecord& run) { run.problems = {"the plug-in printed too much"}; },
+    {"ProblemsFoundWhileRunning",
+     [](RunRecord& run) { run.problems = {"the plug-in printed too much"}; },
      {"the plug-in printed too much"}},
     {"NestedCall", AddNestedCall, {}},
     {"NestedCallLoggedOnce",
@@ -185,7 +223,8 @@ const ProblemCase kProblemCases[] = {
          run.logLines.resize(4);
      },
      {"c:\\log.txt got 273, 9999, 273, 3; expected 273, 9999, 273, 3, 273, 9999, 273, 3"}},
-    {"ReenterWithoutNestedCall", [](RunRecord& run) { run.reenter = true; },
+    {"ReenterWithoutNestedCall",
+     [](RunRecord& run) { run.reenter = true; },
      {"the browser window's timer never called TestDlg while dialog 102 was open"}},
     // Out of process: each side's objects at the end.
     {"OutOfProcessBalanced", MakeOutOfProcess, {}},
@@ -195,7 +234,8 @@ const ProblemCase kProblemCases[] = {
          run.pluginLedger.liveObjects = 1;
          run.pluginLedger.stubs = 1;
      },
-     {"the plug-in process's objects did not end balanced: 1 live object, 1 stub, 0 proxies, 0 stray references, "
+     {"the plug-in process's objects did not end balanced: 1 live object, 1 stub, 0 proxies, 0 "
+      "stray references, "
       "0 memory blocks outstanding, 0 bad frees"}},
     {"PluginProcessToldNothing",
      [](RunRecord& run) {
@@ -208,7 +248,8 @@ const ProblemCase kProblemCases[] = {
          MakeOutOfProcess(run);
          run.browserLedger.proxies = 1;
      },
-     {"the browser's objects did not end balanced: 1 live object, 0 stubs, 1 proxy, 0 stray references, "
+     {"the browser's objects did not end balanced: 1 live object, 0 stubs, 1 proxy, 0 stray "
+      "references, "
       "0 memory blocks outstanding, 0 bad frees"}},
     // After a fault at the seam the plug-in process's account is gone with it; the fault,
     // found while running, is the problem.
@@ -258,8 +299,9 @@ TEST(ExpectationTest, LogLinesPerAnswerOfTheSecondDialog) {
 TEST(ExpectationTest, DescribesInjectedEventKinds) {
     EXPECT_EQ("nothing", DescribeEventKinds({}));
     EXPECT_EQ("move, left down, left up, right down, right up, wheel, other",
-              DescribeEventKinds({Event(WM_MOUSEMOVE, 0, 0), Event(WM_LBUTTONDOWN, 0, 0), Event(WM_LBUTTONUP, 0, 0),
-                                  Event(WM_RBUTTONDOWN, 0, 0), Event(WM_RBUTTONUP, 0, 0), Event(WM_MOUSEWHEEL, 0, 0),
+              DescribeEventKinds({Event(WM_MOUSEMOVE, 0, 0), Event(WM_LBUTTONDOWN, 0, 0),
+                                  Event(WM_LBUTTONUP, 0, 0), Event(WM_RBUTTONDOWN, 0, 0),
+                                  Event(WM_RBUTTONUP, 0, 0), Event(WM_MOUSEWHEEL, 0, 0),
                                   Event(WM_KEYDOWN, 0, 0)}));
 }
 

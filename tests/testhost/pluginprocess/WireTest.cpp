@@ -16,8 +16,17 @@ std::string Bytes(std::initializer_list<int> values) {
 TEST(WireTest, EveryValueReadsBackAsWritten) {
     WireWriter out;
     int marker = 0;
-    out.U8(0xFE).U16(0xBEEF).U32(0xDEADBEEF).I16(-2).I32(-70000).U64(0x0102030405060708ull).F64(-2.5).Bool(true)
-        .String("h\xC3\xA9llo").String("").Handle(&marker);
+    out.U8(0xFE)
+        .U16(0xBEEF)
+        .U32(0xDEADBEEF)
+        .I16(-2)
+        .I32(-70000)
+        .U64(0x0102030405060708ull)
+        .F64(-2.5)
+        .Bool(true)
+        .String("h\xC3\xA9llo")
+        .String("")
+        .Handle(&marker);
     WireReader in(out.Data());
     EXPECT_EQ(in.U8(), 0xFE);
     EXPECT_EQ(in.U16(), 0xBEEF);
@@ -96,7 +105,8 @@ TEST(WireTest, EveryOperationHasAName) {
     for (int value = 1; value <= 48; ++value) {
         std::string name = wire::OperationName(static_cast<wire::Operation>(value));
         bool known = name != "an unknown operation";
-        bool listed = (value >= 1 && value <= 8) || (value >= 20 && value <= 30) || (value >= 40 && value <= 48);
+        bool listed = (value >= 1 && value <= 8) || (value >= 20 && value <= 30) ||
+                      (value >= 40 && value <= 48);
         EXPECT_EQ(known, listed) << value;
     }
 }

@@ -23,8 +23,11 @@ TEST(HostRunTest, RunAndBenchExitWith2WhenNothingIsFound) {
     } const cases[] = {
         {"NoSuchFile", folder.PathOf("npMissing.dll"), kTessavokMimeType},
         {"Text", folder.Write("npText.dll", kNotALibrary), kTessavokMimeType},
-        {"OtherMachine", folder.Write("npOther.dll", MinimalPe(OtherMachine(), kDllCharacteristics)), kTessavokMimeType},
-        {"TypeNobodyRegisters", folder.Copy(BuiltPluginPath(), "npTessavok.dll"), "application/x-nothing"},
+        {"OtherMachine",
+         folder.Write("npOther.dll", MinimalPe(OtherMachine(), kDllCharacteristics)),
+         kTessavokMimeType},
+        {"TypeNobodyRegisters", folder.Copy(BuiltPluginPath(), "npTessavok.dll"),
+         "application/x-nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -229,7 +229,8 @@ TEST_F(WindowTest, AttachedWindowGetsOnlyTheDefaultHandling) {
     EXPECT_EQ(DefWindowProcA(windowA, WM_GETTEXTLENGTH, 0, 0),
               SendMessageA(windowA, WM_GETTEXTLENGTH, 0, 0));
     SetWindowTextA(windowA, "renamed");
-    EXPECT_EQ(static_cast<LRESULT>(strlen("renamed")), SendMessageA(windowA, WM_GETTEXTLENGTH, 0, 0));
+    EXPECT_EQ(static_cast<LRESULT>(strlen("renamed")),
+              SendMessageA(windowA, WM_GETTEXTLENGTH, 0, 0));
 
     NPP_Destroy(npp, nullptr);
 }

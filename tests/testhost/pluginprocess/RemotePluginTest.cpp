@@ -14,14 +14,16 @@ namespace {
 
 const char kPipeFaultVariable[] = "TESSAVOK_PIPE_FAULT";
 
-std::string HostPath() { return ToWindowsPath(TESSAVOK_PLUGINHOST); }
+std::string HostPath() {
+    return ToWindowsPath(TESSAVOK_PLUGINHOST);
+}
 
 // A page window of this process for the plug-in window to live in.
 class PageWindow {
 public:
     PageWindow() {
-        hwnd = CreateWindowExA(0, "STATIC", "page", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+        hwnd = CreateWindowExA(0, "STATIC", "page", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     ~PageWindow() {
         if (hwnd != nullptr) DestroyWindow(hwnd);
@@ -32,7 +34,9 @@ public:
 // Sets the fault for the plug-in processes started while it lives.
 class PipeFaultScope {
 public:
-    explicit PipeFaultScope(const char* stage) { SetEnvironmentVariableA(kPipeFaultVariable, stage); }
+    explicit PipeFaultScope(const char* stage) {
+        SetEnvironmentVariableA(kPipeFaultVariable, stage);
+    }
     ~PipeFaultScope() { SetEnvironmentVariableA(kPipeFaultVariable, nullptr); }
 };
 
@@ -49,7 +53,8 @@ Embedded Embed(RemotePlugin& remote, RecordingBrowser& browser, HWND page) {
     Embedded embedded;
     char type[] = "application/duvodad-tessavok";
     embedded.npp = browser.NewInstance();
-    embedded.newResult = remote.Callbacks().newp(type, embedded.npp, NP_EMBED, 0, nullptr, nullptr, nullptr);
+    embedded.newResult =
+        remote.Callbacks().newp(type, embedded.npp, NP_EMBED, 0, nullptr, nullptr, nullptr);
     if (embedded.newResult != NPERR_NO_ERROR) return embedded;
     embedded.window.window = page;
     embedded.window.x = 24;
@@ -60,7 +65,8 @@ Embedded Embed(RemotePlugin& remote, RecordingBrowser& browser, HWND page) {
     embedded.window.clipRect.bottom = 300;
     embedded.window.type = NPWindowTypeWindow;
     embedded.windowResult = remote.Callbacks().setwindow(embedded.npp, &embedded.window);
-    embedded.valueResult = remote.Callbacks().getvalue(embedded.npp, NPPVpluginScriptableNPObject, &embedded.pScriptable);
+    embedded.valueResult = remote.Callbacks().getvalue(embedded.npp, NPPVpluginScriptableNPObject,
+                                                       &embedded.pScriptable);
     return embedded;
 }
 
@@ -127,8 +133,10 @@ LifeSeen LiveOnce(RecordingBrowser& browser, HWND page) {
     NPVariant result;
     seen.defaultAnswered = browser.InvokeDefault(embedded.pScriptable, nullptr, 0, &result);
     if (NPVARIANT_IS_STRING(result)) {
-        seen.defaultText.assign(result.value.stringValue.UTF8Characters, result.value.stringValue.UTF8Length);
-        seen.defaultTextIsBrowserMemory = browser.IsOutstandingBlock(result.value.stringValue.UTF8Characters);
+        seen.defaultText.assign(result.value.stringValue.UTF8Characters,
+                                result.value.stringValue.UTF8Length);
+        seen.defaultTextIsBrowserMemory =
+            browser.IsOutstandingBlock(result.value.stringValue.UTF8Characters);
     }
     browser.ReleaseVariantValue(&result);
     browser.ReleaseObject(embedded.pScriptable);
@@ -183,9 +191,11 @@ TEST(RemotePluginTest, AnInstanceLivesInThePluginProcessAndEverythingEndsBalance
     EXPECT_EQ(seen.fault, "");
     EXPECT_TRUE(seen.hasPluginLedger);
     EXPECT_EQ(seen.pluginLedger,
-              "0 live objects, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, 0 bad frees");
+              "0 live objects, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks "
+              "outstanding, 0 bad frees");
     EXPECT_EQ(seen.browserLedger,
-              "1 live object, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, 0 bad frees")
+              "1 live object, 0 stubs, 0 proxies, 0 stray references, 0 memory blocks outstanding, "
+              "0 bad frees")
         << "the browser's own window object stays";
     EXPECT_EQ(seen.windowReferencesAfter, 1u);
     EXPECT_EQ(seen.exitCode, 0u);
@@ -199,27 +209,34 @@ TEST(RemotePluginTest, AnInstanceLivesInThePluginProcessAndEverythingEndsBalance
 // once with a reason naming the stage, and the plug-in process is gone afterwards.
 struct SeamCase {
     const char* name;
-    const char* fault;      // TESSAVOK_PIPE_FAULT, or null
+    const char* fault;  // TESSAVOK_PIPE_FAULT, or null
     bool missingHost;
     bool missingDll;
-    const char* failsAt;    // "load", "start", "new", "hasMethod"
-    const char* reason;     // the start of Fault()
+    const char* failsAt;  // "load", "start", "new", "hasMethod"
+    const char* reason;   // the start of Fault()
     bool endedByBrowser;
 };
 
 const SeamCase kSeamCases[] = {
-    {"process_cannot_start", nullptr, true, false, "load", "cannot start the plug-in process ", false},
+    {"process_cannot_start", nullptr, true, false, "load", "cannot start the plug-in process ",
+     false},
     {"library_cannot_load", nullptr, false, true, "load", "the plug-in process: ", false},
     {"process_ends_before_connecting", "connect", false, false, "load",
      "the plug-in process ended with code 3 before it connected", false},
     {"pipe_breaks_while_loading", "loading the plug-in", false, false, "load",
-     "the pipe to the plug-in process broke during loading the plug-in; testhost ended the plug-in process", true},
+     "the pipe to the plug-in process broke during loading the plug-in; testhost ended the plug-in "
+     "process",
+     true},
     {"pipe_breaks_while_starting", "starting the plug-in", false, false, "start",
-     "the pipe to the plug-in process broke during starting the plug-in; testhost ended the plug-in process", true},
+     "the pipe to the plug-in process broke during starting the plug-in; testhost ended the "
+     "plug-in process",
+     true},
     {"pipe_breaks_in_new", "NPP_New", false, false, "new",
-     "the pipe to the plug-in process broke during NPP_New; testhost ended the plug-in process", true},
+     "the pipe to the plug-in process broke during NPP_New; testhost ended the plug-in process",
+     true},
     {"pipe_breaks_in_script_call", "hasMethod", false, false, "hasMethod",
-     "the pipe to the plug-in process broke during hasMethod; testhost ended the plug-in process", true},
+     "the pipe to the plug-in process broke during hasMethod; testhost ended the plug-in process",
+     true},
 };
 
 class SeamFaultTest : public ::testing::TestWithParam<SeamCase> {};
@@ -233,7 +250,8 @@ TEST_P(SeamFaultTest, FailsAtOnceNamingTheStageAndLeavesNoProcess) {
     std::string error;
     std::string failedAt;
     DWORD start = GetTickCount();
-    std::unique_ptr<StdoutCapture> pCapture(new StdoutCapture);  // the plug-in's trace, not the test's
+    std::unique_ptr<StdoutCapture> pCapture(
+        new StdoutCapture);  // the plug-in's trace, not the test's
 
     std::string dll = c.missingDll ? "C:\\nowhere\\npNothing.dll" : BuiltPluginPath();
     std::string host = c.missingHost ? "C:\\nowhere\\pluginhost.exe" : HostPath();
@@ -250,7 +268,8 @@ TEST_P(SeamFaultTest, FailsAtOnceNamingTheStageAndLeavesNoProcess) {
         }
         if (embedded.newResult == NPERR_NO_ERROR) {
             NPSavedData* pSaved = nullptr;
-            EXPECT_NE(remote.Callbacks().destroy(embedded.npp, &pSaved), NPERR_NO_ERROR) << "after the fault";
+            EXPECT_NE(remote.Callbacks().destroy(embedded.npp, &pSaved), NPERR_NO_ERROR)
+                << "after the fault";
         }
     }
     remote.Unload();
@@ -267,7 +286,8 @@ TEST_P(SeamFaultTest, FailsAtOnceNamingTheStageAndLeavesNoProcess) {
     }
     EXPECT_LT(GetTickCount() - start, 8000u) << "no hang";
     if (!c.missingHost) {
-        EXPECT_NE(remote.Process().ExitCode(), static_cast<DWORD>(STILL_ACTIVE)) << "the process is gone";
+        EXPECT_NE(remote.Process().ExitCode(), static_cast<DWORD>(STILL_ACTIVE))
+            << "the process is gone";
         EXPECT_EQ(remote.Process().EndedByBrowser(), c.endedByBrowser);
     }
     // What the browser held for the process's proxies went with the process.
@@ -276,6 +296,8 @@ TEST_P(SeamFaultTest, FailsAtOnceNamingTheStageAndLeavesNoProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, SeamFaultTest, ::testing::ValuesIn(kSeamCases),
-                         [](const ::testing::TestParamInfo<SeamCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SeamCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

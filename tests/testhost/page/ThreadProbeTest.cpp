@@ -21,7 +21,10 @@ TEST(StallDuringTest, OverlapsTheWaitsWithTheStretch) {
     } const cases[] = {
         {"no waits", {}, 0, 0},
         {"one wait inside", {{1100, 1150}}, 50, 50},
-        {"the longest of several, all of them summed", {{1100, 1110}, {1200, 1500}, {1600, 1640}}, 300, 350},
+        {"the longest of several, all of them summed",
+         {{1100, 1110}, {1200, 1500}, {1600, 1640}},
+         300,
+         350},
         {"a wait before the stretch does not count", {{500, 900}}, 0, 0},
         {"a wait after the stretch does not count", {{2100, 2300}}, 0, 0},
         {"a wait begun before counts from the start", {{800, 1300}}, 300, 300},

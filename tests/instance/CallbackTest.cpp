@@ -10,7 +10,7 @@
 
 namespace {
 
-const intptr_t kNoResult = INTPTR_MIN;  // a callback without a result
+const intptr_t kNoResult = INTPTR_MIN;           // a callback without a result
 const intptr_t kNotApplicable = INTPTR_MIN + 1;  // NPP_New comes once per instance
 
 struct CallbackCase {
@@ -28,12 +28,12 @@ NPStream gStream = {};
 const CallbackCase kCases[] = {
     {"New", "NPP_New...\n",
      [](NPP npp) -> intptr_t {
-         return NPP_New(const_cast<char*>(kTessavokMimeType), npp, NP_EMBED, 0,
-                        nullptr, nullptr, nullptr);
+         return NPP_New(const_cast<char*>(kTessavokMimeType), npp, NP_EMBED, 0, nullptr, nullptr,
+                        nullptr);
      },
      2, 0, kNotApplicable},
-    {"Destroy", "NPP_Destroy...\n",
-     [](NPP npp) -> intptr_t { return NPP_Destroy(npp, nullptr); }, 2, 0, 0},
+    {"Destroy", "NPP_Destroy...\n", [](NPP npp) -> intptr_t { return NPP_Destroy(npp, nullptr); },
+     2, 0, 0},
     {"SetWindow", "NPP_SetWindow...\n",
      [](NPP npp) -> intptr_t { return NPP_SetWindow(npp, &gNoWindow); }, 2, 1, 0},
     {"NewStream", "NPP_NewStream...\n",
@@ -43,8 +43,7 @@ const CallbackCase kCases[] = {
      },
      2, 0, 0},
     {"DestroyStream", "NPP_DestroyStream...\n",
-     [](NPP npp) -> intptr_t { return NPP_DestroyStream(npp, &gStream, NPRES_DONE); }, 2, 0,
-     0},
+     [](NPP npp) -> intptr_t { return NPP_DestroyStream(npp, &gStream, NPRES_DONE); }, 2, 0, 0},
     {"StreamAsFile", "NPP_StreamFile...\n",
      [](NPP npp) -> intptr_t {
          NPP_StreamAsFile(npp, &gStream, "c:\\data.bin");
@@ -52,8 +51,7 @@ const CallbackCase kCases[] = {
      },
      kNoResult, kNoResult, kNoResult},
     {"WriteReady", "NPP_WriteReady...\n",
-     [](NPP npp) -> intptr_t { return NPP_WriteReady(npp, &gStream); }, 2, 0x0FFFFFFF,
-     0x0FFFFFFF},
+     [](NPP npp) -> intptr_t { return NPP_WriteReady(npp, &gStream); }, 2, 0x0FFFFFFF, 0x0FFFFFFF},
     {"Write", "NPP_Write...\n",
      [](NPP npp) -> intptr_t {
          char data[1000] = {};
@@ -93,8 +91,7 @@ const CallbackCase kCases[] = {
      2, 0, 0},
 };
 
-class CallbackTest : public InstanceTestBase,
-                     public ::testing::WithParamInterface<CallbackCase> {
+class CallbackTest : public InstanceTestBase, public ::testing::WithParamInterface<CallbackCase> {
 protected:
     // Runs the case's callback on npp; the whole output must be the trace line.
     void ExpectCall(NPP npp, intptr_t expected) {

@@ -23,13 +23,17 @@ TEST(EarlyEndTest, AFaultIsPutDownToTheCallItHappenedIn) {
         std::string problem;
     } const cases[] = {
         {EXCEPTION_ACCESS_VIOLATION, "call 1 of TestDlg", kExitMisbehaved,
-         std::string("the plug-in crashed: access violation at ") + where + " in npX.dll during call 1 of TestDlg"},
+         std::string("the plug-in crashed: access violation at ") + where +
+             " in npX.dll during call 1 of TestDlg"},
         {EXCEPTION_INT_DIVIDE_BY_ZERO, "NPP_New", kExitMisbehaved,
-         std::string("the plug-in crashed: integer division by zero at ") + where + " in npX.dll during NPP_New"},
+         std::string("the plug-in crashed: integer division by zero at ") + where +
+             " in npX.dll during NPP_New"},
         {0xC0000409, "NP_Initialize", kExitMisbehaved,
-         std::string("the plug-in crashed: exception 0xC0000409 at ") + where + " in npX.dll during NP_Initialize"},
+         std::string("the plug-in crashed: exception 0xC0000409 at ") + where +
+             " in npX.dll during NP_Initialize"},
         {EXCEPTION_ACCESS_VIOLATION, "", kExitHostFault,
-         std::string("testhost crashed: access violation at ") + where + " in npX.dll, outside any call into the plug-in"},
+         std::string("testhost crashed: access violation at ") + where +
+             " in npX.dll, outside any call into the plug-in"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);

@@ -45,7 +45,8 @@ bool EchoHasMethod(NPObject*, NPIdentifier name) {
 
 NPClass gEchoClass = {};
 
-bool EchoInvoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+bool EchoInvoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                NPVariant* result) {
     if (Named(name, "echo") && argCount == 1) {
         CopyVariant(*gFarRuntime, args[0], result);
         return true;
@@ -70,7 +71,9 @@ bool EchoInvokeDefault(NPObject*, const NPVariant*, uint32_t, NPVariant* result)
     return true;
 }
 
-bool EchoHasProperty(NPObject*, NPIdentifier name) { return Named(name, "answer"); }
+bool EchoHasProperty(NPObject*, NPIdentifier name) {
+    return Named(name, "answer");
+}
 
 bool EchoGetProperty(NPObject*, NPIdentifier name, NPVariant* result) {
     const IdentifierEntry* pEntry = FindIdentifier(name);
@@ -89,10 +92,13 @@ bool EchoSetProperty(NPObject*, NPIdentifier name, const NPVariant* value) {
     return Named(name, "answer") && NPVARIANT_IS_INT32(*value) && value->value.intValue == 43;
 }
 
-bool EchoRemoveProperty(NPObject*, NPIdentifier name) { return Named(name, "answer"); }
+bool EchoRemoveProperty(NPObject*, NPIdentifier name) {
+    return Named(name, "answer");
+}
 
 bool EchoEnumerate(NPObject*, NPIdentifier** identifiers, uint32_t* count) {
-    NPIdentifier* pNames = static_cast<NPIdentifier*>(gFarRuntime->Allocate(2 * sizeof(NPIdentifier)));
+    NPIdentifier* pNames =
+        static_cast<NPIdentifier*>(gFarRuntime->Allocate(2 * sizeof(NPIdentifier)));
     pNames[0] = InternStringIdentifier("echo");
     pNames[1] = InternStringIdentifier("make");
     *identifiers = pNames;
@@ -101,7 +107,8 @@ bool EchoEnumerate(NPObject*, NPIdentifier** identifiers, uint32_t* count) {
 }
 
 // The near side's object: ping(n) gives n + 1.
-bool PingInvoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+bool PingInvoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                NPVariant* result) {
     if (!Named(name, "ping") || argCount != 1 || !NPVARIANT_IS_INT32(args[0])) return false;
     INT32_TO_NPVARIANT(args[0].value.intValue + 1, *result);
     return true;
@@ -149,16 +156,19 @@ protected:
             }
             return pFarBridge->ServeRequest(operation, in, reply);
         };
-        farHandler.post = [this](Operation operation, WireReader& in) { return pFarBridge->ServePost(operation, in); };
-        ASSERT_TRUE(sides.Start(nearHandler, farHandler,
-                                [this](Channel& farChannel) {
-                                    pFarBridge.reset(new ObjectBridge(farRuntime, farChannel));
-                                    pFarRoot = farRuntime.CreateObject(&gEchoClass);
-                                },
-                                [this]() {
-                                    farRuntime.ReleaseObject(pFarRoot);
-                                    pFarBridge.reset();
-                                }));
+        farHandler.post = [this](Operation operation, WireReader& in) {
+            return pFarBridge->ServePost(operation, in);
+        };
+        ASSERT_TRUE(sides.Start(
+            nearHandler, farHandler,
+            [this](Channel& farChannel) {
+                pFarBridge.reset(new ObjectBridge(farRuntime, farChannel));
+                pFarRoot = farRuntime.CreateObject(&gEchoClass);
+            },
+            [this]() {
+                farRuntime.ReleaseObject(pFarRoot);
+                pFarBridge.reset();
+            }));
         std::string reply;
         ASSERT_TRUE(sides.Near().Call(Operation::GetPluginValue, WireWriter(), reply));
         WireReader in(reply);
@@ -174,9 +184,11 @@ protected:
         pNearBridge.reset();
     }
 
-    bool Invoke(NPObject* pObject, const char* name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+    bool Invoke(NPObject* pObject, const char* name, const NPVariant* args, uint32_t argCount,
+                NPVariant* result) {
         VOID_TO_NPVARIANT(*result);
-        return pObject->_class->invoke(pObject, InternStringIdentifier(name), args, argCount, result);
+        return pObject->_class->invoke(pObject, InternStringIdentifier(name), args, argCount,
+                                       result);
     }
 
     // The far side's ledger, read after every post the near side sent before it.
@@ -234,15 +246,24 @@ TEST_F(BridgeTest, VariantsOfEveryTypeCrossBothWays) {
         ASSERT_TRUE(Invoke(pEcho, "echo", &c.value, 1, &result)) << c.name;
         ASSERT_EQ(result.type, c.value.type) << c.name;
         switch (c.value.type) {
-        case NPVariantType_Bool: EXPECT_EQ(result.value.boolValue, c.value.value.boolValue); break;
-        case NPVariantType_Int32: EXPECT_EQ(result.value.intValue, c.value.value.intValue); break;
-        case NPVariantType_Double: EXPECT_EQ(result.value.doubleValue, c.value.value.doubleValue); break;
-        case NPVariantType_String:
-            EXPECT_EQ(std::string(result.value.stringValue.UTF8Characters, result.value.stringValue.UTF8Length),
-                      std::string(kText, sizeof kText - 1));
-            EXPECT_EQ(nearRuntime.Blocks(), 1u) << "the result's characters are the near side's memory";
+        case NPVariantType_Bool:
+            EXPECT_EQ(result.value.boolValue, c.value.value.boolValue);
             break;
-        default: break;
+        case NPVariantType_Int32:
+            EXPECT_EQ(result.value.intValue, c.value.value.intValue);
+            break;
+        case NPVariantType_Double:
+            EXPECT_EQ(result.value.doubleValue, c.value.value.doubleValue);
+            break;
+        case NPVariantType_String:
+            EXPECT_EQ(std::string(result.value.stringValue.UTF8Characters,
+                                  result.value.stringValue.UTF8Length),
+                      std::string(kText, sizeof kText - 1));
+            EXPECT_EQ(nearRuntime.Blocks(), 1u)
+                << "the result's characters are the near side's memory";
+            break;
+        default:
+            break;
         }
         nearRuntime.ReleaseVariantValue(&result);
     }
@@ -260,7 +281,8 @@ TEST_F(BridgeTest, ANearObjectSentOverComesBackAsItself) {
     ASSERT_TRUE(NPVARIANT_IS_OBJECT(result));
     EXPECT_EQ(result.value.objectValue, pPing) << "not a proxy of a proxy";
     ObjectLedger farSide = FarLedger();  // by now the far side's release has come back
-    EXPECT_EQ(farSide.proxies, 0u) << "the far side's proxy of the argument went when the call ended";
+    EXPECT_EQ(farSide.proxies, 0u)
+        << "the far side's proxy of the argument went when the call ended";
     EXPECT_EQ(pNearBridge->StubCount(), 0u);
     EXPECT_EQ(pPing->referenceCount, 2u) << "the test's reference and the result's";
     nearRuntime.ReleaseVariantValue(&result);
@@ -291,7 +313,9 @@ TEST_F(BridgeTest, EveryClassMemberOfAProxyReachesTheObject) {
     NPVariant value;
     VOID_TO_NPVARIANT(value);
     ASSERT_TRUE(pMade->_class->invokeDefault(pMade, nullptr, 0, &value));
-    EXPECT_EQ(std::string(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length), "default");
+    EXPECT_EQ(
+        std::string(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length),
+        "default");
     nearRuntime.ReleaseVariantValue(&value);
 
     NPIdentifier answer = InternStringIdentifier("answer");
@@ -299,7 +323,8 @@ TEST_F(BridgeTest, EveryClassMemberOfAProxyReachesTheObject) {
     EXPECT_FALSE(pMade->_class->hasProperty(pMade, InternStringIdentifier("question")));
     ASSERT_TRUE(pMade->_class->getProperty(pMade, answer, &value));
     EXPECT_TRUE(NPVARIANT_IS_INT32(value) && value.value.intValue == 42);
-    ASSERT_TRUE(pMade->_class->getProperty(pMade, InternIntIdentifier(3), &value)) << "an integer identifier";
+    ASSERT_TRUE(pMade->_class->getProperty(pMade, InternIntIdentifier(3), &value))
+        << "an integer identifier";
     EXPECT_EQ(std::string(value.value.stringValue.UTF8Characters), "three");
     nearRuntime.ReleaseVariantValue(&value);
     NPVariant fortyThree;
@@ -314,7 +339,8 @@ TEST_F(BridgeTest, EveryClassMemberOfAProxyReachesTheObject) {
     EXPECT_EQ(pNames[0], InternStringIdentifier("echo"));
     EXPECT_EQ(pNames[1], InternStringIdentifier("make"));
     nearRuntime.Free(pNames);
-    EXPECT_FALSE(pMade->_class->construct(pMade, nullptr, 0, &value)) << "the echo class constructs nothing";
+    EXPECT_FALSE(pMade->_class->construct(pMade, nullptr, 0, &value))
+        << "the echo class constructs nothing";
 
     nearRuntime.ReleaseVariantValue(&result);
     ObjectLedger farSide = FarLedger();

@@ -17,8 +17,9 @@
 
 namespace {
 
-
-std::string FixturePluginPath() { return ToWindowsPath(TESSAVOK_FIXTURE_TYPES_DLL); }
+std::string FixturePluginPath() {
+    return ToWindowsPath(TESSAVOK_FIXTURE_TYPES_DLL);
+}
 
 std::string Replaced(std::string text, char from, char to) {
     for (char& c : text) {
@@ -57,8 +58,10 @@ TEST(PeHeaderTest, ReadsTheFileHeaderWithoutLoading) {
         WORD machine;
     } const cases[] = {
         {"HostDll", hostDll, true, true, HostMachine()},
-        {"OtherMachineDll", MinimalPe(OtherMachine(), kDllCharacteristics), true, true, OtherMachine()},
-        {"Program", MinimalPe(HostMachine(), IMAGE_FILE_EXECUTABLE_IMAGE), true, false, HostMachine()},
+        {"OtherMachineDll", MinimalPe(OtherMachine(), kDllCharacteristics), true, true,
+         OtherMachine()},
+        {"Program", MinimalPe(HostMachine(), IMAGE_FILE_EXECUTABLE_IMAGE), true, false,
+         HostMachine()},
         {"Text", kNotALibrary, false, false, 0},
         {"Empty", "", false, false, 0},
         {"DosHeaderOnly", hostDll.substr(0, sizeof(IMAGE_DOS_HEADER)), false, false, 0},
@@ -96,12 +99,8 @@ TEST(BarListTest, SplitsAtEveryBar) {
         const char* text;
         Parts parts;
     } const cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a|b|c", {"a", "b", "c"}},
-        {"a||b", {"a", "", "b"}},
-        {"a|", {"a", ""}},
-        {"|", {"", ""}},
+        {"", {}},          {"a", {"a"}},    {"a|b|c", {"a", "b", "c"}}, {"a||b", {"a", "", "b"}},
+        {"a|", {"a", ""}}, {"|", {"", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -120,8 +119,8 @@ struct SingleFileCase {
 
 std::string OtherMachineError(const std::string& path) {
     std::string other = MachineName(OtherMachine());
-    return "skipping " + path + ": an " + other + " DLL, and this testhost is " + MachineName(HostMachine()) +
-           "; use the " + other + " testhost";
+    return "skipping " + path + ": an " + other + " DLL, and this testhost is " +
+           MachineName(HostMachine()) + "; use the " + other + " testhost";
 }
 
 const SingleFileCase kSingleFileCases[] = {
@@ -212,11 +211,14 @@ TEST_F(PluginFolderTest, PicksTheFirstFileThatRegistersTheType) {
         const char* extents;
         const char* openName;
     } const cases[] = {
-        {"application/x-fixture-first", "npD.dll", "application/x-fixture-first", "fx1", "First (*.fx1)"},
-        {"application/x-fixture-second", "npD.dll", "application/x-fixture-second", "fx2", "Second (*.fx2)"},
+        {"application/x-fixture-first", "npD.dll", "application/x-fixture-first", "fx1",
+         "First (*.fx1)"},
+        {"application/x-fixture-second", "npD.dll", "application/x-fixture-second", "fx2",
+         "Second (*.fx2)"},
         // The lists of extensions and texts are one shorter than the list of types.
         {"application/x-fixture-third", "npD.dll", "application/x-fixture-third", "", ""},
-        {"APPLICATION/X-Fixture-Second", "npD.dll", "application/x-fixture-second", "fx2", "Second (*.fx2)"},
+        {"APPLICATION/X-Fixture-Second", "npD.dll", "application/x-fixture-second", "fx2",
+         "Second (*.fx2)"},
         {kTessavokMimeType, "npE.dll", kTessavokMimeType, "*", "npTessavok"},
     };
     for (const auto& c : cases) {
@@ -235,10 +237,11 @@ TEST_F(PluginFolderTest, PicksTheFirstFileThatRegistersTheType) {
 TEST_F(PluginFolderTest, TypeNobodyRegistersListsTheTypesFound) {
     FinderResult result = FindPlugin(folder.Path(), "application/x-nothing");
     EXPECT_FALSE(result.found);
-    EXPECT_EQ("no plug-in registers application/x-nothing; types found: "
-              "application/x-fixture-first (npD.dll), application/x-fixture-second (npD.dll), "
-              "application/x-fixture-third (npD.dll), application/duvodad-tessavok (npE.dll)",
-              result.error);
+    EXPECT_EQ(
+        "no plug-in registers application/x-nothing; types found: "
+        "application/x-fixture-first (npD.dll), application/x-fixture-second (npD.dll), "
+        "application/x-fixture-third (npD.dll), application/duvodad-tessavok (npE.dll)",
+        result.error);
     EXPECT_EQ(passedOver, result.notes);
 }
 
@@ -262,7 +265,8 @@ TEST(PluginFinderTest, JoinsWithTheFolderPathsOwnSeparator) {
     } const cases[] = {
         {"Backslashes", folder.Path(), folder.Path() + "\\npD.dll"},
         {"TrailingBackslash", folder.Path() + "\\", folder.Path() + "\\npD.dll"},
-        {"ForwardSlashes", Replaced(folder.Path(), '\\', '/'), Replaced(folder.Path(), '\\', '/') + "/npD.dll"},
+        {"ForwardSlashes", Replaced(folder.Path(), '\\', '/'),
+         Replaced(folder.Path(), '\\', '/') + "/npD.dll"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,8 +26,8 @@ TEST_F(ScriptablePluginObjectTest, HasOnlyTheMethodTestDlg) {
         const char* name;
         bool has;
     } const cases[] = {
-        {"TestDlg", true}, {"testdlg", false}, {"TESTDLG", false},
-        {"TestDlg2", false}, {"Other", false}, {"", false},
+        {"TestDlg", true},   {"testdlg", false}, {"TESTDLG", false},
+        {"TestDlg2", false}, {"Other", false},   {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

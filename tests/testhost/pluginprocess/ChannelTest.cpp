@@ -65,7 +65,9 @@ TEST(ChannelTest, ANestedCallComingBackIsServedOnTheWaitingThread) {
 
 std::atomic<int> gTicks;
 
-void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++gTicks; }
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++gTicks;
+}
 
 TEST(ChannelTest, TheWaitingSideDispatchesItsWindowMessages) {
     gTicks = 0;
@@ -82,7 +84,8 @@ TEST(ChannelTest, TheWaitingSideDispatchesItsWindowMessages) {
     std::string reply;
     ASSERT_TRUE(sides.Near().Call(Operation::Invoke, WireWriter(), reply));
     KillTimer(nullptr, timer);
-    EXPECT_GE(gTicks.load(), 3) << "the timer fired " << gTicks.load() << " times during a 500 ms wait";
+    EXPECT_GE(gTicks.load(), 3) << "the timer fired " << gTicks.load()
+                                << " times during a 500 ms wait";
 }
 
 // As with --reenter: the far side sits in a message loop of its own (a modal dialog's) while
@@ -97,7 +100,8 @@ void CALLBACK CallAgain(HWND, UINT, UINT_PTR id, DWORD) {
     WireWriter body;
     body.String("second");
     std::string reply;
-    if (gReenteredSides->Near().Call(Operation::Invoke, body, reply)) gOrder.push_back(ReplyText(reply));
+    if (gReenteredSides->Near().Call(Operation::Invoke, body, reply))
+        gOrder.push_back(ReplyText(reply));
 }
 
 TEST(ChannelTest, ASecondCallIsServedInsideTheFarSidesOwnMessageLoop) {
@@ -206,7 +210,8 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
     struct Case {
         bool byHandle;
         const char* fault;
-    } cases[] = {{true, "the watched event was set during invoke"}, {false, "the probe gave up during invoke"}};
+    } cases[] = {{true, "the watched event was set during invoke"},
+                 {false, "the probe gave up during invoke"}};
     for (const Case& c : cases) {
         TwoSides sides;
         ASSERT_TRUE(sides.Start(nearHandler, farHandler));

@@ -35,7 +35,8 @@ struct VersionPlace {
 size_t FileOffsetOf(const IMAGE_NT_HEADERS* pHeaders, uintptr_t rva) {
     const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pHeaders);
     for (WORD i = 0; i < pHeaders->FileHeader.NumberOfSections; ++i, ++pSection) {
-        if (rva >= pSection->VirtualAddress && rva < pSection->VirtualAddress + pSection->SizeOfRawData) {
+        if (rva >= pSection->VirtualAddress &&
+            rva < pSection->VirtualAddress + pSection->SizeOfRawData) {
             return pSection->PointerToRawData + (rva - pSection->VirtualAddress);
         }
     }
@@ -44,29 +45,40 @@ size_t FileOffsetOf(const IMAGE_NT_HEADERS* pHeaders, uintptr_t rva) {
 
 VersionPlace LocateVersion(const std::string& path) {
     VersionPlace place;
-    OwnedModule image(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    OwnedModule image(LoadLibraryExA(path.c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!image) return place;
     HMODULE hImage = image.Get();
     uintptr_t base = reinterpret_cast<uintptr_t>(hImage) & ~uintptr_t(3);
     const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const IMAGE_NT_HEADERS* pHeaders = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + pDos->e_lfanew);
+    const IMAGE_NT_HEADERS* pHeaders =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + pDos->e_lfanew);
     HRSRC hResource = FindResourceA(hImage, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
     HGLOBAL hData = hResource != nullptr ? LoadResource(hImage, hResource) : nullptr;
     if (hData != nullptr) {
-        place.dataEntryOffset = FileOffsetOf(pHeaders, reinterpret_cast<uintptr_t>(hResource) - base);
-        place.blockOffset = FileOffsetOf(pHeaders, reinterpret_cast<uintptr_t>(LockResource(hData)) - base);
+        place.dataEntryOffset =
+            FileOffsetOf(pHeaders, reinterpret_cast<uintptr_t>(hResource) - base);
+        place.blockOffset =
+            FileOffsetOf(pHeaders, reinterpret_cast<uintptr_t>(LockResource(hData)) - base);
         place.blockSize = SizeofResource(hImage, hResource);
         place.optionalHeaderOffset = pDos->e_lfanew + 4 + sizeof(IMAGE_FILE_HEADER);
-        place.sectionTableOffset = place.optionalHeaderOffset + pHeaders->FileHeader.SizeOfOptionalHeader;
-        place.sectionTableSize = pHeaders->FileHeader.NumberOfSections * sizeof(IMAGE_SECTION_HEADER);
-        DWORD resourceRva = pHeaders->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+        place.sectionTableOffset =
+            place.optionalHeaderOffset + pHeaders->FileHeader.SizeOfOptionalHeader;
+        place.sectionTableSize =
+            pHeaders->FileHeader.NumberOfSections * sizeof(IMAGE_SECTION_HEADER);
+        DWORD resourceRva =
+            pHeaders->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
         place.resourceSectionOffset = FileOffsetOf(pHeaders, resourceRva);
     }
     return place;
 }
 
-void Put32(std::string& bytes, size_t offset, uint32_t value) { std::memcpy(&bytes[offset], &value, sizeof value); }
-void Put16(std::string& bytes, size_t offset, uint16_t value) { std::memcpy(&bytes[offset], &value, sizeof value); }
+void Put32(std::string& bytes, size_t offset, uint32_t value) {
+    std::memcpy(&bytes[offset], &value, sizeof value);
+}
+void Put16(std::string& bytes, size_t offset, uint16_t value) {
+    std::memcpy(&bytes[offset], &value, sizeof value);
+}
 
 struct DamageCase {
     const char* name;
@@ -95,10 +107,14 @@ const DamageCase kDamageCases[] = {
      },
      "its version resource is damaged: ", "at address 0x7FFF0000) lies outside the image"},
     {"CutInTheVersionBlock",
-     [](std::string bytes, const VersionPlace& place) { return bytes.substr(0, place.blockOffset + place.blockSize / 2); },
+     [](std::string bytes, const VersionPlace& place) {
+         return bytes.substr(0, place.blockOffset + place.blockSize / 2);
+     },
      "its resource directory is damaged: ", "beyond the end of the file"},
     {"CutWhereTheResourcesStart",
-     [](std::string bytes, const VersionPlace& place) { return bytes.substr(0, place.resourceSectionOffset); },
+     [](std::string bytes, const VersionPlace& place) {
+         return bytes.substr(0, place.resourceSectionOffset);
+     },
      "its resource directory is damaged: ", "beyond the end of the file"},
     {"CutInTheSectionTable",
      [](std::string bytes, const VersionPlace& place) {
@@ -106,7 +122,9 @@ const DamageCase kDamageCases[] = {
      },
      "its PE headers are damaged: ", "the section table"},
     {"CutInTheOptionalHeader",
-     [](std::string bytes, const VersionPlace& place) { return bytes.substr(0, place.optionalHeaderOffset + 16); },
+     [](std::string bytes, const VersionPlace& place) {
+         return bytes.substr(0, place.optionalHeaderOffset + 16);
+     },
      "its PE headers are damaged: ", "the optional header"},
 };
 
@@ -138,7 +156,8 @@ TEST_P(DamagedFileTest, GivenAloneItIsSkippedWithTheDamageNamed) {
     std::string path = folder.Write("npDamaged.dll", damaged);
     FinderResult result = FindPlugin(path, kTessavokMimeType);
     EXPECT_FALSE(result.found);
-    EXPECT_EQ(std::string("no plug-in registers ") + kTessavokMimeType + "; types found: none", result.error);
+    EXPECT_EQ(std::string("no plug-in registers ") + kTessavokMimeType + "; types found: none",
+              result.error);
     ASSERT_EQ(1u, result.notes.size());
     ExpectReason(result.notes[0], "npDamaged.dll");
 }
@@ -154,6 +173,8 @@ TEST_P(DamagedFileTest, InAFolderTheGoodPluginAfterItIsFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Finder, DamagedFileTest, testing::ValuesIn(kDamageCases),
-                         [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -26,38 +26,107 @@ struct RuleCase {
 // the owner's, else between the rights; y between the bottoms when the dialog's bottom is
 // higher, else between the tops. Means truncate toward zero.
 const RuleCase kRuleCases[] = {
-    {"CentredInOwner", {0, 0, 1280, 1024}, {400, 300, 880, 600}, {100, 50, 1100, 900}, {250, 750}, {640, 450}},
-    {"DialogCoversOwner", {0, 0, 1280, 1024}, {100, 50, 1100, 900}, {400, 300, 880, 600}, {990, 175}, {600, 475}},
-    {"EqualLeftEdges", {0, 0, 1280, 1024}, {100, 300, 580, 600}, {100, 50, 1100, 900}, {840, 750}, {340, 450}},
-    {"EqualBottomEdges", {0, 0, 1280, 1024}, {400, 600, 880, 900}, {100, 50, 1100, 900}, {250, 325}, {640, 750}},
-    {"DialogLeftOfOwner", {0, 0, 1280, 1024}, {50, 300, 530, 600}, {100, 50, 1100, 900}, {815, 750}, {290, 450}},
-    {"DialogBelowOwnersBottom", {0, 0, 1280, 1024}, {400, 800, 880, 1000}, {100, 50, 1100, 900}, {250, 425}, {640, 900}},
-    {"OddSumsTruncate", {0, 0, 1280, 1024}, {401, 301, 880, 600}, {100, 50, 1100, 901}, {250, 750}, {640, 450}},
+    {"CentredInOwner",
+     {0, 0, 1280, 1024},
+     {400, 300, 880, 600},
+     {100, 50, 1100, 900},
+     {250, 750},
+     {640, 450}},
+    {"DialogCoversOwner",
+     {0, 0, 1280, 1024},
+     {100, 50, 1100, 900},
+     {400, 300, 880, 600},
+     {990, 175},
+     {600, 475}},
+    {"EqualLeftEdges",
+     {0, 0, 1280, 1024},
+     {100, 300, 580, 600},
+     {100, 50, 1100, 900},
+     {840, 750},
+     {340, 450}},
+    {"EqualBottomEdges",
+     {0, 0, 1280, 1024},
+     {400, 600, 880, 900},
+     {100, 50, 1100, 900},
+     {250, 325},
+     {640, 750}},
+    {"DialogLeftOfOwner",
+     {0, 0, 1280, 1024},
+     {50, 300, 530, 600},
+     {100, 50, 1100, 900},
+     {815, 750},
+     {290, 450}},
+    {"DialogBelowOwnersBottom",
+     {0, 0, 1280, 1024},
+     {400, 800, 880, 1000},
+     {100, 50, 1100, 900},
+     {250, 425},
+     {640, 900}},
+    {"OddSumsTruncate",
+     {0, 0, 1280, 1024},
+     {401, 301, 880, 600},
+     {100, 50, 1100, 901},
+     {250, 750},
+     {640, 450}},
     // A maximised owner reaches beyond the desktop and counts as (0, 0, 1920, 1048).
-    {"MaximisedOwner", {0, 0, 1920, 1080}, {720, 390, 1200, 690}, {-8, -8, 1928, 1048}, {360, 869}, {960, 540}},
+    {"MaximisedOwner",
+     {0, 0, 1920, 1080},
+     {720, 390, 1200, 690},
+     {-8, -8, 1928, 1048},
+     {360, 869},
+     {960, 540}},
     // Unclamped, 0 > -8 would take the lefts; clamped, the lefts are equal.
-    {"ClampingPicksTheSide", {0, 0, 1920, 1080}, {0, 390, 480, 690}, {-8, -8, 1928, 1048}, {1200, 869}, {240, 540}},
-    {"BothPartlyAboveAndLeftOfTheDesktop", {0, 0, 1280, 1024}, {-100, -50, 380, 250}, {-8, -8, 1000, 800},
-     {690, 525}, {190, 125}},
+    {"ClampingPicksTheSide",
+     {0, 0, 1920, 1080},
+     {0, 390, 480, 690},
+     {-8, -8, 1928, 1048},
+     {1200, 869},
+     {240, 540}},
+    {"BothPartlyAboveAndLeftOfTheDesktop",
+     {0, 0, 1280, 1024},
+     {-100, -50, 380, 250},
+     {-8, -8, 1000, 800},
+     {690, 525},
+     {190, 125}},
     // The dialog's bottom 1200 is clamped to 1024 before it is compared with 900.
-    {"DialogBeyondTheDesktopsCorner", {0, 0, 1280, 1024}, {1000, 900, 1480, 1200}, {100, 50, 1100, 900},
-     {550, 475}, {1140, 962}},
+    {"DialogBeyondTheDesktopsCorner",
+     {0, 0, 1280, 1024},
+     {1000, 900, 1480, 1200},
+     {100, 50, 1100, 900},
+     {550, 475},
+     {1140, 962}},
     // Only the right is limited: the left 1300 stays beyond it.
-    {"DialogOffTheRightEdge", {0, 0, 1280, 1024}, {1300, 300, 1780, 600}, {100, 50, 1100, 900}, {700, 750},
+    {"DialogOffTheRightEdge",
+     {0, 0, 1280, 1024},
+     {1300, 300, 1780, 600},
+     {100, 50, 1100, 900},
+     {700, 750},
      {1290, 450}},
     // The desktop's own left and top play no part.
-    {"DesktopLeftAndTopUnused", {100, 100, 1280, 1024}, {50, 20, 500, 400}, {10, 10, 1200, 1000}, {30, 700},
+    {"DesktopLeftAndTopUnused",
+     {100, 100, 1280, 1024},
+     {50, 20, 500, 400},
+     {10, 10, 1200, 1000},
+     {30, 700},
      {275, 210}},
     // Rights left of the screen are not limited from below: (-5 + -2) / 2 is -3, not -4.
-    {"NegativeSumsTruncateTowardZero", {0, 0, 1280, 1024}, {-50, 100, -5, 200}, {-100, 50, -2, 900}, {-3, 550},
+    {"NegativeSumsTruncateTowardZero",
+     {0, 0, 1280, 1024},
+     {-50, 100, -5, 200},
+     {-100, 50, -2, 900},
+     {-3, 550},
      {-2, 150}},
 };
 
 // x 65536 / extent, truncating toward zero, as absolute mouse coordinates are given.
-LONG Normalised(LONG pixel, LONG extent) { return static_cast<LONG>(int64_t(pixel) * 65536 / extent); }
+LONG Normalised(LONG pixel, LONG extent) {
+    return static_cast<LONG>(int64_t(pixel) * 65536 / extent);
+}
 
 // The pixel an absolute coordinate reaches (the system may land one pixel either side).
-LONG Landed(LONG normalised, LONG extent) { return static_cast<LONG>(int64_t(normalised) * extent / 65536); }
+LONG Landed(LONG normalised, LONG extent) {
+    return static_cast<LONG>(int64_t(normalised) * extent / 65536);
+}
 
 class ClickRuleTest : public testing::TestWithParam<RuleCase> {};
 
@@ -78,7 +147,8 @@ TEST_P(ClickRuleTest, RuleAndPluginAgree) {
         EXPECT_EQ(Normalised(expected.x, c.desktop.right), pInput[i].mi.dx);
         EXPECT_EQ(Normalised(expected.y, c.desktop.bottom), pInput[i].mi.dy);
         // Where the host will find the pointer is within its tolerance of the rule.
-        POINT landed = {Landed(pInput[i].mi.dx, c.desktop.right), Landed(pInput[i].mi.dy, c.desktop.bottom)};
+        POINT landed = {Landed(pInput[i].mi.dx, c.desktop.right),
+                        Landed(pInput[i].mi.dy, c.desktop.bottom)};
         EXPECT_TRUE(LandedAtRulePoint(landed, expected)) << landed.x << ", " << landed.y;
     }
 }
@@ -94,7 +164,7 @@ TEST(LandedAtRulePointTest, AllowsOnePixelEachWay) {
         POINT landed;
         bool accepted;
     } const cases[] = {
-        {{250, 750}, true},  {{249, 751}, true},  {{251, 749}, true}, {{248, 750}, false},
+        {{250, 750}, true},  {{249, 751}, true},  {{251, 749}, true},   {{248, 750}, false},
         {{250, 752}, false}, {{252, 752}, false}, {{-250, 750}, false},
     };
     for (const auto& c : cases) {
@@ -116,12 +186,48 @@ TEST(WorkClickRuleTest, ShowsTheBranchTaken) {
         bool clampingMoved;
         RECT clampedOwner;
     } const cases[] = {
-        {"Inside", {400, 300, 880, 600}, {100, 50, 1100, 900}, true, true, false, {100, 50, 1100, 900}},
-        {"Covered", {100, 50, 1100, 900}, {400, 300, 880, 600}, false, false, false, {400, 300, 880, 600}},
-        {"EqualLefts", {100, 300, 580, 600}, {100, 50, 1100, 900}, false, true, false, {100, 50, 1100, 900}},
-        {"EqualBottoms", {400, 600, 880, 900}, {100, 50, 1100, 900}, true, false, false, {100, 50, 1100, 900}},
-        {"Maximised", {720, 390, 1200, 690}, {-8, -8, 1928, 1048}, true, true, true, {0, 0, 1920, 1048}},
-        {"ClampingPicksTheSide", {0, 390, 480, 690}, {-8, -8, 1928, 1048}, false, true, true, {0, 0, 1920, 1048}},
+        {"Inside",
+         {400, 300, 880, 600},
+         {100, 50, 1100, 900},
+         true,
+         true,
+         false,
+         {100, 50, 1100, 900}},
+        {"Covered",
+         {100, 50, 1100, 900},
+         {400, 300, 880, 600},
+         false,
+         false,
+         false,
+         {400, 300, 880, 600}},
+        {"EqualLefts",
+         {100, 300, 580, 600},
+         {100, 50, 1100, 900},
+         false,
+         true,
+         false,
+         {100, 50, 1100, 900}},
+        {"EqualBottoms",
+         {400, 600, 880, 900},
+         {100, 50, 1100, 900},
+         true,
+         false,
+         false,
+         {100, 50, 1100, 900}},
+        {"Maximised",
+         {720, 390, 1200, 690},
+         {-8, -8, 1928, 1048},
+         true,
+         true,
+         true,
+         {0, 0, 1920, 1048}},
+        {"ClampingPicksTheSide",
+         {0, 390, 480, 690},
+         {-8, -8, 1928, 1048},
+         false,
+         true,
+         true,
+         {0, 0, 1920, 1048}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
