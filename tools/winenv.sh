@@ -28,9 +28,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32 wine64 xvfb x11-utils cmake ninja-build
-          googletest shellcheck)
+          googletest shellcheck clang-format)
 commands=(i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix i686-w64-mingw32-windres wine Xvfb
-          xdpyinfo cmake ninja shellcheck)
+          xdpyinfo cmake ninja shellcheck clang-format)
 
 missing_tools() {
     local missing=()
