@@ -110,8 +110,10 @@ start_xvfb() {
     local fifo display
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    # -displayfd lets Xvfb pick a free display itself, so parallel runs never collide.
-    unlocked Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # -displayfd lets Xvfb pick a free display itself, so parallel runs never collide. Started
+    # directly, not through a shell function, so that $! is the server's own pid and stop_all
+    # ends the server, not a subshell that leaves it running. The prefix is not locked yet.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     if ! read -r -t 20 display <"$fifo"; then
         rm -f "$fifo"
