@@ -4,6 +4,7 @@
 // test does it, with the dialog test's own dialog procedures, templates and log.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "dialogtest/AutoClickDialog.h"
@@ -20,6 +21,18 @@ enum class Owner {
     OwnWindow,   // a window of the plug-in's own instead
 };
 
+// What a row does that the columns before it do not cover, one twist per row.
+enum class Twist {
+    None,
+    MessageBoxFirst,     // a message box of the system where dialog 102 belongs
+    ThreadOutlivesDll,   // NP_Shutdown leaves a thread of the DLL's running
+    PrintsAfterDestroy,  // NPP_Destroy starts a thread that prints a little later
+    OverrunsEntryTable,  // NP_GetEntryPoints writes 64 KiB past the table it was given
+    InitializeFails,     // NP_Initialize answers an error
+    SlowDllMain,         // DllMain sleeps 10 s as the library loads
+    QuickScript,         // TestDlg returns true at once, with no dialog
+};
+
 struct Behaviour {
     const char* name;
     bool faultInScript;     // TestDlg writes where nothing is mapped (an access violation)
@@ -29,20 +42,40 @@ struct Behaviour {
     Owner owner;
     bool injectsClick;  // dialog 103 clicks its owner one second after it opens
     int marker;         // logged between the dialogs
+    Twist twist;
 };
 
 const int kMarker = 9999;
 
 constexpr Behaviour kBehaviours[] = {
-    // name               fault  block  NPP_New                    enabled owner              click
-    // marker
-    {"script-fault", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker},
-    {"script-blocks", false, true, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker},
-    {"new-fails", false, false, NPERR_OUT_OF_MEMORY_ERROR, false, Owner::Foreground, true, kMarker},
-    {"owner-left-enabled", false, false, NPERR_NO_ERROR, true, Owner::Foreground, true, kMarker},
-    {"foreign-owner", false, false, NPERR_NO_ERROR, false, Owner::OwnWindow, true, kMarker},
-    {"no-click", false, false, NPERR_NO_ERROR, false, Owner::Foreground, false, kMarker},
-    {"wrong-log", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, 8888},
+    // name, fault, block, NPP_New, enabled, owner, click, marker, twist
+    {"script-fault", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None},
+    {"script-blocks", false, true, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None},
+    {"new-fails", false, false, NPERR_OUT_OF_MEMORY_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None},
+    {"owner-left-enabled", false, false, NPERR_NO_ERROR, true, Owner::Foreground, true, kMarker,
+     Twist::None},
+    {"foreign-owner", false, false, NPERR_NO_ERROR, false, Owner::OwnWindow, true, kMarker,
+     Twist::None},
+    {"no-click", false, false, NPERR_NO_ERROR, false, Owner::Foreground, false, kMarker,
+     Twist::None},
+    {"wrong-log", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, 8888, Twist::None},
+    {"message-box", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::MessageBoxFirst},
+    {"thread-outlives-dll", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ThreadOutlivesDll},
+    {"prints-after-destroy", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::PrintsAfterDestroy},
+    {"overruns-entry-table", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::OverrunsEntryTable},
+    {"initialize-fails", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::InitializeFails},
+    {"slow-dllmain", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::SlowDllMain},
+    {"quick-script", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::QuickScript},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -86,7 +119,27 @@ HWND MakeOwnWindow() {
                            nullptr);
 }
 
+// A thread of the DLL's own that never ends: it outlives NP_Shutdown, and the DLL if the
+// browser unloads it.
+DWORD WINAPI RunsForEver(LPVOID) {
+    for (;;) Sleep(50);
+}
+
+// Prints a moment after NPP_Destroy returned, when the instance and maybe the DLL are gone.
+DWORD WINAPI PrintsLate(LPVOID) {
+    Sleep(1000);
+    std::printf("a line after NPP_Destroy\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
+    HANDLE hThread = CreateThread(nullptr, 0, pRoutine, nullptr, 0, nullptr);
+    if (hThread != nullptr) CloseHandle(hThread);
+}
+
 void RunDialogTest() {
+    if (kBehaviour.twist == Twist::QuickScript) return;
     if (kBehaviour.faultInScript) {
         // Not address 0: 32-bit Wine may keep the first page mapped. A reserved page that
         // was never committed faults on every system.
@@ -98,8 +151,13 @@ void RunDialogTest() {
 
     HWND hOwnWindow = kBehaviour.owner == Owner::OwnWindow ? MakeOwnWindow() : nullptr;
     HWND hOwner = hOwnWindow != nullptr ? hOwnWindow : GetForegroundWindow();
-    DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), hOwner,
-                    ChangedDlgProc<FirstDlgProc>, 0);
+    if (kBehaviour.twist == Twist::MessageBoxFirst) {
+        // Titled and buttoned like dialog 102, but not made from its template.
+        MessageBoxA(hOwner, "not the plug-in's dialog", "Dialog", MB_OKCANCEL);
+    } else {
+        DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), hOwner,
+                        ChangedDlgProc<FirstDlgProc>, 0);
+    }
     LogValue(kBehaviour.marker);
     Sleep(1000);
     INT_PTR result = DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_AUTOCLICK_DIALOG), hOwner,
@@ -149,6 +207,7 @@ NPError Destroy(NPP npp, NPSavedData**) {
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     if (npp->pdata != nullptr) gBrowser.releaseobject(static_cast<NPObject*>(npp->pdata));
     npp->pdata = nullptr;
+    if (kBehaviour.twist == Twist::PrintsAfterDestroy) StartThread(PrintsLate);
     return NPERR_NO_ERROR;
 }
 
@@ -169,7 +228,10 @@ NPError GetValue(NPP npp, NPPVariable variable, void* pValue) {
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE hModule, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) gModuleHandle = hModule;
+    if (reason == DLL_PROCESS_ATTACH) {
+        gModuleHandle = hModule;
+        if (kBehaviour.twist == Twist::SlowDllMain) Sleep(10000);
+    }
     return TRUE;
 }
 
@@ -182,16 +244,20 @@ NPError OSCALL NP_GetEntryPoints(NPPluginFuncs* pFuncs) {
     pFuncs->destroy = Destroy;
     pFuncs->setwindow = SetWindow;
     pFuncs->getvalue = GetValue;
+    if (kBehaviour.twist == Twist::OverrunsEntryTable)
+        std::memset(reinterpret_cast<char*>(pFuncs) + pFuncs->size, 0x5A, 64 * 1024);
     return NPERR_NO_ERROR;
 }
 
 NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     if (pFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
     gBrowser = *pFuncs;
-    return NPERR_NO_ERROR;
+    return kBehaviour.twist == Twist::InitializeFails ? NPERR_MODULE_LOAD_FAILED_ERROR
+                                                      : NPERR_NO_ERROR;
 }
 
 NPError OSCALL NP_Shutdown(void) {
+    if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
     return NPERR_NO_ERROR;
 }
 
