@@ -4,6 +4,7 @@
 
 #include "testhost/check/ExitStatus.h"
 #include "testhost/base/PluginCalls.h"
+#include "testhost/base/PluginFaults.h"
 
 namespace {
 
@@ -71,10 +72,13 @@ void EndOnInterrupt() {
 }
 
 EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module,
-                  const std::string& call) {
+                  const std::string& call, const std::string& cause) {
     char where[32];
     std::snprintf(where, sizeof where, "0x%p", address);
     std::string fault = FaultName(code) + " at " + where + " in " + module;
+    if (!cause.empty())
+        return {kExitMisbehaved, false,
+                cause + ": " + fault + (call.empty() ? std::string() : " during " + call)};
     if (call.empty())
         return {kExitHostFault, false,
                 "testhost crashed: " + fault + ", outside any call into the plug-in"};
@@ -115,7 +119,8 @@ LONG WINAPI EarlyEndWatch::OnUnhandledFault(EXCEPTION_POINTERS* pFault) {
     if (gWatch == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     const EXCEPTION_RECORD* pRecord = pFault->ExceptionRecord;
     gWatch->End(FaultEnd(pRecord->ExceptionCode, pRecord->ExceptionAddress,
-                         ModuleOf(pRecord->ExceptionAddress), CurrentPluginCall()));
+                         ModuleOf(pRecord->ExceptionAddress), CurrentPluginCall(),
+                         FaultCause(*pRecord)));
 }
 
 BOOL WINAPI EarlyEndWatch::OnConsoleEvent(DWORD event) {

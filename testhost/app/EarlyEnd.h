@@ -47,6 +47,8 @@ std::string FaultName(DWORD code);
 
 // The first problem line for a fault: "the plug-in crashed: access violation at 0x6B581234
 // in npX.dll during call 1 of TestDlg" when a call into the plug-in was running, else
-// "testhost crashed: ... outside any call into the plug-in".
+// "testhost crashed: ... outside any call into the plug-in". A cause the fault shows by where
+// it happened (FaultCause: a write past a table, a thread of an unloaded plug-in) is the
+// plug-in's wherever it ran: "CAUSE: access violation at ... in ...[ during ...]".
 EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module,
-                  const std::string& call);
+                  const std::string& call, const std::string& cause = std::string());

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "testhost/app/EarlyEnd.h"
@@ -136,7 +137,9 @@ void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, Run
     // A hang or an end of the process is the cause the pipe's fault only reflects.
     std::string cause = DescribePluginProcessEnd(run.pluginEnd, run.hangTimeoutSeconds);
     if (cause.empty()) cause = run.seamFault;
-    if (!cause.empty()) run.problems.insert(run.problems.begin(), cause);
+    // A start that failed put the same cause among the problems already.
+    bool known = std::find(run.problems.begin(), run.problems.end(), cause) != run.problems.end();
+    if (!cause.empty() && !known) run.problems.insert(run.problems.begin(), cause);
 }
 
 // Reference and memory errors the browser counted while the plug-in ran.
@@ -258,6 +261,7 @@ int RunHost(const HostOptions& options) {
     DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
     armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [&](DWORD) {
         std::string call = observations.InnermostCallName();
+        if (call.empty()) call = CurrentPluginStage();
         earlyEnd.End({kExitMisbehaved, false,
                       "plug-in hung " +
                           (call.empty() ? std::string("outside any call") : "during " + call) +
@@ -277,29 +281,34 @@ int RunHost(const HostOptions& options) {
     // Out of process the plug-in process watches the plug-in's thread and tells this watch.
     if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&watch);
     PluginSurvival survival(observations, options.hangTimeoutSeconds);
+    survival.WatchFromStart(plugin);
     std::string error;
     bool loaded = plugin.Load(run.plugin.path, error);
-    if (loaded && !survival.Watch(plugin)) {
-        error =
-            "cannot watch the plug-in process (its handle or the browser's ping window was "
-            "refused)";
-        loaded = false;
-    }
     survival.Arm(true);
-    if (!loaded || !plugin.Start(browser.Table(), error)) {
-        // A plug-in process that failed once the plug-in had run is the plug-in's failure.
-        int status = outOfProcess && plugin.HasRun() ? kExitMisbehaved : kExitNotRun;
-        plugin.Unload();
-        watchdog.Disarm();
-        std::string trace = capture.Stop();
-        std::fwrite(trace.data(), 1, trace.size(), stdout);
-        return NotRun(options, error, false, status);
+    bool started = loaded && plugin.Start(browser.Table(), error);
+    if (!started) {
+        // Loading is a stage of the plug-in's like any other: once its code has run (in
+        // process DllMain, out of process NP_Initialize asked for), or when it hung or
+        // faulted where the cause shows, the failure is the plug-in's, with the report.
+        std::string cause = survival.FailedStartCause();
+        if (!plugin.HasRun() && cause.empty()) {
+            plugin.Unload();
+            watchdog.Disarm();
+            std::string trace = capture.Stop();
+            std::fwrite(trace.data(), 1, trace.size(), stdout);
+            return NotRun(options, error, false, kExitNotRun);
+        }
+        run.problems.push_back(cause.empty() ? error : cause);
     }
-    if (outOfProcess) Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
-    RunInstance(options, plugin, browser, window, observations, answerer, run);
+    if (started) {
+        if (outOfProcess)
+            Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
+        RunInstance(options, plugin, browser, window, observations, answerer, run);
+    }
     survival.Arm(false);
     survival.Settle(window.Handle(), run);
     plugin.Unload();
+    if (!plugin.ShutdownProblem().empty()) run.problems.push_back(plugin.ShutdownProblem());
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();

@@ -1,5 +1,7 @@
 #include "testhost/app/PluginSurvival.h"
 
+#include "testhost/base/PluginCalls.h"
+#include "testhost/base/PluginFaults.h"
 #include "testhost/base/StoppableThread.h"
 
 namespace {
@@ -17,12 +19,40 @@ bool EnabledWithin(HWND hwnd, DWORD timeoutMs) {
 PluginSurvival::PluginSurvival(Observations& observationsIn, int hangTimeout)
     : observations(observationsIn), hangTimeoutSeconds(hangTimeout) {}
 
+void PluginSurvival::WatchFromStart(PluginUnderTest& plugin) {
+    RemotePlugin* pRemote = plugin.Remote();
+    if (pRemote == nullptr) return;
+    pRemote->SetOnProcessStarted([this, &plugin](std::string& error) {
+        if (!Watch(plugin)) {
+            error =
+                "cannot watch the plug-in process (its handle or the browser's ping window was "
+                "refused)";
+            return false;
+        }
+        Arm(true);
+        return true;
+    });
+}
+
+std::string PluginSurvival::FailedStartCause() {
+    if (!pWatch) return std::string();
+    pWatch->Conclude();
+    PluginProcessEnd end = pWatch->End();
+    bool named =
+        end.kind == PluginProcessEnd::Kind::Hung ||
+        (end.kind == PluginProcessEnd::Kind::Ended && !FaultCauseOfExitCode(end.exitCode).empty());
+    return named ? DescribePluginProcessEnd(end, hangTimeoutSeconds) : std::string();
+}
+
 bool PluginSurvival::Watch(PluginUnderTest& plugin) {
+    if (pWatch) return true;
     RemotePlugin* pRemote = plugin.Remote();
     if (pRemote == nullptr) return true;
     pWatch.reset(new PluginProcessWatch(pRemote->Process(),
-                                        static_cast<DWORD>(hangTimeoutSeconds) * 1000,
-                                        [this]() { return observations.InnermostCallName(); }));
+                                        static_cast<DWORD>(hangTimeoutSeconds) * 1000, [this]() {
+                                            std::string call = observations.InnermostCallName();
+                                            return call.empty() ? CurrentPluginStage() : call;
+                                        }));
     if (!pWatch->Start()) return false;
     pRemote->AddWaitWatch(pWatch.get());
     return true;

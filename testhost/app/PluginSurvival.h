@@ -17,6 +17,9 @@ class PluginSurvival {
 public:
     PluginSurvival(Observations& observations, int hangTimeoutSeconds);
 
+    // Before the plug-in is loaded: the plug-in process is watched, and armed, from the moment
+    // it runs, so that a DllMain that hangs is seen as a hang.
+    void WatchFromStart(PluginUnderTest& plugin);
     // Once the plug-in process runs; false when it cannot be watched.
     bool Watch(PluginUnderTest& plugin);
     // From NP_Initialize to NPP_Destroy: the process ending then is the plug-in's failure.
@@ -25,6 +28,9 @@ public:
     // with it, closes their records and looks at the browser window, enabling it again if
     // the system left it disabled (a browser must go on).
     void Settle(HWND browserWindow, RunRecord& run);
+    // What became of the plug-in process so far, for a start that failed: the problem line
+    // when the plug-in hung or faulted where its cause shows, else empty.
+    std::string FailedStartCause();
 
 private:
     Observations& observations;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 // faulted), so no lock.
 std::vector<std::string> gCalls;
 DWORD gCallThread = 0;
+
+std::atomic<const char*> gStage{nullptr};
 
 }  // namespace
 
@@ -25,4 +28,15 @@ PluginCall::~PluginCall() {
 std::string CurrentPluginCall() {
     if (gCalls.empty() || GetCurrentThreadId() != gCallThread) return std::string();
     return gCalls.back();
+}
+
+PluginStage::PluginStage(const char* name) : outer(gStage.exchange(name)) {}
+
+PluginStage::~PluginStage() {
+    gStage.store(outer);
+}
+
+std::string CurrentPluginStage() {
+    const char* pStage = gStage.load();
+    return pStage != nullptr ? pStage : std::string();
 }

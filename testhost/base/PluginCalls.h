@@ -14,3 +14,21 @@ public:
 
 // The innermost call into the plug-in running on this thread, or empty when there is none.
 std::string CurrentPluginCall();
+
+// The stage of the plug-in's life outside its instance that the browser is in, in either
+// process model: "loading the library (DllMain)", "starting the plug-in (NP_GetEntryPoints,
+// NP_Initialize)", "NP_Shutdown and unloading the library". Set on the browser's thread;
+// read from any thread (a watch that names what hung).
+class PluginStage {
+public:
+    explicit PluginStage(const char* name);
+    ~PluginStage();
+    PluginStage(const PluginStage&) = delete;
+    PluginStage& operator=(const PluginStage&) = delete;
+
+private:
+    const char* outer;
+};
+
+// The stage now, or empty outside them.
+std::string CurrentPluginStage();

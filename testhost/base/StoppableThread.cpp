@@ -4,10 +4,16 @@ bool StoppableThread::Start(std::function<void(HANDLE)> threadBody) {
     Stop();
     body = std::move(threadBody);
     stopped.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!stopped) return false;
+    running.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!stopped || !running) return false;
     thread.Reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
-    if (!thread) stopped.Reset();
-    return thread.Valid();
+    if (!thread) {
+        stopped.Reset();
+        return false;
+    }
+    HANDLE waits[] = {running.Get(), thread.Get()};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    return true;
 }
 
 void StoppableThread::Stop() {
@@ -20,6 +26,7 @@ void StoppableThread::Stop() {
 
 DWORD WINAPI StoppableThread::ThreadMain(LPVOID pThread) {
     StoppableThread* pSelf = static_cast<StoppableThread*>(pThread);
+    SetEvent(pSelf->running.Get());
     pSelf->body(pSelf->stopped.Get());
     return 0;
 }

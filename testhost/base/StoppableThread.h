@@ -7,7 +7,9 @@
 
 // A thread of testhost's own that runs until it is told to stop: its body gets the stop
 // event, to wait on with whatever timeout its work needs. Stop sets the event and waits for
-// the body to return.
+// the body to return. Start returns once the body runs: a thread still starting waits for
+// the loader's lock, which a plug-in's DllMain may hold for as long as it likes, and a
+// watch must be watching by then.
 class StoppableThread {
 public:
     StoppableThread() = default;
@@ -25,6 +27,7 @@ private:
     std::function<void(HANDLE)> body;
     OwnedHandle thread;
     OwnedHandle stopped;
+    OwnedHandle running;
 };
 
 // Dispatches this thread's messages until done() holds (looked at after every message and

@@ -1,10 +1,22 @@
 #include "testhost/load/PluginModule.h"
 
+#include <cstring>
+#include <vector>
+
 #include "testhost/base/PluginCalls.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
 
 namespace {
+
+// A plug-in that ends its threads in NP_Shutdown without waiting for them gets this long.
+const DWORD kThreadsEndMs = 200;
+const DWORD kThreadsPollMs = 20;
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 template <typename Function>
 Function Export(HMODULE hModule, const char* name) {
@@ -26,6 +38,9 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
         error = path + " cannot be loaded: " + SystemMessage(GetLastError());
         return false;
     }
+    range = RangeOf(module.Get());
+    fileName = BaseName(path);
+    shutdownProblem.clear();
     pGetEntryPoints = Export<NP_GetEntryPointsFunc>(module.Get(), "NP_GetEntryPoints");
     pInitialize = Export<NP_InitializeFunc>(module.Get(), "NP_Initialize");
     pShutdown = Export<NP_ShutdownFunc>(module.Get(), "NP_Shutdown");
@@ -39,12 +54,20 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
 
 bool PluginModule::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
     callbacks = NPPluginFuncs();
-    callbacks.size = sizeof(NPPluginFuncs);
+    GuardedTable pluginTable(sizeof(NPPluginFuncs));
+    pBrowserTable.reset(new GuardedTable(pBrowserFuncs->size));
+    if (pluginTable.Get() == nullptr || pBrowserTable->Get() == nullptr) {
+        error = "no memory for the function tables";
+        return false;
+    }
+    pluginTable.As<NPPluginFuncs>()->size = sizeof(NPPluginFuncs);
+    std::memcpy(pBrowserTable->Get(), pBrowserFuncs, pBrowserFuncs->size);
     NPError result;
     {
         PluginCall call("NP_GetEntryPoints");
-        result = pGetEntryPoints(&callbacks);
+        result = pGetEntryPoints(pluginTable.As<NPPluginFuncs>());
     }
+    callbacks = *pluginTable.As<NPPluginFuncs>();
     if (result != NPERR_NO_ERROR) {
         error = "NP_GetEntryPoints failed with " + std::to_string(result);
         return false;
@@ -56,7 +79,7 @@ bool PluginModule::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
     }
     {
         PluginCall call("NP_Initialize");
-        result = pInitialize(pBrowserFuncs);
+        result = pInitialize(pBrowserTable->As<NPNetscapeFuncs>());
     }
     if (result != NPERR_NO_ERROR) {
         error = "NP_Initialize failed with " + std::to_string(result);
@@ -73,6 +96,20 @@ void PluginModule::Unload() {
         pShutdown();
     }
     started = false;
-    PluginCall call("unloading the library (DllMain)");
-    module.Reset();
+    std::vector<std::string> threads = ThreadsStartedIn(range, fileName);
+    for (DWORD waited = 0; !threads.empty() && waited < kThreadsEndMs; waited += kThreadsPollMs) {
+        Sleep(kThreadsPollMs);
+        threads = ThreadsStartedIn(range, fileName);
+    }
+    if (!threads.empty()) {
+        shutdownProblem = LingeringThreadsProblem(threads);
+        module.Release();
+        pBrowserTable.release();  // they may read it yet; it goes with the process
+        return;
+    }
+    {
+        PluginCall call("unloading the library (DllMain)");
+        module.Reset();
+    }
+    RememberUnloadedPlugin(range);
 }

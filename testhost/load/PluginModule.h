@@ -1,14 +1,18 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "npfunctions.h"
+#include "testhost/base/GuardedTable.h"
 #include "testhost/base/Owned.h"
+#include "testhost/base/PluginFaults.h"
 
 // The plug-in library as a Windows NPAPI browser drives it: LoadLibrary, NP_GetEntryPoints
 // into the browser's NPPluginFuncs, NP_Initialize with the browser's function table, and at
-// the end NP_Shutdown and FreeLibrary.
+// the end NP_Shutdown and FreeLibrary. Both tables go to the plug-in in guarded pages
+// (GuardedTable), so that a plug-in that goes past either faults in that call.
 class PluginModule {
 public:
     PluginModule() = default;
@@ -20,11 +24,14 @@ public:
     bool Load(const std::string& path, std::string& error);
     // NP_GetEntryPoints, then NP_Initialize; false with a reason when either fails.
     bool Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error);
-    // NP_Shutdown (once started), then FreeLibrary.
+    // NP_Shutdown (once started), then FreeLibrary, unless threads of the plug-in still run
+    // then: the DLL stays loaded, so that they do not run on where it was.
     void Unload();
 
     // The plug-in's callbacks, valid after Start.
     const NPPluginFuncs& Callbacks() const { return callbacks; }
+    // The problem line for the threads of the plug-in NP_Shutdown left running, or empty.
+    const std::string& ShutdownProblem() const { return shutdownProblem; }
 
 private:
     OwnedModule module;
@@ -32,5 +39,10 @@ private:
     NP_InitializeFunc pInitialize = nullptr;
     NP_ShutdownFunc pShutdown = nullptr;
     NPPluginFuncs callbacks = {};
+    // The browser's table as the plug-in sees it, for as long as the DLL is loaded.
+    std::unique_ptr<GuardedTable> pBrowserTable;
+    ModuleRange range;
+    std::string fileName;
+    std::string shutdownProblem;
     bool started = false;
 };

@@ -1,5 +1,7 @@
 #include "testhost/load/PluginUnderTest.h"
 
+#include "testhost/base/PluginCalls.h"
+
 PluginUnderTest::PluginUnderTest(ProcessModel model, RecordingBrowser& browser) {
     if (model == ProcessModel::Out) pRemote.reset(new RemotePlugin(browser));
 }
@@ -9,15 +11,18 @@ PluginUnderTest::~PluginUnderTest() {
 }
 
 bool PluginUnderTest::Load(const std::string& path, std::string& error) {
+    PluginStage stage("loading the library (DllMain)");
     loaded = pRemote ? pRemote->Load(path, error) : module.Load(path, error);
     return loaded;
 }
 
 bool PluginUnderTest::Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error) {
+    PluginStage stage("starting the plug-in (NP_GetEntryPoints, NP_Initialize)");
     return pRemote ? pRemote->Start(pBrowserFuncs, error) : module.Start(pBrowserFuncs, error);
 }
 
 void PluginUnderTest::Unload() {
+    PluginStage stage("NP_Shutdown and unloading the library");
     if (pRemote) {
         pRemote->Unload();
     } else {
@@ -27,6 +32,10 @@ void PluginUnderTest::Unload() {
 
 const NPPluginFuncs& PluginUnderTest::Callbacks() const {
     return pRemote ? pRemote->Callbacks() : module.Callbacks();
+}
+
+std::string PluginUnderTest::ShutdownProblem() const {
+    return pRemote ? pRemote->ShutdownProblem() : module.ShutdownProblem();
 }
 
 DWORD PluginUnderTest::ProcessId() const {

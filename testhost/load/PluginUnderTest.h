@@ -24,6 +24,8 @@ public:
     bool Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error);
     void Unload();
     const NPPluginFuncs& Callbacks() const;
+    // After Unload: the threads of the plug-in that NP_Shutdown left running, or empty.
+    std::string ShutdownProblem() const;
 
     bool OutOfProcess() const { return pRemote != nullptr; }
     RemotePlugin* Remote() { return pRemote.get(); }

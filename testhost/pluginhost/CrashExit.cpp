@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "testhost/base/PluginFaults.h"
+
 namespace {
 
 LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* pFault) {
@@ -11,7 +13,7 @@ LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* pFault) {
     std::fprintf(stderr, "pluginhost: fault 0x%08lX at %p; the plug-in process ends\n",
                  static_cast<unsigned long>(record.ExceptionCode), record.ExceptionAddress);
     std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), record.ExceptionCode);
+    TerminateProcess(GetCurrentProcess(), ExitCodeForFault(record));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

@@ -100,9 +100,10 @@ bool PluginServer::Start(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::Shutdown(WireReader& body, WireWriter&) {
+bool PluginServer::Shutdown(WireReader& body, WireWriter& reply) {
     if (!body.AtEnd() || !loaded) return false;
     plugin.Unload();
+    reply.String(plugin.ShutdownProblem());
     loaded = false;
     started = false;
     return true;

@@ -1,5 +1,7 @@
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 
+#include "testhost/base/PluginFaults.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -164,6 +166,8 @@ std::string DescribePluginProcessEnd(const PluginProcessEnd& end, int hangTimeou
                std::to_string(hangTimeoutSeconds) +
                " s (--hang-timeout); testhost ended the plug-in process";
     case PluginProcessEnd::Kind::Ended: {
+        std::string cause = FaultCauseOfExitCode(end.exitCode);
+        if (!cause.empty()) return cause + during + " (the plug-in process ended)";
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(end.exitCode));
         return "plug-in process ended with code " + std::to_string(end.exitCode) + " (" + hex +

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testhost/base/PluginFaults.h"
+
 namespace {
 
 using wire::Operation;
@@ -41,6 +43,8 @@ RemotePlugin* RemotePlugin::Current() {
 std::string RemotePlugin::Fault() const {
     if (!loadFault.empty() || quitAnswered) return loadFault;
     std::string fault = channel.Fault();
+    std::string cause = FaultCauseOfExitCode(process.ExitCode());
+    if (!cause.empty()) return cause + " (the plug-in process ended)";
     if (fault.empty() || process.ExitCode() == STILL_ACTIVE) return fault;
     if (process.EndedByBrowser()) return fault + "; testhost ended the plug-in process";
     return fault + "; the plug-in process had ended with code " +
@@ -83,6 +87,11 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
         return false;
     }
     channelStarted = true;
+    if (onProcessStarted && !onProcessStarted(loadFault)) {
+        error = loadFault;
+        Unload();
+        return false;
+    }
     WireWriter body;
     body.String(path);
     std::string reply;
@@ -140,7 +149,11 @@ bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
 void RemotePlugin::Unload() {
     if (channelStarted && !channel.Broken()) {
         std::string reply;
-        if (started) Ask(Operation::Shutdown, WireWriter(), reply);
+        if (started && Ask(Operation::Shutdown, WireWriter(), reply)) {
+            WireReader in(reply);
+            std::string problem = in.String();
+            if (in.AtEnd()) shutdownProblem = problem;
+        }
         if (Ask(Operation::Quit, WireWriter(), reply)) {
             quitAnswered = true;
             WireReader in(reply);

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,6 +51,12 @@ public:
     void SetWindowNotes(DialogMessageNotes* pNotes) { pWindowNotes = pNotes; }
     // Watches every wait of the browser's side (issue-specific probes, hang detection).
     void AddWaitWatch(WaitWatch* pWatch) { channel.AddWatch(pWatch); }
+    // Called once the process runs and answers, before the library is loaded there, so that
+    // the process is watched while its DllMain runs; false gives up the load with the error
+    // it set.
+    void SetOnProcessStarted(std::function<bool(std::string&)> onStarted) {
+        onProcessStarted = std::move(onStarted);
+    }
 
     DWORD ProcessId() const { return process.Id(); }
     HWND PluginWindow(NPP npp) const;
@@ -57,6 +64,9 @@ public:
     std::string Fault() const;
     // True once the plug-in's start (NP_Initialize) was asked for: from then on it has run.
     bool PluginHasRun() const { return initializeAsked; }
+    // After Unload: the plug-in process's word on the plug-in's threads that NP_Shutdown left
+    // running, or empty.
+    const std::string& ShutdownProblem() const { return shutdownProblem; }
     bool HasPluginLedger() const { return pluginLedgerRead; }
     const ObjectLedger& PluginLedger() const { return pluginLedger; }
     ObjectLedger BrowserLedger() const;
@@ -99,6 +109,8 @@ private:
     std::string loadFault;  // a fault before the channel ran, or one reported by the process
     bool channelStarted = false;
     bool initializeAsked = false;
+    std::string shutdownProblem;
+    std::function<bool(std::string&)> onProcessStarted;
     bool started = false;
     bool pluginLedgerRead = false;
     // The process answered Quit: the pipe's break that follows is its end, not a fault.

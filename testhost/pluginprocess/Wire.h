@@ -72,7 +72,8 @@ enum class Operation : uint16_t {
     LoadPlugin = 1,       // string path -> bool loaded, string reason
     StartPlugin = 2,      // u16 table version, u16 table size: NP_GetEntryPoints, then
                           // NP_Initialize -> bool started, string reason, u16 callbacks' version
-    Shutdown = 3,         // NP_Shutdown and the library's unloading -> nothing
+    Shutdown = 3,         // NP_Shutdown and the library's unloading -> string problem (the
+                          // plug-in's threads still running then; empty for none)
     NewInstance = 4,      // instance, string type, u16 mode, u16 argc, argc x (string, string)
                           // -> i16 NPError
     SetWindow = 5,        // instance, u64 page window, i32 x, i32 y, u32 width, u32 height,

@@ -1,0 +1,39 @@
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Where a library lies in this process's memory, from its own header.
+struct ModuleRange {
+    const char* pBase = nullptr;
+    size_t size = 0;
+    bool Contains(const void* address) const;
+};
+ModuleRange RangeOf(HMODULE hModule);
+
+// The threads of this process, other than the caller's, that started in range: the plug-in's
+// own threads. Each as "npX.dll+0x1A2B", where it started.
+std::vector<std::string> ThreadsStartedIn(const ModuleRange& range, const std::string& fileName);
+
+// The problem line for threads of the plug-in that still run after NP_Shutdown returned:
+// "1 thread of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x1A2B;
+// the DLL was left loaded". Both process models say it this way.
+std::string LingeringThreadsProblem(const std::vector<std::string>& starts);
+
+// A plug-in's range once the DLL is unloaded, so that a fault there is put down to the
+// thread of the plug-in that ran on.
+void RememberUnloadedPlugin(const ModuleRange& range);
+
+// What a fault shows by where it happened, for the fault filters of both processes:
+// "the plug-in wrote past the function table it was given" for a touch of a table's guard,
+// "a thread of the plug-in ran after the DLL was unloaded" for code where an unloaded
+// plug-in lay; empty for any other fault. Safe in a fault filter.
+std::string FaultCause(const EXCEPTION_RECORD& record);
+
+// The plug-in process ends with one of these codes for a fault whose cause it saw, so that
+// the browser names the same cause; the fault's own code otherwise.
+UINT ExitCodeForFault(const EXCEPTION_RECORD& record);
+// The cause an exit code of the plug-in process stands for, or empty.
+std::string FaultCauseOfExitCode(DWORD exitCode);

@@ -1,0 +1,131 @@
+// What a fault shows by where it happened, and the plug-in's threads found by where they
+// started: the evidence behind "wrote past the function table" and "still ran after
+// NP_Shutdown".
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testhost/base/GuardedTable.h"
+#include "testhost/base/PluginFaults.h"
+
+namespace {
+
+EXCEPTION_RECORD AccessAt(const void* address, bool write) {
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    record.NumberParameters = 2;
+    record.ExceptionInformation[0] = write ? 1 : 0;
+    record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(address);
+    return record;
+}
+
+TEST(PluginFaultsTest, ATouchJustPastAGuardedTableIsNamedWhileTheTableIsOut) {
+    const size_t kSize = 52;  // not a multiple of anything in particular
+    const char* pPast = nullptr;
+    {
+        GuardedTable table(kSize);
+        ASSERT_NE(nullptr, table.Get());
+        char* pTable = static_cast<char*>(table.Get());
+        pPast = pTable + kSize;
+        struct {
+            const char* name;
+            const void* address;
+            bool write;
+            std::string cause;
+        } const cases[] = {
+            {"the first byte past, written", pPast, true,
+             "the plug-in wrote past the function table it was given"},
+            {"the first byte past, read", pPast, false,
+             "the plug-in read past the function table it was given"},
+            {"the table's last byte", pTable + kSize - 1, true, ""},
+            {"far from any table", &kSize, true, ""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.cause, FaultCause(AccessAt(c.address, c.write)));
+        }
+        // The whole table can be written; nothing past it can.
+        pTable[0] = 1;
+        pTable[kSize - 1] = 1;
+        MEMORY_BASIC_INFORMATION info = {};
+        ASSERT_NE(0u, VirtualQuery(pPast, &info, sizeof info));
+        EXPECT_EQ(static_cast<DWORD>(PAGE_NOACCESS), info.Protect);
+    }
+    EXPECT_EQ("", FaultCause(AccessAt(pPast, true)));
+}
+
+TEST(PluginFaultsTest, TheCauseCrossesAsThePluginProcessExitCode) {
+    GuardedTable table(16);
+    const char* pPast = static_cast<const char*>(table.Get()) + 16;
+    EXCEPTION_RECORD wrote = AccessAt(pPast, true);
+    EXPECT_EQ("the plug-in wrote past the function table it was given",
+              FaultCauseOfExitCode(ExitCodeForFault(wrote)));
+    EXCEPTION_RECORD elsewhere = AccessAt(&table, true);
+    EXPECT_EQ(static_cast<UINT>(EXCEPTION_ACCESS_VIOLATION), ExitCodeForFault(elsewhere));
+    EXPECT_EQ("", FaultCauseOfExitCode(EXCEPTION_ACCESS_VIOLATION));
+}
+
+HANDLE gRelease = nullptr;
+
+DWORD WINAPI WaitsForRelease(LPVOID) {
+    WaitForSingleObject(gRelease, INFINITE);
+    return 0;
+}
+
+TEST(PluginFaultsTest, ThreadsAreFoundByTheModuleTheyStartedIn) {
+    ModuleRange own = RangeOf(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(own.Contains(reinterpret_cast<const void*>(&WaitsForRelease)));
+    std::vector<std::string> before = ThreadsStartedIn(own, "self.exe");
+    gRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hThread = CreateThread(nullptr, 0, WaitsForRelease, nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, hThread);
+    std::vector<std::string> during = ThreadsStartedIn(own, "self.exe");
+    char offset[32];
+    std::snprintf(
+        offset, sizeof offset, "self.exe+0x%lX",
+        static_cast<unsigned long>(reinterpret_cast<const char*>(&WaitsForRelease) - own.pBase));
+    EXPECT_EQ(before.size() + 1, during.size());
+    EXPECT_NE(during.end(), std::find(during.begin(), during.end(), std::string(offset)));
+    // A module no thread started in.
+    ModuleRange kernel = RangeOf(GetModuleHandleW(L"user32.dll"));
+    EXPECT_TRUE(ThreadsStartedIn(kernel, "user32.dll").empty());
+    SetEvent(gRelease);
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    CloseHandle(gRelease);
+    EXPECT_EQ(before.size(), ThreadsStartedIn(own, "self.exe").size());
+}
+
+TEST(PluginFaultsTest, LingeringThreadsAreOneProblemLine) {
+    EXPECT_EQ("", LingeringThreadsProblem({}));
+    EXPECT_EQ(
+        "1 thread of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x10; "
+        "the DLL was left loaded",
+        LingeringThreadsProblem({"npX.dll+0x10"}));
+    EXPECT_EQ(
+        "2 threads of the plug-in still ran after NP_Shutdown returned, started at "
+        "npX.dll+0x10, npX.dll+0x20; the DLL was left loaded",
+        LingeringThreadsProblem({"npX.dll+0x10", "npX.dll+0x20"}));
+}
+
+TEST(PluginFaultsTest, CodeWhereAnUnloadedPluginLayIsItsThreadRunningOn) {
+    static char fakeImage[64];
+    ModuleRange range;
+    range.pBase = fakeImage;
+    range.size = sizeof fakeImage;
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    record.ExceptionAddress = fakeImage + 8;
+    EXPECT_EQ("", FaultCause(record));
+    RememberUnloadedPlugin(range);
+    EXPECT_EQ("a thread of the plug-in ran after the DLL was unloaded", FaultCause(record));
+    record.ExceptionAddress = fakeImage + sizeof fakeImage;
+    EXPECT_EQ("", FaultCause(record));
+}
+
+}  // namespace
