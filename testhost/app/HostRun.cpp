@@ -17,6 +17,7 @@
 #include "testhost/check/RunRecord.h"
 #include "testhost/check/Stalls.h"
 #include "testhost/check/Verdict.h"
+#include "testhost/find/DialogTemplates.h"
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/app/PluginSurvival.h"
@@ -230,7 +231,8 @@ int RunHost(const HostOptions& options) {
     Observations observations;
     ShotsFolder shots(options.shotsDir);
     DialogAnswerer answerer(observations, options.answers,
-                            options.shotsDir.empty() ? nullptr : &shots, run.windows);
+                            options.shotsDir.empty() ? nullptr : &shots, run.windows,
+                            ReadDialogTemplates(run.plugin.path, DialogTestTemplateIds()));
     InputMonitor input(observations, answerer);
     MessageWatch watch(observations, answerer);
     if (!answerer.Start() || !input.Start() || !watch.Install()) {

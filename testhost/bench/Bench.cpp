@@ -290,7 +290,7 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("memory over create/destroy and default-method cycles");
             memoryOk = MeasureMemory(module.Callbacks(), browser, window, counts, memory);
             Progress("one TestDlg call, answered ok, ok");
-            dialogTest = MeasureDialogTest(module.Callbacks(), browser, window);
+            dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window);
             module.Unload();
             Progress("HasMethod and InvokeDefault with the plug-in in a plug-in process");
             crossProcess = MeasureOutOfProcess(pluginPath, browser, window, counts);

@@ -39,14 +39,15 @@ DialogTestFigures FiguresFrom(const ObservedRun& run) {
 
 }  // namespace
 
-DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser,
-                                    BrowserWindow& window) {
+DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, const std::string& pluginPath,
+                                    RecordingBrowser& browser, BrowserWindow& window) {
     HostWindows windows;
     windows.browser = window.Handle();
     windows.plugin = window.PluginHandle();
     Observations observations;
     DialogAnswers okOk;
-    DialogAnswerer answerer(observations, okOk, nullptr, windows);
+    DialogAnswerer answerer(observations, okOk, nullptr, windows,
+                            ReadDialogTemplates(pluginPath, DialogTestTemplateIds()));
     InputMonitor input(observations, answerer);
     MessageWatch watch(observations, answerer);
     if (!answerer.Start() || !input.Start() || !watch.Install()) {

@@ -19,5 +19,6 @@ struct DialogTestFigures {
 
 // One TestDlg call on a fresh instance, its dialogs answered OK, OK by the host's own
 // answerer, and timed from the host's records of the dialogs and the injected click.
-DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, RecordingBrowser& browser,
-                                    BrowserWindow& window);
+// pluginPath is the plug-in's file, whose dialog templates tell its dialogs.
+DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, const std::string& pluginPath,
+                                    RecordingBrowser& browser, BrowserWindow& window);

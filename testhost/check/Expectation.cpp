@@ -62,8 +62,15 @@ void CheckDialogs(const RunRecord& run, std::vector<std::string>& problems) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     for (const DialogRecord& dialog : dialogs) {
         std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
-        if (dialog.templateId == 0)
-            problems.push_back(name + " appeared, which the dialog test does not show");
+        if (dialog.templateId == 0) {
+            const char* during = dialog.call != 0 ? " during " : " while no script call ran";
+            std::string call = dialog.call != 0 ? "call " + std::to_string(dialog.call) + " of " +
+                                                      run.observed.calls[dialog.call - 1].method
+                                                : std::string();
+            problems.push_back("an unexpected window of class " + dialog.className + " titled \"" +
+                               dialog.title + "\" appeared" + during + call +
+                               (dialog.closedAsUnexpected ? "; testhost closed it" : ""));
+        }
         if (dialog.call == 0) {
             problems.push_back(name + " appeared while no script call ran");
             continue;

@@ -50,7 +50,9 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
                                                   : ", NOT enabled after close";
             if (dialog.goneWithProcess) line += " (gone with its plug-in process)";
         }
-        if (dialog.answer != 0) {
+        if (dialog.closedAsUnexpected) {
+            line += "; closed by testhost, not answered: no template of the plug-in's";
+        } else if (dialog.answer != 0) {
             line += std::string("; answered ") + AnswerName(dialog.answer);
             if (dialog.injectionAwaited) line += " after its injected click";
             if (dialog.closedByFallback) line += ", which did not close it";

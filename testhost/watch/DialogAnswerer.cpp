@@ -4,6 +4,7 @@
 
 #include "testhost/desktop/DialogWindows.h"
 #include "testhost/watch/ClickInput.h"
+#include "testhost/watch/DialogIdentity.h"
 
 namespace {
 
@@ -31,29 +32,14 @@ DialogAnswerer* gAnswerer = nullptr;
 
 }  // namespace
 
-int ClassifyButtonLayout(const RECT& okRect, const RECT& cancelRect) {
-    if (cancelRect.top < okRect.top) return kAutoClickDialog;
-    if (okRect.left < cancelRect.left) return kFirstDialog;
-    return 0;
-}
-
-int ClassifyDialog(HWND dialog) {
-    HWND ok = GetDlgItem(dialog, IDOK);
-    HWND cancel = GetDlgItem(dialog, IDCANCEL);
-    if (ok == nullptr || cancel == nullptr) return 0;
-    RECT okRect;
-    RECT cancelRect;
-    GetWindowRect(ok, &okRect);
-    GetWindowRect(cancel, &cancelRect);
-    return ClassifyButtonLayout(okRect, cancelRect);
-}
-
 DialogAnswerer::DialogAnswerer(Observations& observationsIn, const DialogAnswers& answersIn,
-                               DialogPictures* pPicturesIn, const HostWindows& windowsIn)
+                               DialogPictures* pPicturesIn, const HostWindows& windowsIn,
+                               const std::vector<DialogTemplate>& templatesIn)
     : observations(observationsIn),
       answers(answersIn),
       pPictures(pPicturesIn),
-      windows(windowsIn) {}
+      windows(windowsIn),
+      templates(templatesIn) {}
 
 DialogAnswerer::~DialogAnswerer() {
     Stop();
@@ -166,7 +152,9 @@ void DialogAnswerer::OnShown(HWND hwnd, DWORD tick) {
 
     DialogRecord dialog;
     dialog.call = observations.InnermostCall();
-    dialog.templateId = ClassifyDialog(hwnd);
+    dialog.templateId = IdentifyDialog(hwnd, templates);
+    dialog.className = WindowClassName(hwnd);
+    dialog.title = WindowTitle(hwnd);
     dialog.hwnd = hwnd;
     dialog.owner = GetWindow(hwnd, GW_OWNER);
     GetWindowThreadProcessId(hwnd, &dialog.process);
@@ -303,14 +291,24 @@ void DialogAnswerer::Consider(int index) {
 void DialogAnswerer::Answer(int index) {
     progress[index].answered = true;
     DialogRecord dialog = observations.Dialog(index);
+    if (dialog.templateId == 0) {
+        // Not the plug-in's dialog: no answer of the dialog test's goes to it. It is closed so
+        // that the run goes on, with its own cancel (or ok) command, not a click.
+        dialog.closedAsUnexpected = true;
+        observations.UpdateDialog(index, dialog);
+        std::fprintf(stderr, "testhost: closing %s of class %s titled \"%s\"\n",
+                     Describe(dialog).c_str(), dialog.className.c_str(), dialog.title.c_str());
+        int command = GetDlgItem(dialog.hwnd, IDCANCEL) != nullptr ? IDCANCEL : IDOK;
+        PostMessageA(dialog.hwnd, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog.hwnd, command)));
+        return;
+    }
     int button;
     if (dialog.templateId == kFirstDialog) {
         button = answers.first;
-    } else if (dialog.templateId == kAutoClickDialog) {
+    } else {
         button = answers.second;
         dialog.injectionAwaited = progress[index].injectionSettled;
-    } else {
-        button = GetDlgItem(dialog.hwnd, IDCANCEL) != nullptr ? IDCANCEL : IDOK;
     }
     // The owner must still be disabled at the last moment the dialog is surely open.
     if (dialog.owner == nullptr || IsWindowEnabled(dialog.owner))

@@ -7,6 +7,7 @@
 
 #include "testhost/base/Owned.h"
 #include "testhost/desktop/MessageThread.h"
+#include "testhost/find/DialogTemplates.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/watch/DialogNotes.h"
 #include "testhost/watch/DialogPictures.h"
@@ -24,9 +25,12 @@
 // first.
 class DialogAnswerer : public DialogNotes {
 public:
-    // pictures, when given, is asked for its pictures at the moments it names.
+    // pictures, when given, is asked for its pictures at the moments it names; templates are
+    // the plug-in's own (ReadDialogTemplates), by which its dialogs are known. Any other
+    // dialog is an unexpected window: it is closed, not answered.
     DialogAnswerer(Observations& observations, const DialogAnswers& answers,
-                   DialogPictures* pPictures, const HostWindows& windows);
+                   DialogPictures* pPictures, const HostWindows& windows,
+                   const std::vector<DialogTemplate>& templates);
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
@@ -74,12 +78,8 @@ private:
     DialogAnswers answers;
     DialogPictures* pPictures;
     HostWindows windows;
+    std::vector<DialogTemplate> templates;
     MessageThread thread;
     std::map<UINT_PTR, Pending> timers;  // touched only on the answerer's thread
     std::vector<Progress> progress;
 };
-
-// Tells dialog 102 from dialog 103 by the button layout: in 103 Cancel stands above OK, in
-// 102 OK is left of Cancel. 0 for any other layout, or a window without both buttons.
-int ClassifyButtonLayout(const RECT& okRect, const RECT& cancelRect);
-int ClassifyDialog(HWND dialog);

@@ -1,8 +1,22 @@
 #include "testhost/watch/Names.h"
 
+#include "testhost/base/WidePath.h"
+
 std::string TemplateName(int templateId) {
     return templateId != 0 ? "dialog " + std::to_string(templateId)
-                           : std::string("an unknown dialog");
+                           : std::string("an unexpected window");
+}
+
+std::string WindowClassName(HWND hwnd) {
+    wchar_t name[128] = {};
+    GetClassNameW(hwnd, name, 128);
+    return Narrow(name);
+}
+
+std::string WindowTitle(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return Narrow(text);
 }
 
 std::string NameWindow(HWND hwnd, const HostWindows& windows,

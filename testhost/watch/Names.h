@@ -14,8 +14,13 @@ struct HostWindows {
     HWND plugin = nullptr;
 };
 
-// "dialog 102", "dialog 103", or "an unknown dialog" for 0 (neither's button layout).
+// "dialog 102", "dialog 103", or "an unexpected window" for 0 (made from neither of the
+// plug-in's templates).
 std::string TemplateName(int templateId);
+
+// A window's class and title as the system holds them, in UTF-8 (also of another process).
+std::string WindowClassName(HWND hwnd);
+std::string WindowTitle(HWND hwnd);
 
 // "the browser window", "the plug-in window", "dialog 102 of call 1", "the desktop",
 // "no window", "a window of class X" or, for one that is gone, "another window".

@@ -25,10 +25,16 @@ struct CallRecord {
 // The dialog test's two dialogs, by their template identifiers.
 constexpr int kFirstDialog = IDD_FIRST_DIALOG;
 constexpr int kAutoClickDialog = IDD_AUTOCLICK_DIALOG;
+// The templates the plug-in's dialogs are known by, in its own file.
+inline std::vector<int> DialogTestTemplateIds() {
+    return {kFirstDialog, kAutoClickDialog};
+}
 
 struct DialogRecord {
-    int call = 0;        // the innermost call running when it was shown, 0 for none
-    int templateId = 0;  // 102 or 103 by its button layout, 0 for neither
+    int call = 0;           // the innermost call running when it was shown, 0 for none
+    int templateId = 0;     // 102 or 103 by the plug-in's template it was made from, 0 for neither
+    std::string className;  // as shown: what an unexpected window is named by
+    std::string title;
     HWND hwnd = nullptr;
     HWND owner = nullptr;    // GetWindow(GW_OWNER) when shown
     DWORD process = 0;       // the process whose window the dialog is
@@ -44,7 +50,9 @@ struct DialogRecord {
     DWORD answeredTick = 0;
     bool injectionAwaited = false;  // the host waited for its injected click before answering
     bool closedByFallback = false;  // the click did not close it; the host sent the command
-    bool goneWithProcess = false;   // its plug-in process ended while it was open
+    bool closedAsUnexpected =
+        false;                     // made from no template of the plug-in's: closed, not answered
+    bool goneWithProcess = false;  // its plug-in process ended while it was open
 };
 
 struct InjectedEvent {

@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The dialog templates in the plug-in's own file, as the system would build the dialogs from
+// them: what only a dialog made from one of them has (its controls, their classes and places
+// in dialog units, its title). A window that merely looks like one (a message box of the
+// system, a dialog of another template) is told apart by them.
+struct TemplateControl {
+    int id = 0;
+    std::string className;  // "Button", "Static", ... (the system's ordinals named)
+    short x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct DialogTemplate {
+    int id = 0;
+    std::string title;  // UTF-8
+    short cx = 0, cy = 0;
+    std::vector<TemplateControl> controls;
+};
+
+// Reads a DLGTEMPLATE or DLGTEMPLATEEX; false for bytes that are not one.
+bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog);
+
+// The templates with these ids in the library at path (read as data, no code of it runs);
+// those it does not have are left out.
+std::vector<DialogTemplate> ReadDialogTemplates(const std::string& path,
+                                                const std::vector<int>& ids);
