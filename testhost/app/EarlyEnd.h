@@ -13,6 +13,9 @@ struct EarlyEnd {
     int exitStatus;
     bool interrupted;
     std::string problem;  // the first problem line; empty for an interrupt
+    // testhost's own run limit ended it; problem says which and during what. Like an
+    // interrupt, no verdict on the plug-in.
+    bool runLimit = false;
 };
 
 class EarlyEndWatch {

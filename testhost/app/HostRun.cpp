@@ -36,9 +36,6 @@
 
 namespace {
 
-// Longer than any automatic run takes; a person answering by hand has all the time needed.
-const DWORD kRunTimeoutMs = 120000;
-
 void Progress(const std::string& text) {
     std::fprintf(stderr, "testhost: %s\n", text.c_str());
 }
@@ -165,9 +162,11 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     run.logLines = ReadAppendedLines(logMark);
     run.observed = observations.Snapshot();
     std::vector<std::string> problems;
-    if (pEarly != nullptr && pEarly->interrupted) {
-        // What an interrupted run left undone is not the plug-in's fault.
-        run.interrupted = true;
+    if (pEarly != nullptr && (pEarly->interrupted || pEarly->runLimit)) {
+        // What an interrupted run, or one that testhost's limit ended, left undone is not the
+        // plug-in's fault.
+        run.interrupted = pEarly->interrupted;
+        if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
         problems = run.problems;
     } else {
         if (pEarly != nullptr) run.problems.insert(run.problems.begin(), pEarly->problem);
@@ -186,6 +185,10 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     if (!options.shotsDir.empty() && run.observed.outputFailures.empty())
         Progress("pictures are in " + options.shotsDir);
     if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
+    if (!run.runLimitCause.empty()) {
+        Progress("the run reached " + run.runLimitCause + "; no verdict on the plug-in");
+        return verdict.exitStatus;
+    }
     if (!problems.empty()) {
         Progress("the plug-in misbehaved: " + problems.front());
     } else if (!run.logUnwritable.empty()) {
@@ -252,11 +255,19 @@ int RunHost(const HostOptions& options) {
         Conclude(options, run, capture, logMark, observations, &end);
     });
     Watchdog watchdog;
-    bool armed = options.answers.manual || watchdog.Arm(kRunTimeoutMs, [&earlyEnd]() {
-        earlyEnd.End(
-            {kExitMisbehaved, false,
-             "the run did not finish within " + std::to_string(kRunTimeoutMs / 1000) + " s"});
-    });
+    int runLimitSeconds = RunLimitSeconds(options);
+    bool armed =
+        runLimitSeconds == 0 || watchdog.Arm(static_cast<DWORD>(runLimitSeconds) * 1000, [&]() {
+            std::string during = observations.InnermostCallName();
+            if (during.empty()) during = CurrentPluginStage();
+            earlyEnd.End({kExitRunLimit, false,
+                          "testhost's run limit of " + std::to_string(runLimitSeconds) + " s" +
+                              (options.runTimeoutSeconds != 0
+                                   ? " (--run-timeout)"
+                                   : " (for these steps; --run-timeout sets it)") +
+                              (during.empty() ? std::string() : " during " + during),
+                          true});
+        });
     // In process a plug-in that dispatches nothing holds the browser window's own thread, and
     // nothing the browser does can end the call.
     window.AnswerProbes(&probe);

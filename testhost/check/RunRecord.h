@@ -63,4 +63,7 @@ struct RunRecord {
     // not judged, as the plug-in must drop its values without a word.
     std::string logUnwritable;
     bool interrupted = false;  // the report is of the run so far
+    // When testhost's own run limit ended the run (the report is of the run so far), what
+    // ended it: "testhost's run limit of 4 s (--run-timeout) during call 1 TestDlg".
+    std::string runLimitCause;
 };

@@ -16,6 +16,10 @@ bool CalledTheDialogTest(const RunRecord& run) {
 
 Verdict JudgeRun(const RunRecord& run, const std::vector<std::string>& problems) {
     if (run.interrupted) return {kExitInterrupted, "interrupted; this is the report so far"};
+    // What the limit cut short is not the plug-in's doing.
+    if (!run.runLimitCause.empty())
+        return {kExitRunLimit,
+                "ended by " + run.runLimitCause + ", before the plug-in could be judged"};
     std::string plugin = problems.empty() ? "as expected" : "the plug-in misbehaved";
     if (!run.observed.outputFailures.empty())
         return {kExitNotRun, plugin + "; but not every output could be written"};

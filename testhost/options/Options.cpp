@@ -38,7 +38,25 @@ bool HasDialogTestCall(const HostOptions& options) {
     return false;
 }
 
+// What the limit that follows the steps allows for each.
+const int kRunBaseSeconds = 60;
+const int kDialogTestCallSeconds = 30;
+const int kOtherStepSeconds = 5;
+const int kLeastRunSeconds = 120;
+
 }  // namespace
+
+int RunLimitSeconds(const HostOptions& options) {
+    if (options.runTimeoutSeconds != 0) return options.runTimeoutSeconds;
+    if (options.answers.manual) return 0;
+    int seconds = kRunBaseSeconds;
+    for (const ScriptStep& step : options.steps) {
+        bool dialogTest = step.kind == StepKind::Call && step.name == kDialogTestMethod;
+        seconds += dialogTest ? kDialogTestCallSeconds : kOtherStepSeconds;
+    }
+    if (options.reenter) seconds += kDialogTestCallSeconds;
+    return seconds > kLeastRunSeconds ? seconds : kLeastRunSeconds;
+}
 
 bool ParseAnswers(const std::string& text, DialogAnswers& answers) {
     if (text == "manual") {
@@ -82,7 +100,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
     auto takesValue = [](const std::string& name) {
         return name == "--type" || name == "--call" || name == "--has-method" ||
                name == "--answer" || name == "--window" || name == "--shots" || name == "--json" ||
-               name == "--process-model" || name == "--hang-timeout";
+               name == "--process-model" || name == "--hang-timeout" || name == "--run-timeout";
     };
     bool answersGiven = false;
     bool processModelGiven = false;
@@ -158,6 +176,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
                 return false;
             }
             hangTimeoutGiven = true;
+        } else if (arg == "--run-timeout") {
+            if (!ParseInt(value, options.runTimeoutSeconds) || options.runTimeoutSeconds < 1) {
+                error =
+                    "bad --run-timeout '" + value + "': use a whole number of seconds, 1 or more";
+                return false;
+            }
         } else if (arg == "--shots" || arg == "--json") {
             if (value.empty()) {
                 error = arg + (arg == "--shots" ? " needs a folder" : " needs a file name");
@@ -182,9 +206,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
         error = "no plug-in DLL or folder given";
         return false;
     }
-    if (options.bench && (!options.steps.empty() || options.reenter || answersGiven ||
-                          processModelGiven || hangTimeoutGiven || options.window.given ||
-                          !options.shotsDir.empty() || !options.jsonPath.empty())) {
+    if (options.bench &&
+        (!options.steps.empty() || options.reenter || answersGiven || processModelGiven ||
+         hangTimeoutGiven || options.runTimeoutSeconds != 0 || options.window.given ||
+         !options.shotsDir.empty() || !options.jsonPath.empty())) {
         error = "--bench takes only the plug-in (and --type)";
         return false;
     }
@@ -230,6 +255,10 @@ const char* UsageText() {
            "                       is hung: out of process the browser ends the plug-in process\n"
            "                       and goes on; in process, where it holds the browser window's\n"
            "                       own thread, testhost gives up on the run\n"
+           "  --run-timeout S      testhost's own limit on the whole run (default: 60 s, 30 s\n"
+           "                       more per TestDlg call and 5 s per other step, at least 120 s;\n"
+           "                       none with --answer manual); a run that reaches it ends with\n"
+           "                       the report so far and no verdict on the plug-in (status 6)\n"
            "  --shots DIR          save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
            "                       shown and DIR/injection.png at the injected click (a second\n"
            "                       call's pictures get the suffix -call2)\n"
@@ -252,7 +281,7 @@ const char* UsageText() {
            "  0    the run went as expected\n"
            "  1    the plug-in misbehaved: a problem line (wrong log lines, no injected click, a\n"
            "       dialog with the wrong owner, an owner not disabled, a failed call, a crash in\n"
-           "       the plug-in, a run that did not finish within 120 s), or the plug-in process\n"
+           "       the plug-in), or the plug-in process\n"
            "       failed once the plug-in had run; out of process a plug-in that hung or a\n"
            "       plug-in process that ended during a call; in process a browser window that\n"
            "       did not answer for the hang timeout\n"
@@ -261,6 +290,8 @@ const char* UsageText() {
            "       connect or load the plug-in\n"
            "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not "
            "judged\n"
+           "  6    the run reached testhost's own run limit (--run-timeout); the report so far,\n"
+           "       no verdict on the plug-in\n"
            "  70   testhost itself crashed, outside any call into the plug-in\n"
            "  130  interrupted (Ctrl-C, SIGINT, the console closed); the report so far is "
            "printed\n";

@@ -51,6 +51,9 @@ struct HostOptions {
     ProcessModel processModel = ProcessModel::In;
     // How long the plug-in may go without dispatching a message before it counts as hung.
     int hangTimeoutSeconds = kDefaultHangTimeoutSeconds;
+    // testhost's own limit on the whole run (--run-timeout); 0: it follows the steps
+    // (RunLimitSeconds).
+    int runTimeoutSeconds = 0;
     std::string shotsDir;
     std::string jsonPath;
     bool bench = false;
@@ -59,3 +62,8 @@ struct HostOptions {
 
 // The method whose call runs the dialog test, so whose dialogs the host answers and checks.
 constexpr char kDialogTestMethod[] = "TestDlg";
+
+// testhost's own limit on a run: --run-timeout when given, else what the steps need with
+// room to spare (a dialog test call takes about 3 s, another step milliseconds), and never
+// less than 120 s. 0 for no limit: dialogs answered by hand, without --run-timeout.
+int RunLimitSeconds(const HostOptions& options);

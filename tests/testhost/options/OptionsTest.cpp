@@ -58,6 +58,9 @@ std::string Describe(const HostOptions& options) {
            (options.hangTimeoutSeconds != kDefaultHangTimeoutSeconds
                 ? " hang-timeout=" + std::to_string(options.hangTimeoutSeconds)
                 : "") +
+           (options.runTimeoutSeconds != 0
+                ? " run-timeout=" + std::to_string(options.runTimeoutSeconds)
+                : "") +
            (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
            (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) +
            (options.bench ? " bench" : "") + (options.help ? " help" : "");
@@ -108,6 +111,12 @@ TEST(OptionsTest, ParsesArgumentLists) {
         {{"--hang-timeout=600", "p"},
          "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
          "hang-timeout=600"},
+        {{"--run-timeout", "4", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
+         "run-timeout=4"},
+        {{"--run-timeout=3600", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[] answer=ok,ok window=- "
+         "run-timeout=3600"},
         {{"--bench", "--type", "application/x-a", "p"},
          "plugin=p type=application/x-a steps=[] answer=ok,ok window=- bench"},
         // The last --process-model counts; in is the default.
@@ -136,6 +145,7 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
     const std::string kBadWindow =
         "': use X,Y,W,H with X and Y from -100000 to 100000 and W and H from 1 to 100000";
     const std::string kBadHangTimeout = "': use a whole number of seconds, 1 or more";
+    const std::string kBadRunTimeout = kBadHangTimeout;
     struct {
         Args args;
         std::string error;
@@ -180,6 +190,10 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--hang-timeout", "2.5", "p"}, "bad --hang-timeout '2.5" + kBadHangTimeout},
         {{"--hang-timeout=", "p"}, "bad --hang-timeout '" + kBadHangTimeout},
         {{"p", "--hang-timeout"}, "option --hang-timeout needs a value"},
+        {{"--run-timeout", "0", "p"}, "bad --run-timeout '0" + kBadRunTimeout},
+        {{"--run-timeout", "1.5", "p"}, "bad --run-timeout '1.5" + kBadRunTimeout},
+        {{"p", "--run-timeout"}, "option --run-timeout needs a value"},
+        {{"--bench", "--run-timeout", "9", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--process-model", "out", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--process-model", "p"}, "bad --process-model 'p': use in or out"},
         {{"--process-model=", "p"}, "bad --process-model '': use in or out"},
@@ -196,6 +210,51 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         std::string error;
         EXPECT_FALSE(Parse(c.args, options, error));
         EXPECT_EQ(c.error, error);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// testhost's own limit follows the run's steps, so that a long run of dialog tests is not
+// ended by it; --run-timeout sets it outright.
+TEST(OptionsTest, TheRunLimitFollowsTheSteps) {
+    std::vector<std::string> fiftyCalls;
+    for (int i = 0; i < 50; ++i) {
+        fiftyCalls.push_back("--call");
+        fiftyCalls.push_back("TestDlg");
+    }
+    Args fifty = fiftyCalls;
+    fifty.push_back("p");
+    Args fiftyWithLimit = fifty;
+    fiftyWithLimit.insert(fiftyWithLimit.begin(), {"--run-timeout", "7"});
+    struct {
+        const char* name;
+        Args args;
+        int seconds;
+    } const cases[] = {
+        {"no steps: the least limit", {"p"}, 120},
+        {"one dialog test call", {"--call", "TestDlg", "p"}, 120},
+        {"fifty dialog test calls: 60 s and 30 s each", fifty, 1560},
+        {"other steps take 5 s each",
+         {"--call-default", "--has-method", "x", "--new", "--call", "Other", "p"},
+         120},
+        {"a reentered call counts as one more",
+         {"--call", "TestDlg", "--call", "TestDlg", "--call", "TestDlg", "--reenter", "p"},
+         180},
+        {"dialogs answered by hand: no limit", {"--answer", "manual", "--call", "TestDlg", "p"}, 0},
+        {"--run-timeout outright", fiftyWithLimit, 7},
+        {"--run-timeout with manual answers",
+         {"--answer", "manual", "--run-timeout", "30", "p"},
+         30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(c.seconds, RunLimitSeconds(options));
     }
 }
 
