@@ -18,9 +18,10 @@ private:
     // than the plug-in's main thread is noted and refused before it touches anything.
     static bool OffMainThread(const char* call);
     static void Note(const Misuse& misuse);
-    // The variants among a call's arguments: false (each bad one noted) when one cannot be
-    // read, so that the call is refused.
-    static bool SoundArguments(const char* call, const NPVariant* args, uint32_t argCount);
+    // The variants among a call's arguments: false (each bad one noted, named after context,
+    // the call's other arguments) when one cannot be read, so that the call is refused.
+    static bool SoundArguments(const char* call, const std::string& context, const NPVariant* args,
+                               uint32_t argCount);
     // The object of a script operation: false (noted) when it is NULL or not live here.
     static bool LiveTarget(const char* call, NPObject* obj, const std::string& arguments);
     // The identifier of a script operation: false (noted) when the browser never made it.

@@ -17,16 +17,17 @@ void BrowserTable::Note(const Misuse& misuse) {
     Browser().NoteMisuse(misuse);
 }
 
-bool BrowserTable::SoundArguments(const char* call, const NPVariant* args, uint32_t argCount) {
+bool BrowserTable::SoundArguments(const char* call, const std::string& context,
+                                  const NPVariant* args, uint32_t argCount) {
     if (argCount != 0 && args == nullptr) {
-        Note({call, "(arguments NULL, count " + NumberText(argCount) + ")",
+        Note({call, "(" + context + ", arguments NULL, count " + NumberText(argCount) + ")",
               "the arguments are NULL but counted"});
         return false;
     }
     bool sound = true;
     for (uint32_t i = 0; i < argCount; ++i) {
         if (IsSoundVariant(args[i])) continue;
-        Note(BadVariant(call, "argument " + NumberText(i), args[i]));
+        Note(BadVariant(call, context + ", argument " + NumberText(i), args[i]));
         sound = false;
     }
     return sound;
@@ -53,8 +54,25 @@ bool BrowserTable::KnownIdentifier(const char* call, NPIdentifier identifier,
 
 namespace {
 
+// "object 0x..., \"name\"": the object and member a call names, for its argument lists.
+std::string MemberContext(NPObject* obj, NPIdentifier member) {
+    return "object " + PointerText(obj) + ", " + IdentifierText(member);
+}
+
 std::string MemberArguments(NPObject* obj, NPIdentifier member) {
-    return "(object " + PointerText(obj) + ", " + IdentifierText(member) + ")";
+    return "(" + MemberContext(obj, member) + ")";
+}
+
+// The value of NPN_SetProperty.
+bool SoundValue(const char* call, const std::string& context, const NPVariant* value) {
+    if (value == nullptr) {
+        RecordingBrowser::Current()->NoteMisuse(
+            NullValuePointer(call, "(" + context + ", value NULL)"));
+        return false;
+    }
+    if (IsSoundVariant(*value)) return true;
+    RecordingBrowser::Current()->NoteMisuse(BadVariant(call, context + ", value", *value));
+    return false;
 }
 
 void SetVoidResult(NPVariant* result) {
@@ -183,7 +201,7 @@ bool BrowserTable::Invoke(NPP npp, NPObject* obj, NPIdentifier methodName, const
     std::string arguments = MemberArguments(obj, methodName);
     if (!LiveTarget("NPN_Invoke", obj, arguments) ||
         !KnownIdentifier("NPN_Invoke", methodName, arguments) ||
-        !SoundArguments("NPN_Invoke", args, argCount)) {
+        !SoundArguments("NPN_Invoke", MemberContext(obj, methodName), args, argCount)) {
         SetVoidResult(result);
         return BoolResult(call, false);
     }
@@ -196,7 +214,7 @@ bool BrowserTable::InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args, 
     size_t call = Browser().Record("invokeDefault", {PtrArg(npp), PtrArg(obj), PtrArg(args),
                                                      IntArg(argCount), PtrArg(result)});
     if (!LiveTarget("NPN_InvokeDefault", obj, ObjectArguments(obj)) ||
-        !SoundArguments("NPN_InvokeDefault", args, argCount)) {
+        !SoundArguments("NPN_InvokeDefault", "object " + PointerText(obj), args, argCount)) {
         SetVoidResult(result);
         return BoolResult(call, false);
     }
@@ -241,7 +259,7 @@ bool BrowserTable::SetProperty(NPP npp, NPObject* obj, NPIdentifier propertyName
     std::string arguments = MemberArguments(obj, propertyName);
     if (!LiveTarget("NPN_SetProperty", obj, arguments) ||
         !KnownIdentifier("NPN_SetProperty", propertyName, arguments) ||
-        !SoundArguments("NPN_SetProperty", value, 1)) {
+        !SoundValue("NPN_SetProperty", MemberContext(obj, propertyName), value)) {
         return BoolResult(call, false);
     }
     return BoolResult(call, Browser().SetPropertyById(obj, propertyName, value));
@@ -312,7 +330,7 @@ bool BrowserTable::Construct(NPP npp, NPObject* obj, const NPVariant* args, uint
     size_t call = Browser().Record(
         "construct", {PtrArg(npp), PtrArg(obj), PtrArg(args), IntArg(argCount), PtrArg(result)});
     if (!LiveTarget("NPN_Construct", obj, ObjectArguments(obj)) ||
-        !SoundArguments("NPN_Construct", args, argCount)) {
+        !SoundArguments("NPN_Construct", "object " + PointerText(obj), args, argCount)) {
         SetVoidResult(result);
         return BoolResult(call, false);
     }

@@ -81,14 +81,16 @@ const MisuseCase kMisuse[] = {
          NPVariant result;
          return !f.pTable->invoke(f.npp, f.pLive, f.browser.Identifier("m"), &arg, 1, &result);
      },
-     "NPN_Invoke(argument 0 string, characters NULL, length 10): a string variant without "
+     "NPN_Invoke(object <live>, \"m\", argument 0 string, characters NULL, length 10): a string "
+     "variant without "
      "characters has a length; its characters were not read"},
     {"SetPropertyOfUnknownType",
      [](Fixture& f) {
          NPVariant value = UnknownType();
          return !f.pTable->setproperty(f.npp, f.pLive, f.browser.Identifier("p"), &value);
      },
-     "NPN_SetProperty(argument 0 of type 99): the variant's type is not one of the interface's"},
+     "NPN_SetProperty(object <live>, \"p\", value of type 99): the variant's type is not one of "
+     "the interface's"},
 };
 
 std::string Hex(const void* p) {
