@@ -27,6 +27,7 @@
 #include "testhost/pictures/Pictures.h"
 #include "testhost/report/Report.h"
 #include "testhost/script/ScriptSteps.h"
+#include "testhost/script/VariantText.h"
 #include "testhost/watch/DialogAnswerer.h"
 #include "testhost/watch/InputMonitor.h"
 #include "testhost/watch/MessageWatch.h"
@@ -189,7 +190,7 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
         Progress("pictures are in " + options.shotsDir);
     if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
     if (!problems.empty()) {
-        Progress("the plug-in misbehaved: " + problems.front());
+        Progress("the plug-in misbehaved: " + EscapeControls(problems.front()));
     } else if (!run.logUnwritable.empty()) {
         Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
                  "), so the log was not judged");

@@ -281,7 +281,9 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
     PrintMisuse(pOut, run);
     std::fprintf(pOut, "problems:\n");
     if (problems.empty()) std::fprintf(pOut, "  none\n");
-    for (const std::string& problem : problems) std::fprintf(pOut, "  %s\n", problem.c_str());
+    // A problem may quote what the plug-in gave (a misuse's arguments): shown escaped.
+    for (const std::string& problem : problems)
+        std::fprintf(pOut, "  %s\n", EscapeControls(problem).c_str());
     if (!run.observed.outputFailures.empty()) {
         std::fprintf(pOut, "outputs not written:\n");
         for (const std::string& failure : run.observed.outputFailures)

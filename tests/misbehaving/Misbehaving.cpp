@@ -176,6 +176,9 @@ void MakeMisuseCalls(NPP npp) {
     args[1].value.intValue = 0;
     gBrowser.invoke(npp, pWindow, gBrowser.getstringidentifier("alert"), args, 2, &result);
     gBrowser.releaseobject(pWindow);
+    // A name that is not UTF-8, for the report to show.
+    gBrowser.invoke(npp, &gForeignObject, gBrowser.getstringidentifier("bad\xFF"), nullptr, 0,
+                    &result);
 }
 
 DWORD gMainThread = 0;
