@@ -54,6 +54,10 @@ bool BrowserTable::KnownIdentifier(const char* call, NPIdentifier identifier,
 
 namespace {
 
+std::string IdentifierArguments(NPIdentifier identifier) {
+    return "(" + PointerText(identifier) + ")";
+}
+
 // "object 0x..., \"name\"": the object and member a call names, for its argument lists.
 std::string MemberContext(NPObject* obj, NPIdentifier member) {
     return "object " + PointerText(obj) + ", " + IdentifierText(member);
@@ -128,8 +132,7 @@ bool BrowserTable::IdentifierIsString(NPIdentifier identifier) {
     if (OffMainThread("NPN_IdentifierIsString")) return false;
     size_t call = Browser().Record("identifierisstring", {PtrArg(identifier)});
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
-    if (pEntry == nullptr)
-        KnownIdentifier("NPN_IdentifierIsString", identifier, "(" + PointerText(identifier) + ")");
+    KnownIdentifier("NPN_IdentifierIsString", identifier, IdentifierArguments(identifier));
     return BoolResult(call, pEntry != nullptr && pEntry->isString);
 }
 
@@ -141,8 +144,7 @@ NPUTF8* BrowserTable::UTF8FromIdentifier(NPIdentifier identifier) {
     bool isString = pEntry != nullptr && pEntry->isString;
     size_t call = browser.Record("utf8fromidentifier", {PtrArg(identifier)},
                                  isString ? pEntry->name : std::string());
-    if (pEntry == nullptr)
-        KnownIdentifier("NPN_UTF8FromIdentifier", identifier, "(" + PointerText(identifier) + ")");
+    KnownIdentifier("NPN_UTF8FromIdentifier", identifier, IdentifierArguments(identifier));
     if (!isString) return nullptr;
     uint32_t size = static_cast<uint32_t>(pEntry->name.size() + 1);
     NPUTF8* pCopy = static_cast<NPUTF8*>(browser.AllocateBlock(size));
@@ -156,8 +158,7 @@ int32_t BrowserTable::IntFromIdentifier(NPIdentifier identifier) {
     if (OffMainThread("NPN_IntFromIdentifier")) return 0;
     size_t call = Browser().Record("intfromidentifier", {PtrArg(identifier)});
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
-    if (pEntry == nullptr)
-        KnownIdentifier("NPN_IntFromIdentifier", identifier, "(" + PointerText(identifier) + ")");
+    KnownIdentifier("NPN_IntFromIdentifier", identifier, IdentifierArguments(identifier));
     int32_t result = pEntry != nullptr && !pEntry->isString ? pEntry->value : 0;
     Browser().SetCallResult(call, IntArg(result));
     return result;
