@@ -6,6 +6,17 @@
 #include "host/HostFuncs.h"
 #include "npapi/npapi_layout_checks.h"
 
+namespace {
+
+// The members the plug-in calls. A browser that leaves one of them null lacks the function,
+// as an older browser's shorter table would.
+bool HasTheMembersCalled(const NPNetscapeFuncs* pFuncs) {
+    return pFuncs->getvalue && pFuncs->uagent && pFuncs->memalloc && pFuncs->getstringidentifier &&
+           pFuncs->createobject && pFuncs->retainobject && pFuncs->releaseobject;
+}
+
+}  // namespace
+
 NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     // The banner marks the start of a session in the output, whatever the browser passes.
     printf("============================\r\n");
@@ -14,7 +25,7 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     }
     // The plug-in calls members up to setexception; a shorter table cannot be copied
     // without reading past its end.
-    if (!NPAPI_TABLE_HAS(pFuncs, NPNetscapeFuncs, setexception)) {
+    if (!NPAPI_TABLE_HAS(pFuncs, NPNetscapeFuncs, setexception) || !HasTheMembersCalled(pFuncs)) {
         return NPERR_INCOMPATIBLE_VERSION_ERROR;
     }
     // The version is not judged here: the host call layer gates the few functions that

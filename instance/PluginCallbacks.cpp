@@ -36,8 +36,10 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
     if (!instance) {
         return NPERR_INVALID_INSTANCE_ERROR;
     }
-    // pdata stays as it is: the browser discards the NPP after this call.
+    // pdata is cleared, so that a second NPP_Destroy of the same NPP (a browser's fault)
+    // finds no instance instead of freeing it again.
     if (PluginInstance* pPlugin = InstanceOf(instance)) {
+        instance->pdata = nullptr;
         pPlugin->Detach();
         delete pPlugin;
     }

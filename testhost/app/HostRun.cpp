@@ -29,6 +29,7 @@
 #include "testhost/pictures/Pictures.h"
 #include "testhost/report/Report.h"
 #include "testhost/script/ScriptSteps.h"
+#include "testhost/script/VariantText.h"
 #include "testhost/watch/DialogAnswerer.h"
 #include "testhost/watch/InputMonitor.h"
 #include "testhost/watch/MessageWatch.h"
@@ -128,6 +129,9 @@ void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, Run
     run.pluginProcess = plugin.ProcessId();
     RemotePlugin* pRemote = plugin.Remote();
     run.browserLedger = pRemote != nullptr ? pRemote->BrowserLedger() : LedgerOf(browser, nullptr);
+    run.asyncCallsAsked =
+        pRemote != nullptr ? pRemote->AsyncCallsAsked() : browser.AsyncCallsAsked();
+    run.asyncCallsRun = pRemote != nullptr ? pRemote->AsyncCallsRun() : browser.AsyncCallsRun();
     if (pRemote == nullptr) return;
     run.seamFault = pRemote->Fault();
     run.pluginLedgerKnown = pRemote->HasPluginLedger();
@@ -157,8 +161,11 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
 // report and writes the JSON report; early is the way the run was cut short, if it was.
 // Returns the exit status.
 int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
-             const LogMark& logMark, const Observations& observations, const EarlyEnd* pEarly) {
+             const LogMark& logMark, const Observations& observations,
+             const RecordingBrowser& browser, const EarlyEnd* pEarly) {
     run.trace = capture.Stop();
+    // Out of process the plug-in process tells this browser of the misuse it saw.
+    run.misuse = browser.Misuses();
     run.logLines = ReadAppendedLines(logMark);
     run.observed = observations.Snapshot();
     std::vector<std::string> problems;
@@ -190,7 +197,7 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
         return verdict.exitStatus;
     }
     if (!problems.empty()) {
-        Progress("the plug-in misbehaved: " + problems.front());
+        Progress("the plug-in misbehaved: " + EscapeControls(problems.front()));
     } else if (!run.logUnwritable.empty()) {
         Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
                  "), so the log was not judged");
@@ -252,7 +259,7 @@ int RunHost(const HostOptions& options) {
         // The browser window as probed until now: a stuck thread is seen not answering.
         run.probeEndTick = GetTickCount();
         run.probeWaits = probe.Waits();
-        Conclude(options, run, capture, logMark, observations, &end);
+        Conclude(options, run, capture, logMark, observations, browser, &end);
     });
     Watchdog watchdog;
     int runLimitSeconds = RunLimitSeconds(options);
@@ -338,5 +345,5 @@ int RunHost(const HostOptions& options) {
     answerer.Stop();
     window.Destroy();
     earlyEnd.ClaimOrWait();
-    return Conclude(options, run, capture, logMark, observations, nullptr);
+    return Conclude(options, run, capture, logMark, observations, browser, nullptr);
 }

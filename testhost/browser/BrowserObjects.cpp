@@ -142,8 +142,17 @@ bool RecordingBrowser::InvokeById(NPObject* pObject, NPIdentifier name, const NP
                                   uint32_t argCount, NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
-    return pClass != nullptr && pClass->invoke != nullptr &&
-           pClass->invoke(pObject, name, args, argCount, result);
+    bool answer = pClass != nullptr && pClass->invoke != nullptr &&
+                  pClass->invoke(pObject, name, args, argCount, result);
+    return KeepSoundResult("invoke", name, result) && answer;
+}
+
+// A result the plug-in filled in that cannot be read is noted, and becomes void unread.
+bool RecordingBrowser::KeepSoundResult(const char* member, NPIdentifier name, NPVariant* result) {
+    if (result == nullptr || IsSoundVariant(*result)) return true;
+    NoteMisuse(BadResult(member, name, *result));
+    VOID_TO_NPVARIANT(*result);
+    return false;
 }
 
 bool RecordingBrowser::HasPropertyById(NPObject* pObject, NPIdentifier name) {
@@ -155,8 +164,9 @@ bool RecordingBrowser::HasPropertyById(NPObject* pObject, NPIdentifier name) {
 bool RecordingBrowser::GetPropertyById(NPObject* pObject, NPIdentifier name, NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
-    return pClass != nullptr && pClass->getProperty != nullptr &&
-           pClass->getProperty(pObject, name, result);
+    bool answer = pClass != nullptr && pClass->getProperty != nullptr &&
+                  pClass->getProperty(pObject, name, result);
+    return KeepSoundResult("getProperty", name, result) && answer;
 }
 
 bool RecordingBrowser::SetPropertyById(NPObject* pObject, NPIdentifier name,
@@ -185,16 +195,19 @@ bool RecordingBrowser::InvokeDefault(NPObject* pObject, const NPVariant* args, u
                                      NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
-    return pClass != nullptr && pClass->invokeDefault != nullptr &&
-           pClass->invokeDefault(pObject, args, argCount, result);
+    bool answer = pClass != nullptr && pClass->invokeDefault != nullptr &&
+                  pClass->invokeDefault(pObject, args, argCount, result);
+    return KeepSoundResult("invokeDefault", nullptr, result) && answer;
 }
 
 bool RecordingBrowser::Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount,
                                  NPVariant* result) {
     SetVoid(result);
     NPClass* pClass = ClassOf(pObject);
-    return pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_CTOR(pClass) &&
-           pClass->construct != nullptr && pClass->construct(pObject, args, argCount, result);
+    bool answer = pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_CTOR(pClass) &&
+                  pClass->construct != nullptr &&
+                  pClass->construct(pObject, args, argCount, result);
+    return KeepSoundResult("construct", nullptr, result) && answer;
 }
 
 bool RecordingBrowser::HasProperty(NPObject* pObject, const char* name) {

@@ -75,6 +75,10 @@ RecordingBrowser& BrowserTable::Browser() {
     return *pBrowser;
 }
 
+bool BrowserTable::OffMainThread(const char* call) {
+    return Browser().RefuseOffMainThread(call);
+}
+
 uintptr_t BrowserTable::PtrArg(const void* pValue) {
     return reinterpret_cast<uintptr_t>(pValue);
 }
@@ -94,6 +98,7 @@ NPError BrowserTable::ErrorResult(const char* member, size_t call) {
 }
 
 NPError BrowserTable::GetURL(NPP instance, const char* url, const char* window) {
+    if (OffMainThread("NPN_GetURL")) return NPERR_GENERIC_ERROR;
     size_t call =
         Browser().Record("geturl", {PtrArg(instance), PtrArg(url), PtrArg(window)}, Text(url));
     return ErrorResult("geturl", call);
@@ -101,6 +106,7 @@ NPError BrowserTable::GetURL(NPP instance, const char* url, const char* window) 
 
 NPError BrowserTable::PostURL(NPP instance, const char* url, const char* window, uint32_t len,
                               const char* buf, NPBool file) {
+    if (OffMainThread("NPN_PostURL")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record(
         "posturl",
         {PtrArg(instance), PtrArg(url), PtrArg(window), IntArg(len), PtrArg(buf), IntArg(file)},
@@ -109,18 +115,21 @@ NPError BrowserTable::PostURL(NPP instance, const char* url, const char* window,
 }
 
 NPError BrowserTable::RequestRead(NPStream* stream, NPByteRange* rangeList) {
+    if (OffMainThread("NPN_RequestRead")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record("requestread", {PtrArg(stream), PtrArg(rangeList)});
     return ErrorResult("requestread", call);
 }
 
 NPError BrowserTable::NewStream(NPP instance, NPMIMEType type, const char* window,
                                 NPStream** stream) {
+    if (OffMainThread("NPN_NewStream")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record(
         "newstream", {PtrArg(instance), PtrArg(type), PtrArg(window), PtrArg(stream)}, Text(type));
     return ErrorResult("newstream", call);
 }
 
 int32_t BrowserTable::Write(NPP instance, NPStream* stream, int32_t len, void* buffer) {
+    if (OffMainThread("NPN_Write")) return -1;
     size_t call =
         Browser().Record("write", {PtrArg(instance), PtrArg(stream), IntArg(len), PtrArg(buffer)});
     int32_t result = static_cast<int32_t>(Browser().ResultFor("write"));
@@ -129,16 +138,19 @@ int32_t BrowserTable::Write(NPP instance, NPStream* stream, int32_t len, void* b
 }
 
 NPError BrowserTable::DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
+    if (OffMainThread("NPN_DestroyStream")) return NPERR_GENERIC_ERROR;
     size_t call =
         Browser().Record("destroystream", {PtrArg(instance), PtrArg(stream), IntArg(reason)});
     return ErrorResult("destroystream", call);
 }
 
 void BrowserTable::Status(NPP instance, const char* message) {
+    if (OffMainThread("NPN_Status")) return;
     Browser().Record("status", {PtrArg(instance), PtrArg(message)}, Text(message));
 }
 
 const char* BrowserTable::UserAgent(NPP instance) {
+    if (OffMainThread("NPN_UserAgent")) return nullptr;
     RecordingBrowser& browser = Browser();
     size_t call = browser.Record("uagent", {PtrArg(instance)});
     const char* result = browser.userAgentNull ? nullptr : browser.userAgent.c_str();
@@ -147,6 +159,7 @@ const char* BrowserTable::UserAgent(NPP instance) {
 }
 
 void* BrowserTable::MemAlloc(uint32_t size) {
+    if (OffMainThread("NPN_MemAlloc")) return nullptr;
     RecordingBrowser& browser = Browser();
     size_t call = browser.Record("memalloc", {IntArg(size)});
     browser.lastAllocSize = size;
@@ -156,11 +169,13 @@ void* BrowserTable::MemAlloc(uint32_t size) {
 }
 
 void BrowserTable::MemFree(void* ptr) {
+    if (OffMainThread("NPN_MemFree")) return;
     Browser().Record("memfree", {PtrArg(ptr)});
     Browser().FreeBlock(ptr);
 }
 
 uint32_t BrowserTable::MemFlush(uint32_t size) {
+    if (OffMainThread("NPN_MemFlush")) return 0;
     size_t call = Browser().Record("memflush", {IntArg(size)});
     uint32_t result = static_cast<uint32_t>(Browser().ResultFor("memflush"));
     Browser().SetCallResult(call, result);
@@ -168,21 +183,25 @@ uint32_t BrowserTable::MemFlush(uint32_t size) {
 }
 
 void BrowserTable::ReloadPlugins(NPBool reloadPages) {
+    if (OffMainThread("NPN_ReloadPlugins")) return;
     Browser().Record("reloadplugins", {IntArg(reloadPages)});
 }
 
 void* BrowserTable::GetJavaEnv() {
+    if (OffMainThread("NPN_GetJavaEnv")) return nullptr;
     Browser().Record("getJavaEnv", {});
     return nullptr;
 }
 
 void* BrowserTable::GetJavaPeer(NPP instance) {
+    if (OffMainThread("NPN_GetJavaPeer")) return nullptr;
     Browser().Record("getJavaPeer", {PtrArg(instance)});
     return nullptr;
 }
 
 NPError BrowserTable::GetURLNotify(NPP instance, const char* url, const char* window,
                                    void* notifyData) {
+    if (OffMainThread("NPN_GetURLNotify")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record(
         "geturlnotify", {PtrArg(instance), PtrArg(url), PtrArg(window), PtrArg(notifyData)},
         Text(url));
@@ -191,6 +210,7 @@ NPError BrowserTable::GetURLNotify(NPP instance, const char* url, const char* wi
 
 NPError BrowserTable::PostURLNotify(NPP instance, const char* url, const char* window, uint32_t len,
                                     const char* buf, NPBool file, void* notifyData) {
+    if (OffMainThread("NPN_PostURLNotify")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record("posturlnotify",
                                    {PtrArg(instance), PtrArg(url), PtrArg(window), IntArg(len),
                                     PtrArg(buf), IntArg(file), PtrArg(notifyData)},
@@ -199,46 +219,66 @@ NPError BrowserTable::PostURLNotify(NPP instance, const char* url, const char* w
 }
 
 NPError BrowserTable::GetValue(NPP instance, NPNVariable variable, void* value) {
+    if (OffMainThread("NPN_GetValue")) return NPERR_GENERIC_ERROR;
     RecordingBrowser& browser = Browser();
     size_t call = browser.Record("getvalue", {PtrArg(instance), IntArg(variable), PtrArg(value)});
+    if (value == nullptr) {
+        browser.NoteMisuse(NullValuePointer(
+            "NPN_GetValue",
+            GetValueArguments(browser.IsInstance(instance), instance, variable, value)));
+        browser.SetCallResult(call, IntArg(NPERR_INVALID_PARAM));
+        return NPERR_INVALID_PARAM;
+    }
     NPError result = browser.GetValue(instance, variable, value);
     browser.SetCallResult(call, IntArg(result));
     return result;
 }
 
 NPError BrowserTable::SetValue(NPP instance, NPPVariable variable, void* value) {
+    if (OffMainThread("NPN_SetValue")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record("setvalue", {PtrArg(instance), IntArg(variable), PtrArg(value)});
     return ErrorResult("setvalue", call);
 }
 
 void BrowserTable::InvalidateRect(NPP instance, NPRect* rect) {
+    if (OffMainThread("NPN_InvalidateRect")) return;
     Browser().Record("invalidaterect", {PtrArg(instance), PtrArg(rect)});
 }
 
 void BrowserTable::InvalidateRegion(NPP instance, NPRegion region) {
+    if (OffMainThread("NPN_InvalidateRegion")) return;
     Browser().Record("invalidateregion", {PtrArg(instance), PtrArg(region)});
 }
 
 void BrowserTable::ForceRedraw(NPP instance) {
+    if (OffMainThread("NPN_ForceRedraw")) return;
     Browser().Record("forceredraw", {PtrArg(instance)});
 }
 
 void BrowserTable::PushPopupsEnabledState(NPP npp, NPBool enabled) {
+    if (OffMainThread("NPN_PushPopupsEnabledState")) return;
     Browser().Record("pushpopupsenabledstate", {PtrArg(npp), IntArg(enabled)});
 }
 
 void BrowserTable::PopPopupsEnabledState(NPP npp) {
+    if (OffMainThread("NPN_PopPopupsEnabledState")) return;
     Browser().Record("poppopupsenabledstate", {PtrArg(npp)});
 }
 
-// Recorded only: the function is never run, as nothing here waits for it.
+// Allowed from any thread. The call record belongs to the main thread, so only a request made
+// there is recorded; every request is counted, and its function runs on the main thread.
 void BrowserTable::PluginThreadAsyncCall(NPP instance, void (*func)(void*), void* userData) {
-    Browser().Record("pluginthreadasynccall",
-                     {PtrArg(instance), reinterpret_cast<uintptr_t>(func), PtrArg(userData)});
+    RecordingBrowser& browser = Browser();
+    if (browser.OnMainThread()) {
+        browser.Record("pluginthreadasynccall",
+                       {PtrArg(instance), reinterpret_cast<uintptr_t>(func), PtrArg(userData)});
+    }
+    browser.AskAsyncCall(instance, func, userData);
 }
 
 NPError BrowserTable::GetValueForURL(NPP npp, NPNURLVariable variable, const char* url,
                                      char** value, uint32_t* len) {
+    if (OffMainThread("NPN_GetValueForURL")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record(
         "getvalueforurl", {PtrArg(npp), IntArg(variable), PtrArg(url), PtrArg(value), PtrArg(len)},
         Text(url));
@@ -247,6 +287,7 @@ NPError BrowserTable::GetValueForURL(NPP npp, NPNURLVariable variable, const cha
 
 NPError BrowserTable::SetValueForURL(NPP npp, NPNURLVariable variable, const char* url,
                                      const char* value, uint32_t len) {
+    if (OffMainThread("NPN_SetValueForURL")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record(
         "setvalueforurl", {PtrArg(npp), IntArg(variable), PtrArg(url), PtrArg(value), IntArg(len)},
         Text(url));
@@ -257,6 +298,7 @@ NPError BrowserTable::GetAuthenticationInfo(NPP npp, const char* protocol, const
                                             int32_t port, const char* scheme, const char* realm,
                                             char** username, uint32_t* ulen, char** password,
                                             uint32_t* plen) {
+    if (OffMainThread("NPN_GetAuthenticationInfo")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record(
         "getauthenticationinfo",
         {PtrArg(npp), PtrArg(protocol), PtrArg(host), IntArg(port), PtrArg(scheme), PtrArg(realm),
@@ -267,6 +309,7 @@ NPError BrowserTable::GetAuthenticationInfo(NPP npp, const char* protocol, const
 
 uint32_t BrowserTable::ScheduleTimer(NPP instance, uint32_t interval, NPBool repeat,
                                      void (*timerFunc)(NPP npp, uint32_t timerID)) {
+    if (OffMainThread("NPN_ScheduleTimer")) return 0;
     size_t call =
         Browser().Record("scheduletimer", {PtrArg(instance), IntArg(interval), IntArg(repeat),
                                            reinterpret_cast<uintptr_t>(timerFunc)});
@@ -276,10 +319,12 @@ uint32_t BrowserTable::ScheduleTimer(NPP instance, uint32_t interval, NPBool rep
 }
 
 void BrowserTable::UnscheduleTimer(NPP instance, uint32_t timerID) {
+    if (OffMainThread("NPN_UnscheduleTimer")) return;
     Browser().Record("unscheduletimer", {PtrArg(instance), IntArg(timerID)});
 }
 
 NPError BrowserTable::PopUpContextMenu(NPP instance, NPMenu* menu) {
+    if (OffMainThread("NPN_PopUpContextMenu")) return NPERR_GENERIC_ERROR;
     size_t call = Browser().Record("popupcontextmenu", {PtrArg(instance), PtrArg(menu)});
     return ErrorResult("popupcontextmenu", call);
 }
@@ -288,6 +333,7 @@ NPError BrowserTable::PopUpContextMenu(NPP instance, NPMenu* menu) {
 NPBool BrowserTable::ConvertPoint(NPP instance, double sourceX, double sourceY,
                                   NPCoordinateSpace sourceSpace, double* destX, double* destY,
                                   NPCoordinateSpace destSpace) {
+    if (OffMainThread("NPN_ConvertPoint")) return false;
     size_t call = Browser().Record(
         "convertpoint", {PtrArg(instance), IntArg(static_cast<intptr_t>(sourceX)),
                          IntArg(static_cast<intptr_t>(sourceY)), IntArg(sourceSpace), PtrArg(destX),
@@ -298,6 +344,7 @@ NPBool BrowserTable::ConvertPoint(NPP instance, double sourceX, double sourceY,
 }
 
 NPBool BrowserTable::HandleEvent(NPP instance, void* event, NPBool handled) {
+    if (OffMainThread("NPN_HandleEvent")) return false;
     size_t call =
         Browser().Record("handleevent", {PtrArg(instance), PtrArg(event), IntArg(handled)});
     NPBool result = static_cast<NPBool>(Browser().ResultFor("handleevent"));
@@ -306,6 +353,7 @@ NPBool BrowserTable::HandleEvent(NPP instance, void* event, NPBool handled) {
 }
 
 NPBool BrowserTable::UnfocusInstance(NPP instance, NPFocusDirection direction) {
+    if (OffMainThread("NPN_UnfocusInstance")) return false;
     size_t call = Browser().Record("unfocusinstance", {PtrArg(instance), IntArg(direction)});
     NPBool result = static_cast<NPBool>(Browser().ResultFor("unfocusinstance"));
     Browser().SetCallResult(call, result);
@@ -313,5 +361,6 @@ NPBool BrowserTable::UnfocusInstance(NPP instance, NPFocusDirection direction) {
 }
 
 void BrowserTable::URLRedirectResponse(NPP instance, void* notifyData, NPBool allow) {
+    if (OffMainThread("NPN_URLRedirectResponse")) return;
     Browser().Record("urlredirectresponse", {PtrArg(instance), PtrArg(notifyData), IntArg(allow)});
 }

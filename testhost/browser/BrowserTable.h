@@ -14,6 +14,19 @@ public:
 
 private:
     static RecordingBrowser& Browser();
+    // Every member but pluginthreadasynccall begins with this: a call from another thread
+    // than the plug-in's main thread is noted and refused before it touches anything.
+    static bool OffMainThread(const char* call);
+    static void Note(const Misuse& misuse);
+    // The variants among a call's arguments: false (each bad one noted, named after context,
+    // the call's other arguments) when one cannot be read, so that the call is refused.
+    static bool SoundArguments(const char* call, const std::string& context, const NPVariant* args,
+                               uint32_t argCount);
+    // The object of a script operation: false (noted) when it is NULL or not live here.
+    static bool LiveTarget(const char* call, NPObject* obj, const std::string& arguments);
+    // The identifier of a script operation: false (noted) when the browser never made it.
+    static bool KnownIdentifier(const char* call, NPIdentifier identifier,
+                                const std::string& arguments);
     static uintptr_t PtrArg(const void* pValue);
     static uintptr_t IntArg(intptr_t value);
     static std::string Text(const char* text);

@@ -2,8 +2,11 @@
 // user agent and the memory it hands out.
 #include "testhost/browser/RecordingBrowser.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 
+#include "testhost/browser/AsyncWindow.h"
 #include "testhost/browser/BrowserTable.h"
 #include "testhost/browser/Identifiers.h"
 
@@ -14,6 +17,8 @@ RecordingBrowser* gCurrentBrowser = nullptr;
 }  // namespace
 
 RecordingBrowser::RecordingBrowser() : table(), userAgent(DefaultUserAgent()) {
+    mainThread = GetCurrentThreadId();
+    hAsyncWindow = CreateAsyncWindow(this);
     BrowserTable::Fill(table);
     table.size = sizeof(NPNetscapeFuncs);
     SetVersion(0, 27);
@@ -27,6 +32,12 @@ RecordingBrowser::~RecordingBrowser() {
     ownWindows.swap(windowObjects);
     for (auto& entry : ownWindows) ReleaseObject(entry.second);
     for (NPP npp : instances) delete npp;
+    // Calls still pending have no instance to run for; they are dropped, never run.
+    DestroyAsyncWindow(hAsyncWindow);
+    {
+        std::lock_guard<std::mutex> hold(sharedLock);
+        pendingAsync.clear();
+    }
     for (auto& block : blocks) std::free(block.first);
     if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
 }
@@ -45,6 +56,28 @@ void RecordingBrowser::SetVersion(int major, int minor) {
 
 void RecordingBrowser::SetTableSize(uint16_t size) {
     table.size = size;
+}
+
+// --- Misuse -----------------------------------------------------------------------------
+
+bool RecordingBrowser::OnMainThread() const {
+    return GetCurrentThreadId() == mainThread;
+}
+
+bool RecordingBrowser::RefuseOffMainThread(const char* call) {
+    if (OnMainThread()) return false;
+    NoteMisuse(CalledOffMainThread(call, GetCurrentThreadId()));
+    return true;
+}
+
+void RecordingBrowser::NoteMisuse(const Misuse& record) {
+    std::lock_guard<std::mutex> hold(sharedLock);
+    misuse.push_back(record);
+}
+
+std::vector<Misuse> RecordingBrowser::Misuses() const {
+    std::lock_guard<std::mutex> hold(sharedLock);
+    return misuse;
 }
 
 // --- Call record ------------------------------------------------------------------------
@@ -101,6 +134,12 @@ NPP RecordingBrowser::NewInstance() {
     npp->ndata = this;
     instances.push_back(npp);
     return npp;
+}
+
+bool RecordingBrowser::IsInstance(NPP npp) const {
+    for (NPP known : instances)
+        if (known == npp) return true;
+    return false;
 }
 
 void RecordingBrowser::DeleteInstance(NPP npp) {

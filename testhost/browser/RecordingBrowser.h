@@ -6,7 +6,9 @@
 // memory or one that answers with errors.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "npapi.h"
 #include "npfunctions.h"
 #include "npruntime.h"
+#include "testhost/browser/Misuse.h"
 
 // One call the plug-in made through the table.
 struct BrowserCall {
@@ -56,12 +59,33 @@ public:
     // popupcontextmenu, convertpoint, handleevent, unfocusinstance). Default 0 (or false).
     void SetResult(const std::string& member, intptr_t value);
 
+    // --- Misuse -------------------------------------------------------------------------
+    // The interface allows its functions only on the plug-in's main thread, the thread that
+    // made this browser (NPN_PluginThreadAsyncCall excepted). A call from any other thread is
+    // refused: it answers an error, changes nothing and is noted as misuse. The table's
+    // functions also refuse, and note, arguments that break the interface's rules (a NULL
+    // name, an identifier or object the browser never made, a variant it cannot read).
+    // Thread-safe.
+    bool OnMainThread() const;
+    // True when the caller is not on the main thread: the call is then noted and refused.
+    bool RefuseOffMainThread(const char* call);
+    void NoteMisuse(const Misuse& misuse);
+    std::vector<Misuse> Misuses() const;
+
+    // --- NPN_PluginThreadAsyncCall --------------------------------------------------------
+    // The function runs on the main thread as its messages are dispatched (a modal loop's
+    // too), as a browser runs it, unless its instance is gone by then. Thread-safe.
+    void RunPendingAsyncCalls();
+    size_t AsyncCallsAsked() const;
+    size_t AsyncCallsRun() const;
+
     // --- Instances ----------------------------------------------------------------------
     // An NPP owned by the browser: pdata null, ndata pointing at this browser.
     NPP NewInstance();
     // Frees the NPP (the plug-in must have been told with NPP_Destroy first). With a window
     // object per instance, the browser drops its own reference to that instance's object.
     void DeleteInstance(NPP npp);
+    bool IsInstance(NPP npp) const;
 
     // --- Identifiers --------------------------------------------------------------------
     // Interned for the whole process, like a browser's: the same string (case-sensitive) or
@@ -167,8 +191,24 @@ private:
     bool SetPropertyById(NPObject* pObject, NPIdentifier name, const NPVariant* value);
     bool RemovePropertyById(NPObject* pObject, NPIdentifier name);
 
+    struct AsyncCall {
+        NPP npp;
+        void (*func)(void*);
+        void* userData;
+    };
+    void AskAsyncCall(NPP npp, void (*func)(void*), void* userData);
+    bool KeepSoundResult(const char* member, NPIdentifier name, NPVariant* result);
+
     NPNetscapeFuncs table;
     std::vector<BrowserCall> calls;
+
+    unsigned long mainThread = 0;
+    void* hAsyncWindow = nullptr;   // a message-only window of the main thread
+    mutable std::mutex sharedLock;  // what other threads may reach: misuse, async calls
+    std::vector<Misuse> misuse;
+    std::deque<AsyncCall> pendingAsync;
+    size_t asyncAsked = 0;
+    size_t asyncRun = 0;
     std::map<std::string, intptr_t> results;
 
     std::vector<NPP> instances;

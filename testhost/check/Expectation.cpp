@@ -182,6 +182,16 @@ void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
     }
 }
 
+// Every misuse is a rule the plug-in broke; the report lists them all under misuse:.
+void CheckMisuse(const RunRecord& run, std::vector<std::string>& problems) {
+    if (run.misuse.empty()) return;
+    std::string problem =
+        "the plug-in misused the browser's functions: " + run.misuse.front().Text();
+    if (run.misuse.size() > 1)
+        problem += " (" + std::to_string(run.misuse.size()) + " misuses in all, under misuse:)";
+    problems.push_back(problem);
+}
+
 }  // namespace
 
 std::vector<std::string> ExpectedLogLines(int secondButton) {
@@ -195,5 +205,6 @@ std::vector<std::string> FindProblems(const RunRecord& run) {
     CheckInjections(run, problems);
     CheckLog(run, problems);
     CheckLedgers(run, problems);
+    CheckMisuse(run, problems);
     return problems;
 }

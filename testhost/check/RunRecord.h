@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/browser/Misuse.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/page/ThreadProbe.h"
@@ -58,6 +59,13 @@ struct RunRecord {
     bool browserEnabledAfterEnd = true;
 
     std::vector<std::string> problems;  // found while running; the checks add theirs
+
+    // The rules of the browser interface the plug-in broke, in the order the browser (or, out
+    // of process, the plug-in process) refused the calls; and NPN_PluginThreadAsyncCall's
+    // requests and those run on the plug-in's main thread.
+    std::vector<Misuse> misuse;
+    size_t asyncCallsAsked = 0;
+    size_t asyncCallsRun = 0;
 
     // Why c:\log.txt could not be appended to before the run, or empty; the log is then
     // not judged, as the plug-in must drop its values without a word.

@@ -1,5 +1,7 @@
 // The browser functions of the plug-in's table that the plug-in process cannot answer itself:
-// each asks the browser over the pipe. A broken pipe answers as a browser that refuses.
+// each asks the browser over the pipe. A broken pipe answers as a browser that refuses. Like
+// every member of the table, each is refused on any thread but the plug-in's main thread, and
+// refuses what the local browser's members refuse, before anything crosses.
 #include <cstring>
 
 #include "testhost/pluginhost/PluginServer.h"
@@ -8,12 +10,23 @@ namespace {
 
 using wire::Operation;
 
+bool OffMainThread(const char* call) {
+    return PluginServer::Current()->LocalBrowser().RefuseOffMainThread(call);
+}
+
 void WriteInstance(WireWriter& out, NPP npp) {
     out.U32(PluginServer::Current()->InstanceId(npp));
 }
 
 NPError GetValue(NPP npp, NPNVariable variable, void* value) {
+    if (OffMainThread("NPN_GetValue")) return NPERR_GENERIC_ERROR;
     PluginServer* pServer = PluginServer::Current();
+    if (value == nullptr) {
+        RecordingBrowser& local = pServer->LocalBrowser();
+        local.NoteMisuse(NullValuePointer(
+            "NPN_GetValue", GetValueArguments(local.IsInstance(npp), npp, variable, value)));
+        return NPERR_INVALID_PARAM;
+    }
     WireWriter body;
     WriteInstance(body, npp);
     body.U32(static_cast<uint32_t>(variable));
@@ -35,6 +48,7 @@ NPError GetValue(NPP npp, NPNVariable variable, void* value) {
 }
 
 const char* UserAgent(NPP npp) {
+    if (OffMainThread("NPN_UserAgent")) return nullptr;
     PluginServer* pServer = PluginServer::Current();
     WireWriter body;
     WriteInstance(body, npp);
@@ -47,6 +61,7 @@ const char* UserAgent(NPP npp) {
 }
 
 void Status(NPP npp, const char* message) {
+    if (OffMainThread("NPN_Status")) return;
     WireWriter body;
     WriteInstance(body, npp);
     body.String(message != nullptr ? message : "");
@@ -54,6 +69,7 @@ void Status(NPP npp, const char* message) {
 }
 
 void SetException(NPObject* pObject, const NPUTF8* message) {
+    if (OffMainThread("NPN_SetException")) return;
     PluginServer* pServer = PluginServer::Current();
     WireWriter body;
     pServer->Bridge().WriteObject(body, pObject);
@@ -62,8 +78,15 @@ void SetException(NPObject* pObject, const NPUTF8* message) {
 }
 
 bool Evaluate(NPP npp, NPObject* pObject, NPString* script, NPVariant* result) {
+    if (OffMainThread("NPN_Evaluate")) return false;
     PluginServer* pServer = PluginServer::Current();
     if (result != nullptr) VOID_TO_NPVARIANT(*result);
+    if (!pServer->LocalBrowser().IsLive(pObject)) {
+        pServer->LocalBrowser().NoteMisuse(
+            pObject == nullptr ? NullObject("NPN_Evaluate", ObjectArguments(pObject))
+                               : UnknownObject("NPN_Evaluate", ObjectArguments(pObject)));
+        return false;
+    }
     WireWriter body;
     WriteInstance(body, npp);
     pServer->Bridge().WriteObject(body, pObject);

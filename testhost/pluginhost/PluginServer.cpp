@@ -49,7 +49,32 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
     return found != instances.end() ? found->second.get() : nullptr;
 }
 
+void PluginServer::SendNotes() {
+    std::vector<Misuse> misuse = local.Misuses();
+    for (; misuseSent < misuse.size(); ++misuseSent) {
+        WireWriter body;
+        const Misuse& record = misuse[misuseSent];
+        body.String(record.call).String(record.arguments).String(record.rule);
+        channel.Post(Operation::Misuse, body);
+    }
+    size_t asked = local.AsyncCallsAsked();
+    size_t run = local.AsyncCallsRun();
+    if (asked == asyncAskedSent && run == asyncRunSent) return;
+    asyncAskedSent = asked;
+    asyncRunSent = run;
+    WireWriter body;
+    body.U32(static_cast<uint32_t>(asked)).U32(static_cast<uint32_t>(run));
+    channel.Post(Operation::AsyncCalls, body);
+}
+
 bool PluginServer::ServeRequest(Operation operation, WireReader& body, WireWriter& reply) {
+    SendNotes();
+    bool served = Serve(operation, body, reply);
+    SendNotes();
+    return served;
+}
+
+bool PluginServer::Serve(Operation operation, WireReader& body, WireWriter& reply) {
     if (ObjectBridge::IsObjectOperation(operation))
         return bridge.ServeRequest(operation, body, reply);
     switch (operation) {
@@ -75,7 +100,9 @@ bool PluginServer::ServeRequest(Operation operation, WireReader& body, WireWrite
 }
 
 bool PluginServer::ServePost(Operation operation, WireReader& body) {
-    return ObjectBridge::IsObjectOperation(operation) && bridge.ServePost(operation, body);
+    bool served = ObjectBridge::IsObjectOperation(operation) && bridge.ServePost(operation, body);
+    SendNotes();
+    return served;
 }
 
 bool PluginServer::Load(WireReader& body, WireWriter& reply) {

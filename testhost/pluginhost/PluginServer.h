@@ -40,6 +40,7 @@ public:
     uint32_t InstanceId(NPP npp) const;
     Channel& PipeChannel() { return channel; }
     ObjectBridge& Bridge() { return bridge; }
+    RecordingBrowser& LocalBrowser() { return local; }
     // A string that stays valid as long as the process, for NPN_UserAgent's answer.
     const char* Keep(const std::string& text);
 
@@ -50,6 +51,7 @@ private:
         HWND hPluginWindow = nullptr;
     };
 
+    bool Serve(wire::Operation operation, WireReader& body, WireWriter& reply);
     bool Load(WireReader& body, WireWriter& reply);
     bool Start(WireReader& body, WireWriter& reply);
     bool Shutdown(WireReader& body, WireWriter& reply);
@@ -59,6 +61,9 @@ private:
     bool Destroy(WireReader& body, WireWriter& reply);
     bool Quit(WireReader& body, WireWriter& reply);
     Instance* FindInstance(uint32_t id);
+    // What the local browser noted since the last time (misuse, asynchronous calls) goes to
+    // the browser, on this, the main thread.
+    void SendNotes();
 
     Channel& channel;
     RecordingBrowser local;
@@ -73,6 +78,9 @@ private:
     std::map<uint32_t, std::unique_ptr<Instance>> instances;
     std::set<std::string> keptStrings;
     bool quitRequested = false;
+    size_t misuseSent = 0;
+    size_t asyncAskedSent = 0;
+    size_t asyncRunSent = 0;
 };
 
 // Fills table from the local browser's, with the members that cross to the browser replaced.

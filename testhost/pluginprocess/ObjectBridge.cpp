@@ -9,6 +9,24 @@
 using wire::ObjectOwner;
 using wire::Operation;
 
+namespace {
+
+// The NPClass member behind an operation that has a result.
+const char* ResultMember(Operation operation) {
+    switch (operation) {
+    case Operation::GetProperty:
+        return "getProperty";
+    case Operation::Invoke:
+        return "invoke";
+    case Operation::InvokeDefault:
+        return "invokeDefault";
+    default:
+        return "construct";
+    }
+}
+
+}  // namespace
+
 void WriteIdentifier(WireWriter& out, NPIdentifier identifier) {
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
     if (pEntry != nullptr && !pEntry->isString) {
@@ -113,7 +131,13 @@ NPObject* ObjectBridge::ReadObject(WireReader& in, bool& ok) {
     return pProxy;
 }
 
+// A variant that cannot be read (the sender's misuse, noted where it was handed over) crosses
+// as void: its characters are never read.
 void ObjectBridge::WriteVariant(WireWriter& out, const NPVariant& value) {
+    if (!IsSoundVariant(value)) {
+        out.U8(static_cast<uint8_t>(NPVariantType_Void));
+        return;
+    }
     out.U8(static_cast<uint8_t>(value.type));
     switch (value.type) {
     case NPVariantType_Void:
@@ -298,6 +322,7 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
     VOID_TO_NPVARIANT(result);
     bool answer = false;
     bool hasResult = false;
+    NPIdentifier resultName = nullptr;  // the member whose result it is
 
     switch (operation) {
     case Operation::HasMethod:
@@ -306,6 +331,7 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
     case Operation::GetProperty: {
         NPIdentifier name = ReadIdentifier(in);
         if (!in.AtEnd()) return false;
+        resultName = name;
         if (operation == Operation::HasMethod) {
             answer = pClass != nullptr && pClass->hasMethod != nullptr &&
                      pClass->hasMethod(pObject, name);
@@ -339,6 +365,7 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
     case Operation::InvokeDefault:
     case Operation::Construct: {
         NPIdentifier name = operation == Operation::Invoke ? ReadIdentifier(in) : nullptr;
+        resultName = name;
         uint32_t argCount = in.U32();
         if (!in.Ok() || argCount > wire::kMaxFrameBytes) return false;
         std::vector<NPVariant> args(argCount);
@@ -379,6 +406,14 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
         return false;
     }
 
+    if (hasResult && !IsSoundVariant(result)) {
+        NPIdentifier named = operation == Operation::Invoke || operation == Operation::GetProperty
+                                 ? resultName
+                                 : nullptr;
+        runtime.NoteMisuse(BadResult(ResultMember(operation), named, result));
+        VOID_TO_NPVARIANT(result);
+        answer = false;
+    }
     reply.Bool(answer);
     if (hasResult) {
         // The result now belongs to the other side: what it holds crosses, this side's copy goes.

@@ -375,6 +375,24 @@ bool RemotePlugin::ServePost(Operation operation, WireReader& body) {
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
         return wellFormed;
     }
+    case Operation::Misuse: {
+        // Seen in the plug-in process, listed by this browser as its own.
+        Misuse misuse;
+        misuse.call = body.String();
+        misuse.arguments = body.String();
+        misuse.rule = body.String();
+        if (!body.AtEnd()) return false;
+        browser.NoteMisuse(misuse);
+        return true;
+    }
+    case Operation::AsyncCalls: {
+        uint32_t asked = body.U32();
+        uint32_t run = body.U32();
+        if (!body.AtEnd() || run > asked) return false;
+        asyncCallsAsked = asked;
+        asyncCallsRun = run;
+        return true;
+    }
     default:
         return false;
     }

@@ -71,6 +71,9 @@ public:
     const ObjectLedger& PluginLedger() const { return pluginLedger; }
     ObjectLedger BrowserLedger() const;
     const PluginProcess& Process() const { return process; }
+    // NPN_PluginThreadAsyncCall as the plug-in process served it: requests, and those run.
+    size_t AsyncCallsAsked() const { return asyncCallsAsked; }
+    size_t AsyncCallsRun() const { return asyncCallsRun; }
 
     bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
     bool ServePost(wire::Operation operation, WireReader& body) override;
@@ -116,6 +119,8 @@ private:
     // The process answered Quit: the pipe's break that follows is its end, not a fault.
     bool quitAnswered = false;
     ObjectLedger pluginLedger;
+    size_t asyncCallsAsked = 0;
+    size_t asyncCallsRun = 0;
     std::map<uint32_t, Instance> instances;
     uint32_t nextInstance = 0;
     std::set<std::string> keptStrings;

@@ -24,6 +24,10 @@ void RecordingRuntime::Free(void* pBlock) {
     browser.Table()->memfree(pBlock);
 }
 
+void RecordingRuntime::NoteMisuse(const Misuse& misuse) {
+    browser.NoteMisuse(misuse);
+}
+
 void RecordingRuntime::ReleaseVariantValue(NPVariant* pVariant) {
     browser.ReleaseVariantValue(pVariant);
 }

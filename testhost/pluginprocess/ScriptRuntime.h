@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "npruntime.h"
+#include "testhost/browser/Misuse.h"
 
 class RecordingBrowser;
 
@@ -18,6 +19,8 @@ public:
     virtual void* Allocate(uint32_t size) = 0;
     virtual void Free(void* pBlock) = 0;
     virtual void ReleaseVariantValue(NPVariant* pVariant) = 0;
+    // A rule of the interface the plug-in broke at the bridge (a result it cannot send).
+    virtual void NoteMisuse(const Misuse&) {}
 
 protected:
     ~ScriptRuntime() = default;
@@ -36,6 +39,7 @@ public:
     void* Allocate(uint32_t size) override;
     void Free(void* pBlock) override;
     void ReleaseVariantValue(NPVariant* pVariant) override;
+    void NoteMisuse(const Misuse& misuse) override;
 
 private:
     RecordingBrowser& browser;

@@ -60,6 +60,10 @@ const char* OperationName(Operation operation) {
         return "a dialog note";
     case Operation::PressTarget:
         return "a press note";
+    case Operation::Misuse:
+        return "a misuse note";
+    case Operation::AsyncCalls:
+        return "an asynchronous calls note";
     }
     return "an unknown operation";
 }

@@ -109,6 +109,8 @@ enum class Operation : uint16_t {
     DialogClosed =
         47,  // Signal: u64 window, u32 tick, u32 OwnerAtClose (0 unknown, 1 enabled, 2 disabled)
     PressTarget = 48,  // Signal: u64 window, i32 hit-test code, string class name
+    Misuse = 49,       // Post: string call, string arguments, string rule (a Misuse record)
+    AsyncCalls = 50,   // Post: u32 NPN_PluginThreadAsyncCall requests, u32 of them run, so far
 };
 
 // A Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object,

@@ -2,9 +2,28 @@
 
 #include <cstdio>
 
+#include "testhost/base/Utf8.h"
+
+// A byte that is not part of well-formed UTF-8 is written as the escape of the lone low
+// surrogate U+DC00 + byte (U+DC80..U+DCFF), as Python's "surrogateescape" does, so that the
+// text stays valid JSON and the bytes can be had back exactly. No well-formed UTF-8 encodes a
+// surrogate, so the escape cannot be mistaken for a character the plug-in sent.
 std::string JsonQuote(const std::string& value) {
     std::string quoted = "\"";
-    for (unsigned char c : value) {
+    for (size_t pos = 0; pos < value.size(); ++pos) {
+        unsigned char c = static_cast<unsigned char>(value[pos]);
+        if (c >= 0x80) {
+            size_t length = Utf8SequenceAt(value, pos);
+            if (length == 0) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", 0xDC00 + c);
+                quoted += escape;
+            } else {
+                quoted.append(value, pos, length);
+                pos += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"':
             quoted += "\\\"";

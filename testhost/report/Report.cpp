@@ -171,6 +171,22 @@ void PrintLedgers(std::FILE* pOut, const RunRecord& run) {
                                        : "not told (the process had failed)");
 }
 
+// Each rule of the browser interface the plug-in broke, with the call and its arguments; and
+// the asynchronous calls it asked for, when it did.
+void PrintMisuse(std::FILE* pOut, const RunRecord& run) {
+    std::fprintf(pOut, "misuse:\n");
+    if (run.misuse.empty()) std::fprintf(pOut, "  none\n");
+    for (const Misuse& misuse : run.misuse)
+        std::fprintf(pOut, "  %s\n", EscapeControls(misuse.Text()).c_str());
+    if (run.asyncCallsAsked != 0) {
+        std::fprintf(pOut,
+                     "asynchronous calls: %lu asked for with NPN_PluginThreadAsyncCall, %lu run "
+                     "on the plug-in's main thread\n",
+                     static_cast<unsigned long>(run.asyncCallsAsked),
+                     static_cast<unsigned long>(run.asyncCallsRun));
+    }
+}
+
 void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "measured:\n");
     if (run.processModel == ProcessModel::Out) {
@@ -264,9 +280,12 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
     PrintInjections(pOut, run);
     PrintCalls(pOut, run);
     PrintLedgers(pOut, run);
+    PrintMisuse(pOut, run);
     std::fprintf(pOut, "problems:\n");
     if (problems.empty()) std::fprintf(pOut, "  none\n");
-    for (const std::string& problem : problems) std::fprintf(pOut, "  %s\n", problem.c_str());
+    // A problem may quote what the plug-in gave (a misuse's arguments): shown escaped.
+    for (const std::string& problem : problems)
+        std::fprintf(pOut, "  %s\n", EscapeControls(problem).c_str());
     if (!run.observed.outputFailures.empty()) {
         std::fprintf(pOut, "outputs not written:\n");
         for (const std::string& failure : run.observed.outputFailures)

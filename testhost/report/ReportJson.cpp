@@ -320,6 +320,30 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
         .EndObject();
 }
 
+void WriteMisuse(JsonWriter& json, const RunRecord& run) {
+    json.Name("misuse").BeginArray();
+    for (const Misuse& misuse : run.misuse) {
+        json.BeginObject()
+            .Name("call")
+            .String(misuse.call)
+            .Name("arguments")
+            .String(misuse.arguments)
+            .Name("rule")
+            .String(misuse.rule)
+            .Name("text")
+            .String(misuse.Text())
+            .EndObject();
+    }
+    json.EndArray();
+    json.Name("asyncCalls")
+        .BeginObject()
+        .Name("asked")
+        .Number(static_cast<long long>(run.asyncCallsAsked))
+        .Name("run")
+        .Number(static_cast<long long>(run.asyncCallsRun))
+        .EndObject();
+}
+
 }  // namespace
 
 std::string NotRunJson(const std::string& reason, int status) {
@@ -390,8 +414,9 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
         .Name("pluginRect")
         .Rect(run.pluginRect)
         .Name("problems")
-        .Strings(problems)
-        .Name("logUnwritable")
+        .Strings(problems);
+    WriteMisuse(json, run);
+    json.Name("logUnwritable")
         .String(run.logUnwritable)
         .Name("outputFailures")
         .Strings(run.observed.outputFailures)

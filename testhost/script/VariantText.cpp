@@ -2,11 +2,27 @@
 
 #include <cstdio>
 
+#include "testhost/base/Utf8.h"
+
 namespace {
 
+// A byte that is not part of well-formed UTF-8 shows as \xNN, like a control character.
 std::string Escape(const std::string& text, bool quotesToo) {
     std::string escaped;
-    for (unsigned char c : text) {
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x80) {
+            size_t length = Utf8SequenceAt(text, pos);
+            if (length == 0) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                escaped += hex;
+            } else {
+                escaped.append(text, pos, length);
+                pos += length - 1;
+            }
+            continue;
+        }
         if (quotesToo && (c == '"' || c == '\\')) {
             escaped += '\\';
             escaped += static_cast<char>(c);

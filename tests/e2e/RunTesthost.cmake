@@ -35,6 +35,11 @@
 # INTERRUPT_AFTER  send SIGINT to the run's process group after this many seconds, as Ctrl-C
 #                  in a terminal does
 # MAX_SECONDS      the run must end within this many seconds
+# PYTHON           a Python 3 interpreter, for JSON_BYTES
+# JSON_BYTES       checks that the JSON report at JSON loads with Python's json.load and that
+#                  the bytes of a text member come back: PATH=HEX (PATH as in JSON_FIELDS, HEX
+#                  the bytes as hexadecimal) holds when the member's text, encoded with
+#                  "surrogateescape" (README, "Bytes that are not UTF-8"), contains the bytes
 cmake_minimum_required(VERSION 3.20)
 
 function(fail)
@@ -211,6 +216,29 @@ if(DEFINED CLICK_BRANCH)
     if(problem)
         fail("${problem}\n--- JSON report:\n${report}")
     endif()
+endif()
+
+if(DEFINED JSON_BYTES)
+    string(REPLACE "|" ";" checks "${JSON_BYTES}")
+    foreach(check IN LISTS checks)
+        if(NOT check MATCHES "^([^=]+)=([0-9a-fA-F]+)$")
+            message(FATAL_ERROR "bad JSON bytes check '${check}'")
+        endif()
+        execute_process(
+            COMMAND "${PYTHON}" -c [=[
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+value = report
+for member in sys.argv[2].split("."):
+    value = value[int(member)] if isinstance(value, list) else value[member]
+data = value.encode("utf-8", "surrogateescape")
+sys.exit(0 if bytes.fromhex(sys.argv[3]) in data else "not in the member: " + repr(data))
+]=] "${JSON}" "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}"
+            RESULT_VARIABLE pythonStatus ERROR_VARIABLE pythonError)
+        if(NOT pythonStatus EQUAL 0)
+            fail("the JSON report at ${JSON} fails the check ${check}: ${pythonError}")
+        endif()
+    endforeach()
 endif()
 
 if(DEFINED JSON_FIELDS)

@@ -191,3 +191,54 @@ INSTANTIATE_TEST_SUITE_P(
     SizeCaseName);
 
 }  // namespace
+
+namespace {
+
+// A member of the browser's table that the plug-in calls, set to null by one case.
+struct NullMemberCase {
+    const char* name;
+    void (*clear)(NPNetscapeFuncs& table);
+    NPError expected;
+};
+
+const NullMemberCase kNullMembers[] = {
+    {"getvalue", [](NPNetscapeFuncs& t) { t.getvalue = nullptr; },
+     NPERR_INCOMPATIBLE_VERSION_ERROR},
+    {"uagent", [](NPNetscapeFuncs& t) { t.uagent = nullptr; }, NPERR_INCOMPATIBLE_VERSION_ERROR},
+    {"memalloc", [](NPNetscapeFuncs& t) { t.memalloc = nullptr; },
+     NPERR_INCOMPATIBLE_VERSION_ERROR},
+    {"getstringidentifier", [](NPNetscapeFuncs& t) { t.getstringidentifier = nullptr; },
+     NPERR_INCOMPATIBLE_VERSION_ERROR},
+    {"createobject", [](NPNetscapeFuncs& t) { t.createobject = nullptr; },
+     NPERR_INCOMPATIBLE_VERSION_ERROR},
+    {"retainobject", [](NPNetscapeFuncs& t) { t.retainobject = nullptr; },
+     NPERR_INCOMPATIBLE_VERSION_ERROR},
+    {"releaseobject", [](NPNetscapeFuncs& t) { t.releaseobject = nullptr; },
+     NPERR_INCOMPATIBLE_VERSION_ERROR},
+    // A member the plug-in never calls may be missing.
+    {"geturl", [](NPNetscapeFuncs& t) { t.geturl = nullptr; }, NPERR_NO_ERROR},
+    {"setexception", [](NPNetscapeFuncs& t) { t.setexception = nullptr; }, NPERR_NO_ERROR},
+};
+
+class InitializeNullMemberTest : public InitializeTest,
+                                 public ::testing::WithParamInterface<NullMemberCase> {};
+
+// A null member the plug-in calls is answered as a table too short to hold it: the plug-in
+// would otherwise call address 0 later.
+TEST_P(InitializeNullMemberTest, ANullMemberThePluginCallsIsAnIncompatibleBrowser) {
+    NPNetscapeFuncs table = *browser.Table();
+    GetParam().clear(table);
+    StdoutCapture output;
+    EXPECT_EQ(NP_Initialize(&table), GetParam().expected);
+    EXPECT_EQ(output.Text(), std::string(kBanner));
+    if (GetParam().expected != NPERR_NO_ERROR) {
+        EXPECT_TRUE(AllZero(&gHostFuncs, 0, sizeof gHostFuncs)) << "nothing may be copied";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, InitializeNullMemberTest, ::testing::ValuesIn(kNullMembers),
+                         [](const ::testing::TestParamInfo<NullMemberCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

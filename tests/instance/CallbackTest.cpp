@@ -147,6 +147,21 @@ TEST_F(CallbackDetailTest, NewStoresTheInstanceObjectInPdata) {
     NPP_Destroy(npp, nullptr);
 }
 
+// A browser that destroys the same NPP twice: the second call finds no instance to free.
+TEST_F(CallbackDetailTest, DestroyClearsPdataSoThatASecondDestroyFreesNothing) {
+    NPP npp = NewPluginInstance();
+    ASSERT_NE(nullptr, npp->pdata);
+    NPObject* pScriptable = nullptr;
+    ASSERT_EQ(NPERR_NO_ERROR, NPP_GetValue(npp, NPPVpluginScriptableNPObject, &pScriptable));
+    browser.ReleaseObject(pScriptable);
+    EXPECT_EQ(NPERR_NO_ERROR, NPP_Destroy(npp, nullptr));
+    EXPECT_EQ(nullptr, npp->pdata);
+    const size_t callsBefore = browser.Calls().size();
+    EXPECT_EQ(NPERR_NO_ERROR, NPP_Destroy(npp, nullptr));
+    EXPECT_EQ(callsBefore, browser.Calls().size()) << "the second destroy released something";
+    EXPECT_EQ(0u, browser.StrayReferenceCount());
+}
+
 TEST_F(CallbackDetailTest, NewWithoutMemoryAnswersOutOfMemoryAndLeavesPdata) {
     NPP npp = browser.NewInstance();
     int marker = 0;

@@ -33,6 +33,17 @@ enum class Twist {
     QuickScript,         // TestDlg returns true at once, with no dialog
 };
 
+// Rules of the browser interface broken on purpose.
+enum class Misuse {
+    None,
+    Calls,        // NPP_New makes every call a strict browser refuses (MakeMisuseCalls)
+    NullString,   // TestDlg answers a string variant without characters but of length 10
+    UnknownType,  // TestDlg answers a variant of a type the interface does not have
+    OffThread,    // NPP_New calls the browser from a thread of its own, and asks it for an
+                  // asynchronous call that reports the thread it ran on
+    BadUtf8,      // TestDlg prints and answers bytes that are not UTF-8, with a NUL among them
+};
+
 struct Behaviour {
     const char* name;
     bool faultInScript;     // TestDlg writes where nothing is mapped (an access violation)
@@ -42,13 +53,14 @@ struct Behaviour {
     Owner owner;
     bool injectsClick;  // dialog 103 clicks its owner one second after it opens
     int marker;         // logged between the dialogs
-    Twist twist;
+    Twist twist = Twist::None;
+    Misuse misuse = Misuse::None;
 };
 
 const int kMarker = 9999;
 
 constexpr Behaviour kBehaviours[] = {
-    // name, fault, block, NPP_New, enabled, owner, click, marker, twist
+    // name, fault, block, NPP_New, enabled, owner, click, marker, twist, misuse
     {"script-fault", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None},
     {"script-blocks", false, true, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
@@ -76,6 +88,16 @@ constexpr Behaviour kBehaviours[] = {
      Twist::SlowDllMain},
     {"quick-script", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::QuickScript},
+    {"misuse-calls", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::Calls},
+    {"misuse-null-string", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::NullString},
+    {"misuse-unknown-type", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::UnknownType},
+    {"off-thread", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::OffThread},
+    {"bad-utf8", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::BadUtf8},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -166,6 +188,111 @@ void RunDialogTest() {
     if (hOwnWindow != nullptr) DestroyWindow(hOwnWindow);
 }
 
+// An object and an identifier the browser never made; a browser that calls into the object
+// faults here.
+bool ForeignInvoke(NPObject*, NPIdentifier, const NPVariant*, uint32_t, NPVariant*) {
+    int* volatile pNowhere =
+        static_cast<int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
+    *pNowhere = 1;
+    return false;
+}
+
+NPClass gForeignClass = {NP_CLASS_STRUCT_VERSION,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         ForeignInvoke,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr};
+NPObject gForeignObject = {&gForeignClass, 1};
+int gForeignIdentifier = 0;
+
+void MakeMisuseCalls(NPP npp) {
+    gBrowser.getstringidentifier(nullptr);
+    NPIdentifier foreign = &gForeignIdentifier;
+    NPUTF8* pName = gBrowser.utf8fromidentifier(foreign);
+    if (pName != nullptr) gBrowser.memfree(pName);
+    gBrowser.retainobject(nullptr);
+    NPVariant result;
+    gBrowser.invoke(npp, &gForeignObject, gBrowser.getstringidentifier("anything"), nullptr, 0,
+                    &result);
+    gBrowser.getvalue(npp, NPNVWindowNPObject, nullptr);
+    NPObject* pWindow = nullptr;
+    if (gBrowser.getvalue(npp, NPNVWindowNPObject, &pWindow) != NPERR_NO_ERROR) return;
+    NPVariant args[2];
+    args[0].type = NPVariantType_String;
+    args[0].value.stringValue.UTF8Characters = nullptr;
+    args[0].value.stringValue.UTF8Length = 10;
+    args[1].type = static_cast<NPVariantType>(99);
+    args[1].value.intValue = 0;
+    gBrowser.invoke(npp, pWindow, gBrowser.getstringidentifier("alert"), args, 2, &result);
+    gBrowser.releaseobject(pWindow);
+    // A name that is not UTF-8, for the report to show.
+    gBrowser.invoke(npp, &gForeignObject, gBrowser.getstringidentifier("bad\xFF"), nullptr, 0,
+                    &result);
+}
+
+DWORD gMainThread = 0;
+
+void ReportAsyncThread(void*) {
+    std::printf(GetCurrentThreadId() == gMainThread ? "async call on the main thread\n"
+                                                    : "async call on another thread\n");
+}
+
+DWORD WINAPI CallFromOtherThread(LPVOID pNpp) {
+    NPP npp = static_cast<NPP>(pNpp);
+    NPObject* pWindow = nullptr;
+    if (gBrowser.getvalue(npp, NPNVWindowNPObject, &pWindow) == NPERR_NO_ERROR)
+        gBrowser.releaseobject(pWindow);
+    gBrowser.uagent(npp);
+    gBrowser.getstringidentifier("fromAnotherThread");
+    gBrowser.pluginthreadasynccall(npp, ReportAsyncThread, nullptr);
+    return 0;
+}
+
+void CallOffThread(NPP npp) {
+    gMainThread = GetCurrentThreadId();
+    HANDLE hThread = CreateThread(nullptr, 0, CallFromOtherThread, npp, 0, nullptr);
+    if (hThread == nullptr) return;
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+}
+
+// Answers TestDlg without the dialogs, for the behaviours that misuse its result.
+bool MisusedResult(NPVariant* result) {
+    switch (kBehaviour.misuse) {
+    case Misuse::NullString:
+        result->type = NPVariantType_String;
+        result->value.stringValue.UTF8Characters = nullptr;
+        result->value.stringValue.UTF8Length = 10;
+        return true;
+    case Misuse::UnknownType:
+        result->type = static_cast<NPVariantType>(99);
+        result->value.intValue = 0;
+        return true;
+    case Misuse::BadUtf8: {
+        static const char kBytes[] = "caf\xC3\xA9 \xFF\xFE\0end";
+        std::fwrite("bytes: ", 1, 7, stdout);
+        std::fwrite(kBytes, 1, sizeof kBytes - 1, stdout);
+        std::fwrite("\n", 1, 1, stdout);
+        std::fflush(stdout);
+        NPUTF8* pCopy = static_cast<NPUTF8*>(gBrowser.memalloc(sizeof kBytes));
+        if (pCopy == nullptr) return true;
+        std::memcpy(pCopy, kBytes, sizeof kBytes);
+        STRINGN_TO_NPVARIANT(pCopy, sizeof kBytes - 1, *result);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool IsMethod(NPIdentifier name) {
     NPUTF8* pName = gBrowser.utf8fromidentifier(name);
     bool same = pName != nullptr && std::strcmp(pName, kMethod) == 0;
@@ -177,8 +304,9 @@ bool HasMethod(NPObject*, NPIdentifier name) {
     return IsMethod(name);
 }
 
-bool Invoke(NPObject*, NPIdentifier name, const NPVariant*, uint32_t, NPVariant*) {
+bool Invoke(NPObject*, NPIdentifier name, const NPVariant*, uint32_t, NPVariant* result) {
     if (!IsMethod(name)) return false;
+    if (MisusedResult(result)) return true;
     RunDialogTest();
     return true;
 }
@@ -200,6 +328,8 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     npp->pdata = nullptr;
+    if (kBehaviour.misuse == Misuse::Calls) MakeMisuseCalls(npp);
+    if (kBehaviour.misuse == Misuse::OffThread) CallOffThread(npp);
     return kBehaviour.newResult;
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// A rule of the browser interface that the plug-in broke, as a debug build of a browser names
+// it: the call, its arguments as the plug-in passed them, and what was wrong. The browser
+// refused such a call without acting on it. The texts live here alone, so that the browser
+// process and the plug-in process name the same misuse the same way.
+#include <cstdint>
+#include <string>
+
+#include "npruntime.h"
+
+struct Misuse {
+    std::string call;       // "NPN_GetValue", "NPClass invoke result", ...
+    std::string arguments;  // "(instance 0x0012F000, variable 15, value NULL)"
+    std::string rule;       // "the value pointer is NULL"
+
+    // "NPN_GetValue(instance 0x..., variable 15, value NULL): the value pointer is NULL"
+    std::string Text() const;
+    bool operator==(const Misuse& other) const;
+};
+
+// The pieces of an argument list: a pointer as 0x... or NULL, a number, a text quoted.
+std::string PointerText(const void* pValue);
+std::string NumberText(long long value);
+std::string QuotedText(const std::string& text);
+
+// The misuses, one function per rule.
+Misuse CalledOffMainThread(const char* call, unsigned long thread);
+Misuse NullName(const char* call, const std::string& arguments);
+Misuse UnknownIdentifier(const char* call, const std::string& arguments);
+Misuse NullObject(const char* call, const std::string& arguments);
+Misuse UnknownObject(const char* call, const std::string& arguments);
+Misuse NullValuePointer(const char* call, const std::string& arguments);
+// A variant the plug-in handed over (an argument, a result) that cannot be read: a string
+// with NULL characters but a length, or a type the interface does not have. Empty rule when
+// the variant is sound.
+Misuse BadVariant(const std::string& call, const std::string& role, const NPVariant& variant);
+bool IsSoundVariant(const NPVariant& variant);
+// A result of an NPClass member (invoke, invokeDefault, getProperty, construct) that cannot be
+// read; name is the member's identifier, or null for those without one.
+Misuse BadResult(const char* member, NPIdentifier name, const NPVariant& result);
+// An identifier in an argument list: its name quoted or its number when the browser made it.
+std::string IdentifierText(NPIdentifier identifier);
+// "(object 0x...)"
+std::string ObjectArguments(const void* pObject);
+// NPN_GetValue's arguments; the instance by its pointer only when it is not the browser's.
+std::string GetValueArguments(bool knownInstance, const void* npp, int variable, const void* value);

@@ -1,0 +1,263 @@
+// The recording browser as a strict browser: each call that breaks a rule of the interface is
+// refused without being acted on and noted as misuse; calls from another thread than the main
+// thread are refused the same way, and NPN_PluginThreadAsyncCall runs on the main thread.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testhost/browser/RecordingBrowser.h"
+#include "tests/host/ProbeClass.h"
+
+namespace {
+
+int gForeignIdentifier = 0;
+
+// What one misusing call needs: the browser's table, an instance, a live object of the probe
+// class, and an object no browser made (of the probe class too, so that a call into it shows).
+struct Fixture {
+    RecordingBrowser& browser;
+    NPNetscapeFuncs* pTable;
+    NPP npp;
+    NPObject* pLive;
+    NPObject* pForeign;
+};
+
+NPVariant NullString() {
+    NPVariant value;
+    value.type = NPVariantType_String;
+    value.value.stringValue.UTF8Characters = nullptr;
+    value.value.stringValue.UTF8Length = 10;
+    return value;
+}
+
+NPVariant UnknownType() {
+    NPVariant value;
+    value.type = static_cast<NPVariantType>(99);
+    value.value.intValue = 0;
+    return value;
+}
+
+struct MisuseCase {
+    const char* name;
+    // Makes the call; returns whether its answer is the refusal expected.
+    bool (*call)(Fixture& f);
+    const char* text;  // the misuse noted, with "<foreign>" for the foreign object's address
+};
+
+const MisuseCase kMisuse[] = {
+    {"GetStringIdentifierNull",
+     [](Fixture& f) { return f.pTable->getstringidentifier(nullptr) == nullptr; },
+     "NPN_GetStringIdentifier(NULL): the name is NULL"},
+    {"UTF8FromUnknownIdentifier",
+     [](Fixture& f) { return f.pTable->utf8fromidentifier(&gForeignIdentifier) == nullptr; },
+     "NPN_UTF8FromIdentifier(<identifier>): the identifier is not one the browser made"},
+    {"IntFromUnknownIdentifier",
+     [](Fixture& f) { return f.pTable->intfromidentifier(&gForeignIdentifier) == 0; },
+     "NPN_IntFromIdentifier(<identifier>): the identifier is not one the browser made"},
+    {"RetainNull", [](Fixture& f) { return f.pTable->retainobject(nullptr) == nullptr; },
+     "NPN_RetainObject(NULL): the object is NULL"},
+    {"InvokeForeignObject",
+     [](Fixture& f) {
+         NPVariant result;
+         return !f.pTable->invoke(f.npp, f.pForeign, f.browser.Identifier("m"), nullptr, 0,
+                                  &result) &&
+                NPVARIANT_IS_VOID(result);
+     },
+     "NPN_Invoke(object <foreign>, \"m\"): the object is not a live object of the browser's"},
+    {"HasMethodUnknownIdentifier",
+     [](Fixture& f) { return !f.pTable->hasmethod(f.npp, f.pLive, &gForeignIdentifier); },
+     "NPN_HasMethod(object <live>, identifier <identifier>): the identifier is not one the "
+     "browser made"},
+    {"GetValueNullPointer",
+     [](Fixture& f) {
+         return f.pTable->getvalue(f.npp, NPNVWindowNPObject, nullptr) == NPERR_INVALID_PARAM;
+     },
+     "NPN_GetValue(instance, variable 15, value NULL): the value pointer is NULL"},
+    {"InvokeWithNullString",
+     [](Fixture& f) {
+         NPVariant arg = NullString();
+         NPVariant result;
+         return !f.pTable->invoke(f.npp, f.pLive, f.browser.Identifier("m"), &arg, 1, &result);
+     },
+     "NPN_Invoke(object <live>, \"m\", argument 0 string, characters NULL, length 10): a string "
+     "variant without "
+     "characters has a length; its characters were not read"},
+    {"SetPropertyOfUnknownType",
+     [](Fixture& f) {
+         NPVariant value = UnknownType();
+         return !f.pTable->setproperty(f.npp, f.pLive, f.browser.Identifier("p"), &value);
+     },
+     "NPN_SetProperty(object <live>, \"p\", value of type 99): the variant's type is not one of "
+     "the interface's"},
+};
+
+std::string Hex(const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
+    return text;
+}
+
+std::string Expected(const char* text, const Fixture& f) {
+    std::string expected = text;
+    for (auto [mark, value] : {std::pair<std::string, std::string>{"<foreign>", Hex(f.pForeign)},
+                               {"<live>", Hex(f.pLive)},
+                               {"<identifier>", Hex(&gForeignIdentifier)}}) {
+        size_t at = expected.find(mark);
+        if (at != std::string::npos) expected.replace(at, mark.size(), value);
+    }
+    return expected;
+}
+
+class StrictBrowserTest : public ::testing::TestWithParam<MisuseCase> {};
+
+TEST_P(StrictBrowserTest, RefusesTheCallNotesItAndTouchesNothing) {
+    RecordingBrowser browser;
+    NPClass probeClass = MakeProbeClass();
+    NPP npp = browser.NewInstance();
+    NPObject* pLive = browser.CreateObject(npp, &probeClass);
+    NPObject foreign = {&probeClass, 1};
+    Fixture f = {browser, browser.Table(), npp, pLive, &foreign};
+    gProbe.lastMember = "";
+
+    EXPECT_TRUE(GetParam().call(f)) << "the answer is not the refusal";
+    ASSERT_EQ(browser.Misuses().size(), 1u);
+    EXPECT_EQ(browser.Misuses()[0].Text(), Expected(GetParam().text, f));
+    EXPECT_STREQ(gProbe.lastMember, "") << "the browser called into an object";
+    EXPECT_EQ(foreign.referenceCount, 1u);
+    EXPECT_EQ(browser.ReferenceCount(pLive), 1u);
+    EXPECT_EQ(browser.StrayReferenceCount(), 0u);
+    browser.ReleaseObject(pLive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, StrictBrowserTest, ::testing::ValuesIn(kMisuse),
+                         [](const ::testing::TestParamInfo<MisuseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A sound call is no misuse.
+TEST(StrictBrowserDetailTest, SoundCallsNoteNothing) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    NPP npp = browser.NewInstance();
+    NPObject* pWindow = nullptr;
+    EXPECT_EQ(pTable->getvalue(npp, NPNVWindowNPObject, &pWindow), NPERR_NO_ERROR);
+    NPUTF8* pName = pTable->utf8fromidentifier(pTable->getstringidentifier("x"));
+    pTable->memfree(pName);
+    NPVariant result;
+    pTable->invoke(npp, pWindow, pTable->getstringidentifier("m"), nullptr, 0, &result);
+    pTable->releaseobject(pWindow);
+    EXPECT_TRUE(browser.Misuses().empty());
+}
+
+// A result of the plug-in's own object that cannot be read becomes void, unread.
+bool NullStringResult(NPObject*, NPIdentifier, const NPVariant*, uint32_t, NPVariant* result) {
+    *result = NullString();
+    return true;
+}
+
+TEST(StrictBrowserDetailTest, AnUnreadableResultIsNotedAndBecomesVoid) {
+    RecordingBrowser browser;
+    NPClass badClass = MakeProbeClass();
+    badClass.invoke = NullStringResult;
+    NPObject* pObject = browser.CreateObject(nullptr, &badClass);
+    NPVariant result;
+    EXPECT_FALSE(browser.Invoke(pObject, "TestDlg", nullptr, 0, &result));
+    EXPECT_TRUE(NPVARIANT_IS_VOID(result));
+    ASSERT_EQ(browser.Misuses().size(), 1u);
+    EXPECT_EQ(browser.Misuses()[0].Text(),
+              "NPClass invoke(member \"TestDlg\", result string, characters NULL, length 10): a "
+              "string variant without characters has a length; its characters were not read");
+    browser.ReleaseObject(pObject);
+}
+
+struct OffThread {
+    NPNetscapeFuncs* pTable;
+    NPP npp;
+    NPError getValue = NPERR_NO_ERROR;
+    const char* userAgent = "";
+    void* block = nullptr;
+};
+
+DWORD WINAPI CallFromAnotherThread(LPVOID pParameter) {
+    OffThread& off = *static_cast<OffThread*>(pParameter);
+    NPObject* pWindow = nullptr;
+    off.getValue = off.pTable->getvalue(off.npp, NPNVWindowNPObject, &pWindow);
+    off.userAgent = off.pTable->uagent(off.npp);
+    off.block = off.pTable->memalloc(8);
+    return 0;
+}
+
+void RunOnAnotherThread(LPTHREAD_START_ROUTINE routine, void* pParameter, DWORD* pThread) {
+    HANDLE hThread = CreateThread(nullptr, 0, routine, pParameter, 0, pThread);
+    ASSERT_NE(hThread, nullptr);
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+}
+
+TEST(StrictBrowserDetailTest, CallsFromAnotherThreadAreRefusedAndNamed) {
+    RecordingBrowser browser;
+    OffThread off = {browser.Table(), browser.NewInstance()};
+    DWORD thread = 0;
+    RunOnAnotherThread(CallFromAnotherThread, &off, &thread);
+    EXPECT_EQ(off.getValue, NPERR_GENERIC_ERROR);
+    EXPECT_EQ(off.userAgent, nullptr);
+    EXPECT_EQ(off.block, nullptr);
+    EXPECT_TRUE(browser.Calls().empty()) << "the call record is the main thread's";
+    EXPECT_EQ(browser.OutstandingBlocks(), 0u);
+    ASSERT_EQ(browser.Misuses().size(), 3u);
+    std::string suffix =
+        " called from thread " + std::to_string(thread) + ", not the plug-in's main thread";
+    EXPECT_EQ(browser.Misuses()[0].Text(), "NPN_GetValue" + suffix);
+    EXPECT_EQ(browser.Misuses()[1].Text(), "NPN_UserAgent" + suffix);
+    EXPECT_EQ(browser.Misuses()[2].Text(), "NPN_MemAlloc" + suffix);
+}
+
+struct AsyncProbe {
+    NPNetscapeFuncs* pTable;
+    NPP npp;
+    DWORD ranOn = 0;
+};
+
+void NoteThread(void* pProbe) {
+    static_cast<AsyncProbe*>(pProbe)->ranOn = GetCurrentThreadId();
+}
+
+DWORD WINAPI AskForAsyncCall(LPVOID pParameter) {
+    AsyncProbe& probe = *static_cast<AsyncProbe*>(pParameter);
+    probe.pTable->pluginthreadasynccall(probe.npp, NoteThread, &probe);
+    return 0;
+}
+
+void DispatchPending() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+TEST(StrictBrowserDetailTest, AnAsyncCallFromAnotherThreadRunsOnTheMainThread) {
+    RecordingBrowser browser;
+    AsyncProbe probe = {browser.Table(), browser.NewInstance()};
+    DWORD thread = 0;
+    RunOnAnotherThread(AskForAsyncCall, &probe, &thread);
+    EXPECT_EQ(probe.ranOn, 0u) << "ran before the main thread dispatched";
+    DispatchPending();
+    EXPECT_EQ(probe.ranOn, GetCurrentThreadId());
+    EXPECT_EQ(browser.AsyncCallsAsked(), 1u);
+    EXPECT_EQ(browser.AsyncCallsRun(), 1u);
+    EXPECT_TRUE(browser.Misuses().empty()) << "allowed from any thread";
+}
+
+TEST(StrictBrowserDetailTest, AnAsyncCallForAnInstanceThatIsGoneNeverRuns) {
+    RecordingBrowser browser;
+    AsyncProbe probe = {browser.Table(), browser.NewInstance()};
+    probe.pTable->pluginthreadasynccall(probe.npp, NoteThread, &probe);
+    browser.DeleteInstance(probe.npp);
+    DispatchPending();
+    EXPECT_EQ(probe.ranOn, 0u);
+    EXPECT_EQ(browser.AsyncCallsAsked(), 1u);
+    EXPECT_EQ(browser.AsyncCallsRun(), 0u);
+}
+
+}  // namespace
