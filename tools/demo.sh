@@ -131,7 +131,8 @@ compare_timelines() {
     [ -f "$demo/in/report.json" ] && [ -f "$demo/out/report.json" ] || return 0
     if [ ! -f "$timelines" ]; then
         say "$timelines is missing, so the runs' timelines are not compared (make demo builds it)"
-    elif ! wine "$timelines" "$picture" "$demo/in/report.json" "$demo/out/report.json"; then
+    elif ! env "${locale_env[@]}" wine "$timelines" "$picture" "$demo/in/report.json" \
+        "$demo/out/report.json"; then
         say "the runs' timelines could not be drawn side by side"
     fi
 }
