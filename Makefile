@@ -1,7 +1,7 @@
 # Entry points for people and CI. Each target installs what is missing first.
 #   make demo   the dialog test end to end in a real Win32 process under Wine, the plug-in
 #               in testhost's process and in a plug-in process (builds only what it runs:
-#               the x86 DLL, testhost and pluginhost)
+#               the x86 DLL, testhost, pluginhost and timelines)
 #   make test   build both architectures and run every test under Wine
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
@@ -42,11 +42,11 @@ demo-deps:
 	@bash $(WINENV) install demo
 
 # The demo runs the x86 testhost on the x86 plug-in, in this process and in pluginhost.exe,
-# so it builds those three (testhost brings pluginhost) and no test.
+# so it builds those (testhost brings pluginhost; timelines compares the runs) and no test.
 demo-build: deps
 	@cmake --preset x86 -B $(BUILD)/x86 >/dev/null
 	@echo "== building $(BUILD)/x86/npTessavok.dll and testhost.exe"
-	@cmake --build $(BUILD)/x86 --target npTessavok testhost -j $(JOBS)
+	@cmake --build $(BUILD)/x86 --target npTessavok testhost timelines -j $(JOBS)
 
 demo: demo-deps demo-build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \

@@ -1,6 +1,6 @@
 # The demo's closing table: the two runs of the dialog test side by side, read from their
-# JSON reports. Called by tools/demo.sh as
-#   cmake -DIN=in/report.json -DOUT=out/report.json -P tools/demo-table.cmake
+# JSON reports, and the picture that compares their timelines. Called by tools/demo.sh as
+#   cmake -DIN=in/report.json -DOUT=out/report.json -DCOMPARED=timeline.png -P tools/demo-table.cmake
 cmake_minimum_required(VERSION 3.20)
 
 # Sets var to the value at the JSON path, or to "-" when the report lacks it.
@@ -15,7 +15,7 @@ endfunction()
 # One column of the table from one report.
 function(describe_run prefix file)
   if(NOT EXISTS "${file}")
-    foreach(row log dialogs owner click time stall)
+    foreach(row log dialogs owner click time stall timeline)
       set(${prefix}_${row} "(no report)" PARENT_SCOPE)
     endforeach()
     return()
@@ -51,6 +51,12 @@ function(describe_run prefix file)
   set(${prefix}_click "(${x}, ${y}), on ${pressed}${disabled}" PARENT_SCOPE)
   set(${prefix}_time "${callMs} ms" PARENT_SCOPE)
   set(${prefix}_stall "${stallMs} ms (probed every ${probeMs} ms)" PARENT_SCOPE)
+  get_filename_component(folder "${file}" DIRECTORY)
+  if(EXISTS "${folder}/timeline.png")
+    set(${prefix}_timeline "${folder}/timeline.png" PARENT_SCOPE)
+  else()
+    set(${prefix}_timeline "(none)" PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(pad var text width)
@@ -65,7 +71,7 @@ endfunction()
 describe_run(in "${IN}")
 describe_run(out "${OUT}")
 set(rows "log lines|log" "dialogs shown by|dialogs" "their owner|owner" "injected click|click" "TestDlg call|time"
-         "longest browser stall|stall")
+         "longest browser stall|stall" "timeline|timeline")
 set(width 46)
 pad(head "" 22)
 pad(inHead "in process" ${width})
@@ -78,3 +84,7 @@ foreach(row IN LISTS rows)
   pad(inCell "${in_${key}}" ${width})
   message("${label}${inCell}${out_${key}}")
 endforeach()
+if(DEFINED COMPARED AND EXISTS "${COMPARED}")
+  pad(label "both timelines" 22)
+  message("${label}${COMPARED} (one above the other, on one time scale)")
+endif()

@@ -3,8 +3,9 @@
 # real Win32 process (in), then has a plug-in process of its own load it (out, as
 # multi-process browsers ran plug-ins); each time it calls TestDlg, answers both dialogs with
 # real clicks (or leaves them to you), prints the report and leaves pictures of the dialogs
-# and of the injected click in BUILD-DIR/demo/in and BUILD-DIR/demo/out. A table of the two
-# runs side by side ends it. Runs inside tools/winenv.sh run (make demo does both), so the
+# and of the injected click and its timeline in BUILD-DIR/demo/in and BUILD-DIR/demo/out. A
+# table of the two runs side by side ends it, after BUILD-DIR/demo/timeline.png, the two
+# timelines one above the other on one time scale. Runs inside tools/winenv.sh run (make demo does both), so the
 # display and the Wine prefix are up.
 #
 #   tools/demo.sh BUILD-DIR
@@ -22,6 +23,7 @@ set -uo pipefail
 build=${1:?usage: tools/demo.sh BUILD-DIR}
 answer=${DEMO_ANSWER:-ok,ok}
 testhost="$build/x86/testhost.exe"
+timelines="$build/x86/timelines.exe"
 plugin="$build/x86/npTessavok.dll"
 demo="$build/demo"
 
@@ -113,11 +115,26 @@ run_model() {
         esac
     fi
     local pictures=()
-    for name in dialog102 dialog103 injection; do
+    for name in dialog102 dialog103 injection timeline; do
         [ -f "$shots/$name.png" ] && pictures+=("$shots/$name.png")
     done
     if [ ${#pictures[@]} -gt 0 ]; then say "pictures: ${pictures[*]}"; fi
     if [ -f "$shots/report.json" ]; then say "the same report as JSON: $shots/report.json"; fi
+}
+
+# Both runs' timelines on one time scale, drawn from their JSON reports; nothing to draw when
+# a run left no report. The picture says nothing about the plug-in, so a failure to draw it
+# is said and leaves the status alone.
+compare_timelines() {
+    local picture="$demo/timeline.png"
+    rm -f "$picture"
+    [ -f "$demo/in/report.json" ] && [ -f "$demo/out/report.json" ] || return 0
+    if [ ! -f "$timelines" ]; then
+        say "$timelines is missing, so the runs' timelines are not compared (make demo builds it)"
+    elif ! env "${locale_env[@]}" wine "$timelines" "$picture" "$demo/in/report.json" \
+        "$demo/out/report.json"; then
+        say "the runs' timelines could not be drawn side by side"
+    fi
 }
 
 worst=0
@@ -126,12 +143,16 @@ for model in in out; do
     [ "$status" = $interrupted_status ] && exit $interrupted_status
     [ "$status" -gt "$worst" ] && worst=$status
 done
+compare_timelines
 
 echo >&2
 say "dialog102.png / dialog103.png: each dialog as it was shown; injection.png: the screen"
 say "  at the injected click, owner (blue) and dialog (orange) outlined, the click point (red)"
-say "  and the dialog's centre (green) marked"
+say "  and the dialog's centre (green) marked; timeline.png: the run in time, its calls,"
+say "  dialogs, log lines and click over how long the browser window (and out of process the"
+say "  plug-in process) left its probes unanswered"
 echo
 echo "the dialog test in both process models:"
-cmake -DIN="$demo/in/report.json" -DOUT="$demo/out/report.json" -P "$(dirname "$0")/demo-table.cmake" 2>&1
+cmake -DIN="$demo/in/report.json" -DOUT="$demo/out/report.json" -DCOMPARED="$demo/timeline.png" \
+    -P "$(dirname "$0")/demo-table.cmake" 2>&1
 exit "$worst"

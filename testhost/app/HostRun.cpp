@@ -7,6 +7,7 @@
 
 #include "testhost/app/EarlyEnd.h"
 #include "testhost/base/LogFile.h"
+#include "testhost/base/LogGrowth.h"
 #include "testhost/base/PluginCalls.h"
 #include "testhost/base/StdoutRedirect.h"
 #include "testhost/base/WidePath.h"
@@ -161,12 +162,13 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
 // report and writes the JSON report; early is the way the run was cut short, if it was.
 // Returns the exit status.
 int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
-             const LogMark& logMark, const Observations& observations,
+             const LogMark& logMark, const LogGrowth& logGrowth, const Observations& observations,
              const RecordingBrowser& browser, const EarlyEnd* pEarly) {
     run.trace = capture.Stop();
     // Out of process the plug-in process tells this browser of the misuse it saw.
     run.misuse = browser.Misuses();
     run.logLines = ReadAppendedLines(logMark);
+    run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
     std::vector<std::string> problems;
     if (pEarly != nullptr && (pEarly->interrupted || pEarly->runLimit)) {
@@ -179,11 +181,19 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
         if (pEarly != nullptr) run.problems.insert(run.problems.begin(), pEarly->problem);
         problems = FindProblems(run);
     }
+    // The timeline is drawn from the JSON report, so it shows what the report says.
+    std::string json = ReportJson(run, problems);
+    std::string timelineFailure;
+    if (!options.shotsDir.empty() &&
+        !SaveTimelinePicture(options.shotsDir, json, timelineFailure)) {
+        run.observed.outputFailures.push_back(timelineFailure);
+        json = ReportJson(run, problems);
+    }
     PrintReport(stdout, run, problems);
     std::fflush(stdout);
 
     Verdict verdict = JudgeRun(run, problems);
-    if (!options.jsonPath.empty() && !WriteJsonFile(options.jsonPath, ReportJson(run, problems))) {
+    if (!options.jsonPath.empty() && !WriteJsonFile(options.jsonPath, json)) {
         Progress("cannot write the JSON report to " + options.jsonPath);
         return kExitNotRun;
     }
@@ -224,6 +234,7 @@ int RunHost(const HostOptions& options) {
     run.answers = options.answers;
     run.reenter = options.reenter;
     run.processModel = options.processModel;
+    run.hangTimeoutSeconds = options.hangTimeoutSeconds;
     run.browserProcess = GetCurrentProcessId();
     run.pluginProcess = run.browserProcess;
     run.startTick = GetTickCount();
@@ -253,13 +264,15 @@ int RunHost(const HostOptions& options) {
 
     RecordingBrowser browser;
     LogMark logMark = MarkLog();
+    LogGrowth logGrowth;
     StdoutCapture capture;
     ThreadProbe probe;
     EarlyEndWatch earlyEnd([&](const EarlyEnd& end) {
         // The browser window as probed until now: a stuck thread is seen not answering.
         run.probeEndTick = GetTickCount();
         run.probeWaits = probe.Waits();
-        Conclude(options, run, capture, logMark, observations, browser, &end);
+        if (!end.interrupted) run.earlyEndTick = run.probeEndTick;
+        Conclude(options, run, capture, logMark, logGrowth, observations, browser, &end);
     });
     Watchdog watchdog;
     int runLimitSeconds = RunLimitSeconds(options);
@@ -290,6 +303,7 @@ int RunHost(const HostOptions& options) {
                           std::to_string(options.hangTimeoutSeconds) +
                           " s (--hang-timeout); in process nothing can end the call"});
     });
+    armed = armed && logGrowth.Start(logMark);
     if (!armed) {
         capture.Stop();
         return NotRun(options, "cannot start the threads that watch for a run that hangs");
@@ -345,5 +359,5 @@ int RunHost(const HostOptions& options) {
     answerer.Stop();
     window.Destroy();
     earlyEnd.ClaimOrWait();
-    return Conclude(options, run, capture, logMark, observations, browser, nullptr);
+    return Conclude(options, run, capture, logMark, logGrowth, observations, browser, nullptr);
 }

@@ -67,6 +67,7 @@ void PluginSurvival::Settle(HWND browserWindow, RunRecord& run) {
     if (!pWatch) return;
     pWatch->Conclude();
     run.longestPingWaitMs = pWatch->LongestPingWaitMs();
+    run.pingWaits = pWatch->PingWaits();
     run.pluginEnd = pWatch->End();
     if (run.pluginEnd.kind == PluginProcessEnd::Kind::None) return;
     ObservedRun seen = observations.Snapshot();

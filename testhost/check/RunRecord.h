@@ -48,6 +48,11 @@ struct RunRecord {
     DWORD afterCallsStartTick = 0;
     DWORD afterCallsEndTick = 0;
     int probesAnsweredAfterCalls = 0;
+    // When the run began to end early (a crash, a hang in process, the watchdog), 0 for a
+    // run that ended by itself; the first problem was seen then.
+    DWORD earlyEndTick = 0;
+    // When each of logLines was appended, 0 where it was not seen (LogGrowth).
+    std::vector<DWORD> logLineTicks;
 
     // Out of process: a plug-in process that hung or ended during the instance's life, the
     // longest its main thread took to answer a ping, and the browser window as the process's
@@ -55,6 +60,7 @@ struct RunRecord {
     int hangTimeoutSeconds = 0;
     PluginProcessEnd pluginEnd;
     DWORD longestPingWaitMs = 0;
+    std::vector<ProbeWait> pingWaits;
     bool dialogsGoneWithProcess = false;
     bool browserEnabledAfterEnd = true;
 

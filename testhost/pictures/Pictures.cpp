@@ -2,6 +2,7 @@
 
 #include "testhost/base/Writability.h"
 #include "testhost/pictures/Shots.h"
+#include "testhost/pictures/TimelinePicture.h"
 
 std::string PicturePath(const std::string& dir, const std::string& name, int call) {
     std::string path = dir;
@@ -24,4 +25,21 @@ bool SaveInjectionPicture(const std::string& dir, const InjectionRecord& injecti
     POINT centre = injection.events.back().pt;
     return SaveInjectionPng(PicturePath(dir, "injection", injection.call), injection.ownerRect,
                             injection.dialogRect, click, centre);
+}
+
+bool SaveTimelinePicture(const std::string& dir, const std::string& reportJson,
+                         std::string& failure) {
+    MakeFolders(dir);
+    std::string path = PicturePath(dir, "timeline", 1);
+    Timeline timeline;
+    std::string error;
+    if (!TimelineFromReport(reportJson, timeline, error)) {
+        failure = "the timeline of the run could not be drawn: " + error;
+        return false;
+    }
+    if (!SaveTimelinePng(path, {timeline})) {
+        failure = "the timeline of the run could not be saved";
+        return false;
+    }
+    return true;
 }

@@ -8,9 +8,14 @@
 
 // --shots: the pictures of one run, named after the dialog and the call they belong to
 // (dialog102.png, dialog103.png and injection.png for the first call; a later call's names
-// get the suffix -callN). Each returns false when the picture could not be written.
+// get the suffix -callN), and the run's timeline. Each returns false when the picture could not be
+// written.
 bool SaveDialogPicture(const std::string& dir, const DialogRecord& dialog);
 bool SaveInjectionPicture(const std::string& dir, const InjectionRecord& injection);
+// timeline.png, drawn from the run's JSON report; false, with the failure as the run's
+// outputs name it, when it could not be drawn or saved.
+bool SaveTimelinePicture(const std::string& dir, const std::string& reportJson,
+                         std::string& failure);
 
 // DIR\NAME[-callN].png
 std::string PicturePath(const std::string& dir, const std::string& name, int call);

@@ -1,38 +1,16 @@
 #include "testhost/pictures/Shots.h"
 
-#include <gdiplus.h>
-
 #include <cstring>
-#include <cwchar>
 #include <string>
-#include <vector>
 
 #include "testhost/base/Owned.h"
-#include "testhost/base/WidePath.h"
+#include "testhost/pictures/Png.h"
 #include "testhost/watch/CoordinateText.h"
 
 // Screenshots are copied from the screen itself, so they show what a person in front of the
 // display would have seen at that moment, other windows and all. GDI+ turns them into PNG.
 
 namespace {
-
-// GDI+ must be started before any of its objects is made and shut down after the last is gone.
-class GdiplusSession {
-public:
-    GdiplusSession() {
-        Gdiplus::GdiplusStartupInput input;
-        ok = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    }
-    ~GdiplusSession() {
-        if (ok) Gdiplus::GdiplusShutdown(token);
-    }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-    bool ok = false;
-
-private:
-    ULONG_PTR token = 0;
-};
 
 using OwnedBitmap = OwnedGdiObject<HBITMAP>;
 
@@ -60,30 +38,6 @@ OwnedBitmap CopyScreenArea(const RECT& rect) {
                          visible.right - visible.left, visible.bottom - visible.top, screenDc.Get(),
                          visible.left, visible.top, SRCCOPY | CAPTUREBLT);
     return copied ? std::move(bitmap) : OwnedBitmap();
-}
-
-bool FindPngEncoder(CLSID* pClsid) {
-    UINT count = 0;
-    UINT bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, pCodecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
-            *pClsid = pCodecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path) {
-    CLSID pngClsid;
-    if (!FindPngEncoder(&pngClsid)) return false;
-    std::wstring widePath = Widen(path);
-    if (widePath.empty()) return false;
-    return bitmap.Save(widePath.c_str(), &pngClsid, nullptr) == Gdiplus::Ok;
 }
 
 // The annotations are drawn with plain GDI onto the captured pixels: its text output uses the
@@ -226,8 +180,7 @@ bool SaveWindowPng(HWND window, const std::string& path) {
     if (!session.ok) return false;
     OwnedBitmap pixels = CopyScreenArea(rect);
     if (!pixels) return false;
-    Gdiplus::Bitmap bitmap(pixels.Get(), nullptr);
-    return bitmap.GetLastStatus() == Gdiplus::Ok && SavePng(bitmap, path);
+    return SaveBitmapPng(pixels.Get(), path);
 }
 
 bool SaveInjectionPng(const std::string& path, const RECT& ownerRect, const RECT& dialogRect,
@@ -245,6 +198,5 @@ bool SaveInjectionPng(const std::string& path, const RECT& ownerRect, const RECT
         Annotator annotator(memoryDc.Get(), screen);
         Annotate(annotator, screen, ownerRect, dialogRect, clickPoint, centrePoint);
     }
-    Gdiplus::Bitmap bitmap(pixels.Get(), nullptr);
-    return bitmap.GetLastStatus() == Gdiplus::Ok && SavePng(bitmap, path);
+    return SaveBitmapPng(pixels.Get(), path);
 }

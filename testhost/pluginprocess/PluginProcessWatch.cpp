@@ -60,6 +60,11 @@ DWORD PluginProcessWatch::LongestPingWaitMs() const {
     return longestPingWaitMs;
 }
 
+std::vector<ProbeWait> PluginProcessWatch::PingWaits() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return pingWaits;
+}
+
 HANDLE PluginProcessWatch::Handle() {
     std::lock_guard<std::mutex> guard(lock);
     return armed && end.kind == PluginProcessEnd::Kind::None ? ownProcessHandle.Get() : nullptr;
@@ -118,6 +123,7 @@ std::string PluginProcessWatch::OnTurn() {
     if (waited > hangTimeoutMs) {
         end.kind = PluginProcessEnd::Kind::Hung;
         end.tick = now;
+        pingWaits.push_back({pings.UnansweredSince(now), 0});
         end.during = call;
         guard.unlock();
         TerminateProcess(ownProcessHandle.Get(), kHungExitCode);
@@ -142,6 +148,7 @@ void PluginProcessWatch::Answered(LPARAM answered) {
     ProbeWait ended;
     if (!pings.Answered(static_cast<uintptr_t>(answered), now, ended)) return;
     longestPingWaitMs = std::max(longestPingWaitMs, ended.answeredTick - ended.postedTick);
+    pingWaits.push_back(ended);
 }
 
 LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "testhost/base/Owned.h"
 #include "testhost/base/ProbeQueue.h"
@@ -58,6 +59,9 @@ public:
     PluginProcessEnd End() const;
     // The longest any ping waited for its answer while armed.
     DWORD LongestPingWaitMs() const;
+    // Every stretch in which the main thread left its pings unanswered while armed (see
+    // ProbeWait); a hang's stretch is last, with answeredTick 0, as the process was ended.
+    std::vector<ProbeWait> PingWaits() const;
 
     HANDLE Handle() override;
     std::string OnSignalled() override;
@@ -85,6 +89,7 @@ private:
     DWORD lastPingTick = 0;
     DWORD lastTurnTick = 0;
     DWORD longestPingWaitMs = 0;
+    std::vector<ProbeWait> pingWaits;
     std::string lastCallWaitedFor;
 };
 

@@ -3,6 +3,7 @@
 #include "testhost/check/ExitStatus.h"
 #include "testhost/check/Verdict.h"
 #include "testhost/report/JsonWriter.h"
+#include "testhost/report/ProblemMoments.h"
 #include "testhost/report/ProcessNames.h"
 #include "testhost/report/Report.h"
 #include "testhost/watch/Names.h"
@@ -344,6 +345,55 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
         .EndObject();
 }
 
+// The stretches of a probe or ping series as [postedMs, answeredMs], answeredMs -1 for one
+// never answered.
+void WriteWaits(JsonWriter& json, const RunRecord& run, const std::vector<ProbeWait>& waits) {
+    json.BeginArray();
+    for (const ProbeWait& wait : waits) {
+        json.BeginArray()
+            .Number(Since(run.startTick, wait.postedTick))
+            .Number(Since(run.startTick, wait.answeredTick))
+            .EndArray();
+    }
+    json.EndArray();
+}
+
+// The series the timeline picture is drawn from, besides the calls, dialogs and injections
+// above: the end of the run, the browser window's probes and the plug-in process's pings as
+// they waited, when each log line was appended, and when each problem was seen.
+void WriteTimeline(JsonWriter& json, const RunRecord& run,
+                   const std::vector<std::string>& problems) {
+    json.Name("timeline")
+        .BeginObject()
+        .Name("endMs")
+        .Number(Since(run.startTick, run.probeEndTick))
+        .Name("probeWaits");
+    WriteWaits(json, run, run.probeWaits);
+    json.Name("pingWaits");
+    WriteWaits(json, run, run.pingWaits);
+    json.Name("logLines").BeginArray();
+    for (size_t i = 0; i < run.logLines.size(); ++i) {
+        DWORD tick = i < run.logLineTicks.size() ? run.logLineTicks[i] : 0;
+        json.BeginObject()
+            .Name("line")
+            .String(run.logLines[i])
+            .Name("ms")
+            .Number(Since(run.startTick, tick))
+            .EndObject();
+    }
+    json.EndArray().Name("problems").BeginArray();
+    std::vector<DWORD> ticks = ProblemTicks(run, problems);
+    for (size_t i = 0; i < problems.size(); ++i) {
+        json.BeginObject()
+            .Name("problem")
+            .String(problems[i])
+            .Name("ms")
+            .Number(Since(run.startTick, ticks[i]))
+            .EndObject();
+    }
+    json.EndArray().EndObject();
+}
+
 }  // namespace
 
 std::string NotRunJson(const std::string& reason, int status) {
@@ -407,6 +457,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
     WriteTimings(json, run);
     WriteLedgers(json, run);
     WriteSurvival(json, run);
+    WriteTimeline(json, run, problems);
     json.Name("screenRect")
         .Rect(run.screenRect)
         .Name("browserRect")

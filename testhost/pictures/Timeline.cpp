@@ -1,0 +1,137 @@
+#include "testhost/pictures/Timeline.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string ProcessModelTitle(const std::string& model) {
+    return model == "out" ? "out of process" : "in process";
+}
+
+void ReadWaits(const JsonValue& waits, TimelineSeries& series) {
+    for (size_t i = 0; i < waits.Size(); ++i)
+        series.waits.push_back({waits[i][0].Integer(0), waits[i][1].Integer(-1)});
+}
+
+void ReadCalls(const JsonValue& report, Timeline& timeline) {
+    const JsonValue& calls = report["calls"];
+    for (size_t i = 0; i < calls.Size(); ++i) {
+        const JsonValue& call = calls[i];
+        TimelineBar bar;
+        bar.fromMs = call["startMs"].Integer(0);
+        long long duration = call["durationMs"].Integer(-1);
+        bar.toMs = duration >= 0 ? bar.fromMs + duration : -1;
+        bar.label = "call " + std::to_string(call["number"].Integer(0)) + " " +
+                    call["method"].Text() + ": " +
+                    (call["returned"].Boolean()
+                         ? std::string("returned ") + (call["result"].Boolean() ? "true" : "false")
+                         : std::string("did not return"));
+        timeline.calls.push_back(bar);
+    }
+}
+
+void ReadDialogs(const JsonValue& report, Timeline& timeline) {
+    const JsonValue& dialogs = report["dialogs"];
+    for (size_t i = 0; i < dialogs.Size(); ++i) {
+        const JsonValue& dialog = dialogs[i];
+        TimelineBar bar;
+        bar.fromMs = dialog["shownMs"].Integer(0);
+        bar.toMs = dialog["closedMs"].Integer(-1);
+        long long templateId = dialog["template"].Integer(0);
+        bar.label = templateId != 0 ? "dialog " + std::to_string(templateId) : "unknown dialog";
+        if (!dialog["answer"].IsNull()) {
+            bar.label += ": " + dialog["answer"].Text();
+            bar.markMs = dialog["answeredMs"].Integer(-1);
+        }
+        if (dialog["goneWithProcess"].Boolean()) bar.label += ", gone with its process";
+        timeline.dialogs.push_back(bar);
+    }
+}
+
+void ReadMarks(const JsonValue& report, Timeline& timeline) {
+    const JsonValue& injections = report["injections"];
+    for (size_t i = 0; i < injections.Size(); ++i) {
+        const JsonValue& events = injections[i]["events"];
+        if (events.Size() > 0)
+            timeline.clicks.push_back({events[0]["ms"].Integer(0), "injected click"});
+    }
+    const JsonValue& series = report["timeline"];
+    const JsonValue& lines = series["logLines"];
+    for (size_t i = 0; i < lines.Size(); ++i) {
+        long long ms = lines[i]["ms"].Integer(-1);
+        if (ms >= 0) timeline.logLines.push_back({ms, lines[i]["line"].Text()});
+    }
+    const JsonValue& problems = series["problems"];
+    for (size_t i = 0; i < problems.Size(); ++i) {
+        long long ms = problems[i]["ms"].Integer(-1);
+        timeline.problems.push_back({ms >= 0 ? ms : timeline.endMs, problems[i]["problem"].Text()});
+    }
+}
+
+void ReadPluginProcess(const JsonValue& report, Timeline& timeline) {
+    const JsonValue& watch = report["pluginProcessWatch"];
+    if (watch.IsNull()) return;
+    timeline.hasPings = true;
+    TimelineSeries& pings = timeline.pings;
+    pings.title = "plug-in process's main thread: time its pings waited";
+    pings.periodMs = watch["pingEveryMs"].Integer(0);
+    pings.limitMs = report["hangTimeoutS"].Integer(0) * 1000;
+    ReadWaits(report["timeline"]["pingWaits"], pings);
+    std::string end = watch["end"].Text();
+    long long noticed = watch["noticedMs"].Integer(-1);
+    pings.openUntilMs = noticed >= 0 ? noticed : timeline.endMs;
+    if (end == "hung") {
+        timeline.processEnd = {noticed, "plug-in process ended by testhost: hung"};
+    } else if (end == "ended") {
+        timeline.processEnd = {
+            noticed, "plug-in process ended, code " + std::to_string(watch["exitCode"].Integer(0))};
+    }
+}
+
+}  // namespace
+
+bool TimelineFromReport(const JsonValue& report, Timeline& timeline) {
+    timeline = Timeline();
+    if (report.Type() != JsonValue::Kind::Object) return false;
+    timeline.title = ProcessModelTitle(report["processModel"].Text());
+    const JsonValue& series = report["timeline"];
+    timeline.endMs = std::max(0LL, series["endMs"].Integer(0));
+    ReadCalls(report, timeline);
+    ReadDialogs(report, timeline);
+    ReadMarks(report, timeline);
+    timeline.browser.title = "browser window: time its probes waited";
+    timeline.browser.periodMs = report["probePeriodMs"].Integer(0);
+    timeline.browser.openUntilMs = timeline.endMs;
+    // In process the browser window's own thread is the one a hang holds.
+    if (report["processModel"].Text() != "out")
+        timeline.browser.limitMs = report["hangTimeoutS"].Integer(0) * 1000;
+    ReadWaits(series["probeWaits"], timeline.browser);
+    ReadPluginProcess(report, timeline);
+    return true;
+}
+
+bool TimelineFromReport(const std::string& jsonText, Timeline& timeline, std::string& error) {
+    JsonValue report;
+    if (!ParseJson(jsonText, report, error)) return false;
+    if (!TimelineFromReport(report, timeline)) {
+        error = "not a report of a run";
+        return false;
+    }
+    return true;
+}
+
+long long WaitEnd(const TimelineSeries& series, const TimelineWait& wait) {
+    return wait.toMs >= 0 ? wait.toMs : std::max(wait.fromMs, series.openUntilMs);
+}
+
+bool LongestWait(const TimelineSeries& series, TimelineWait& longest, long long& lengthMs) {
+    lengthMs = -1;
+    for (const TimelineWait& wait : series.waits) {
+        long long length = WaitEnd(series, wait) - wait.fromMs;
+        if (length > lengthMs) {
+            lengthMs = length;
+            longest = wait;
+        }
+    }
+    return lengthMs >= 0;
+}

@@ -1,0 +1,354 @@
+#include "testhost/pictures/TimelinePicture.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "testhost/base/Owned.h"
+#include "testhost/pictures/Png.h"
+#include "testhost/pictures/TimelineLayout.h"
+
+namespace {
+
+const COLORREF kTextColour = RGB(0, 0, 0);
+const COLORREF kQuietTextColour = RGB(90, 90, 90);
+const COLORREF kGridColour = RGB(226, 226, 226);
+const COLORREF kFrameColour = RGB(150, 150, 150);
+const COLORREF kStripColour = RGB(250, 250, 250);
+const int kProblemBoxWidth = 17;
+using Font = TimelineCanvas::Font;
+
+bool IsStall(const TimelineSeries& series, const TimelineWait& wait) {
+    return WaitEnd(series, wait) - wait.fromMs > kTimelineStallPeriods * series.periodMs;
+}
+
+class TimelinePainter {
+public:
+    TimelinePainter(TimelineCanvas& canvas, const TimelineLayout& layout)
+        : canvas(canvas), layout(layout) {}
+
+    void Panel(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        Heading(timeline, panel);
+        StallBands(timeline, panel);
+        Grid(panel);
+        Bars(timeline.calls, panel.callRows, panel.calls, kTimelineCallColour, timeline.endMs);
+        Bars(timeline.dialogs, panel.dialogRows, panel.dialogs, kTimelineDialogColour,
+             timeline.endMs);
+        LogLines(timeline, panel.log);
+        Clicks(timeline, panel.input);
+        Problems(timeline, panel);
+        Strip(timeline.browser, panel.browser, kTimelineProbeColour, "probe every");
+        if (timeline.hasPings)
+            Strip(timeline.pings, panel.pings, kTimelinePingColour, "ping every");
+        ProcessEnd(timeline, panel);
+        Axis(panel.axis);
+    }
+
+    void Legend() {
+        struct Item {
+            enum Kind { Bar, Mark, Dashed, Line, Shade, Box } kind;
+            COLORREF colour;
+            const char* text;
+        };
+        static const Item kItems[] = {
+            {Item::Bar, kTimelineCallColour, "script call"},
+            {Item::Bar, kTimelineDialogColour, "dialog, shown to closed"},
+            {Item::Mark, kTimelineAnswerColour, "dialog answered"},
+            {Item::Mark, kTimelineLogColour, "line appended to c:\\log.txt"},
+            {Item::Mark, kTimelineClickColour, "injected click"},
+            {Item::Box, kTimelineProblemColour, "problem seen (listed below its run)"},
+            {Item::Bar, kTimelineProbeColour, "browser window: time its probes waited"},
+            {Item::Bar, kTimelinePingColour,
+             "plug-in process's main thread: time its pings waited"},
+            {Item::Dashed, kTimelinePeriodColour, "probe or ping period"},
+            {Item::Line, kTimelineLimitColour, "--hang-timeout"},
+            {Item::Shade, kTimelineStallColour, "stall: a wait of more than 3 periods"},
+            {Item::Line, kTimelineProcessEndColour, "end of the plug-in process"},
+        };
+        const RECT& box = layout.legend;
+        canvas.Frame(box, kFrameColour);
+        int x = box.left + 12;
+        int y = box.top + 10;
+        for (const Item& item : kItems) {
+            int width = 34 + canvas.TextWidth(item.text, Font::Small) + 24;
+            if (x + width > box.right) {
+                x = box.left + 12;
+                y += 26;
+            }
+            RECT swatch = {x, y + 3, x + 24, y + 15};
+            switch (item.kind) {
+            case Item::Bar:
+            case Item::Shade:
+                canvas.Fill(swatch, item.colour);
+                break;
+            case Item::Mark:
+                canvas.Fill({x + 10, y, x + 13, y + 18}, item.colour);
+                break;
+            case Item::Dashed:
+                canvas.Line(x, y + 9, x + 24, y + 9, item.colour, 2, true);
+                break;
+            case Item::Line:
+                canvas.Line(x, y + 9, x + 24, y + 9, item.colour, 3);
+                break;
+            case Item::Box:
+                canvas.Fill({x + 5, y, x + 19, y + 18}, item.colour);
+                break;
+            }
+            canvas.Text(x + 32, y + 1, item.text, kTextColour, Font::Small);
+            x += width;
+        }
+    }
+
+private:
+    int X(long long ms) const { return layout.XOf(ms); }
+
+    void Heading(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        canvas.Text(panel.title.left, panel.title.top + 6, timeline.title, kTextColour,
+                    Font::Title);
+        canvas.TextLeftOf(panel.title.right, panel.title.top + 10,
+                          "the run took " + SecondsText(timeline.endMs), kQuietTextColour);
+        const int labelX = 14;
+        canvas.Text(labelX, panel.calls.top + 5, "calls", kTextColour);
+        canvas.Text(labelX, panel.dialogs.top + 5, "dialogs", kTextColour);
+        canvas.Text(labelX, panel.log.top + 5, "c:\\log.txt", kTextColour);
+        canvas.Text(labelX, panel.input.top + 5, "input", kTextColour);
+        canvas.Text(labelX, panel.problems.top + 5, "problems", kTextColour);
+    }
+
+    // The browser window's stalls, shaded across the lanes, so they stand against the calls
+    // and the dialogs that caused them.
+    void StallBands(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        for (const TimelineWait& wait : timeline.browser.waits) {
+            if (!IsStall(timeline.browser, wait)) continue;
+            canvas.Fill({X(wait.fromMs), panel.calls.top, X(WaitEnd(timeline.browser, wait)) + 1,
+                         panel.problems.bottom},
+                        kTimelineStallLaneColour);
+        }
+    }
+
+    void Grid(const TimelinePanelLayout& panel) {
+        int bottom = panel.pings.bottom > 0 ? panel.pings.bottom : panel.browser.bottom;
+        for (long long ms = 0; ms <= layout.scaleMs; ms += layout.tickMs)
+            canvas.Line(X(ms), panel.calls.top, X(ms), bottom, kGridColour);
+        for (const RECT* pLane : {&panel.calls, &panel.dialogs, &panel.log, &panel.input})
+            canvas.Line(10, pLane->bottom, TimelineLayout::kPlotRight, pLane->bottom, kGridColour);
+    }
+
+    void Bars(const std::vector<TimelineBar>& bars, const std::vector<int>& rows, const RECT& lane,
+              COLORREF colour, long long endMs) {
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const TimelineBar& bar = bars[i];
+            int top = lane.top + 3 + rows[i] * TimelineLayout::kRowHeight;
+            long long to = bar.toMs >= 0 ? bar.toMs : endMs;
+            RECT rect = {X(bar.fromMs), top, std::max(X(to), X(bar.fromMs) + 2),
+                         top + TimelineLayout::kRowHeight - 4};
+            canvas.Fill(rect, colour);
+            if (bar.markMs >= 0) {
+                int x = X(bar.markMs);
+                canvas.Fill({x - 1, top - 2, x + 2, rect.bottom + 2}, kTimelineAnswerColour);
+            }
+            std::string label = bar.label + (bar.toMs < 0 ? " (still open at the end)" : "");
+            // A label that would run off the picture ends at its edge instead.
+            int x = std::min(static_cast<int>(rect.left) + 4,
+                             TimelineLayout::kWidth - 8 - canvas.TextWidth(label));
+            canvas.Text(std::max(x, TimelineLayout::kPlotLeft + 2), top + 2, label, kTextColour);
+        }
+    }
+
+    // Labels that would run into the previous one go on the second row.
+    void LogLines(const Timeline& timeline, const RECT& lane) {
+        int rowEnds[2] = {0, 0};
+        for (const TimelineMark& mark : timeline.logLines) {
+            int x = X(mark.ms);
+            canvas.Fill({x - 1, lane.top + 2, x + 2, lane.bottom - 2}, kTimelineLogColour);
+            int row = x + 4 >= rowEnds[0] ? 0 : x + 4 >= rowEnds[1] ? 1 : 0;
+            int y = lane.top + 3 + row * 19;
+            canvas.Text(x + 5, y, mark.label, kTimelineLogColour);
+            rowEnds[row] = x + 5 + canvas.TextWidth(mark.label) + 4;
+        }
+    }
+
+    void Clicks(const Timeline& timeline, const RECT& lane) {
+        for (const TimelineMark& mark : timeline.clicks) {
+            int x = X(mark.ms);
+            int middle = (lane.top + lane.bottom) / 2;
+            canvas.Fill({x - 1, lane.top + 2, x + 2, lane.bottom - 2}, kTimelineClickColour);
+            canvas.Fill({x - 6, middle - 1, x + 7, middle + 2}, kTimelineClickColour);
+            canvas.Text(x + 9, lane.top + 5, mark.label + " at " + SecondsText(mark.ms),
+                        kTimelineClickColour);
+        }
+    }
+
+    // Each problem a numbered box where it was seen, its text listed under the axis.
+    void Problems(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        const RECT& lane = panel.problems;
+        if (timeline.problems.empty())
+            canvas.Text(lane.left + 4, lane.top + 5, "none", kQuietTextColour);
+        // Boxes of problems seen close together stand side by side, and within the picture.
+        std::vector<int> lefts;
+        int nextFree = 0;
+        for (const TimelineMark& mark : timeline.problems) {
+            lefts.push_back(std::max(X(mark.ms) - 8, nextFree));
+            nextFree = lefts.back() + kProblemBoxWidth + 2;
+        }
+        int rightmost = TimelineLayout::kWidth - 10;
+        for (size_t i = lefts.size(); i-- > 0;) {
+            lefts[i] = std::min(lefts[i], rightmost - kProblemBoxWidth);
+            rightmost = lefts[i] - 2;
+        }
+        int listY = panel.problemList.top;
+        for (size_t i = 0; i < timeline.problems.size(); ++i) {
+            const TimelineMark& mark = timeline.problems[i];
+            std::string number = std::to_string(i + 1);
+            canvas.Fill({lefts[i], lane.top + 4, lefts[i] + kProblemBoxWidth, lane.bottom - 4},
+                        kTimelineProblemColour);
+            canvas.Text(lefts[i] + 4, lane.top + 5, number, kTimelineBackgroundColour);
+            std::string text = number + "  at " + SecondsText(mark.ms) + ": " + mark.label;
+            listY += canvas.Wrapped({panel.problemList.left, listY, panel.problemList.right,
+                                     panel.problemList.bottom},
+                                    text, kTimelineProblemColour) +
+                     2;
+        }
+    }
+
+    void Strip(const TimelineSeries& series, const RECT& strip, COLORREF colour,
+               const char* periodWord) {
+        canvas.Text(strip.left, strip.top - 20, series.title + " (log scale)", kTextColour);
+        canvas.Fill(strip, kStripColour);
+        for (const TimelineWait& wait : series.waits) {
+            if (IsStall(series, wait))
+                canvas.Fill(
+                    {X(wait.fromMs), strip.top + 1, X(WaitEnd(series, wait)) + 1, strip.bottom - 1},
+                    kTimelineStallColour);
+        }
+        for (long long ms = 1; ms <= layout.stripTopMs; ms *= 10) {
+            int y = layout.YOf(strip, ms);
+            canvas.Line(strip.left, y, strip.right, y, kGridColour);
+            canvas.TextLeftOf(strip.left - 6, y - 8,
+                              ms < 1000 ? std::to_string(ms) + " ms" : SecondsText(ms),
+                              kQuietTextColour, Font::Small);
+        }
+        Waits(series, strip, colour);
+        int periodY = layout.YOf(strip, series.periodMs);
+        canvas.Line(strip.left, periodY, strip.right, periodY, kTimelinePeriodColour, 2, true);
+        std::string period =
+            std::string(periodWord) + " " + std::to_string(series.periodMs) + " ms";
+        canvas.Label(strip.right - 6 - canvas.TextWidth(period, Font::Small), periodY - 18, period,
+                     kTimelinePeriodColour, kStripColour, Font::Small);
+        std::string limit;
+        if (series.limitMs > 0 && series.limitMs <= layout.stripTopMs) {
+            int y = layout.YOf(strip, series.limitMs);
+            canvas.Line(strip.left, y, strip.right, y, kTimelineLimitColour, 2);
+            std::string text = "--hang-timeout " + SecondsText(series.limitMs);
+            canvas.Label(strip.right - 6 - canvas.TextWidth(text, Font::Small), y + 3, text,
+                         kTimelineLimitColour, kStripColour, Font::Small);
+        } else if (series.limitMs > 0) {
+            limit = "--hang-timeout " + SecondsText(series.limitMs) + " lies above this scale";
+        }
+        Longest(series, strip, limit);
+        canvas.Frame(strip, kFrameColour);
+    }
+
+    // Each pixel column shows the longest any wait had lasted by the column's end.
+    void Waits(const TimelineSeries& series, const RECT& strip, COLORREF colour) {
+        for (int x = strip.left; x < strip.right; ++x) {
+            long long from = layout.MsAt(x);
+            long long to = layout.MsAt(x + 1);
+            long long deepest = 0;
+            for (const TimelineWait& wait : series.waits) {
+                long long end = WaitEnd(series, wait);
+                if (wait.fromMs >= to || end <= from) continue;
+                deepest = std::max(deepest, std::min(to, end) - wait.fromMs);
+            }
+            if (deepest >= 1)
+                canvas.Fill({x, layout.YOf(strip, deepest), x + 1, strip.bottom - 1}, colour);
+        }
+    }
+
+    void Longest(const TimelineSeries& series, const RECT& strip, const std::string& limit) {
+        TimelineWait longest;
+        long long length = 0;
+        std::string note;
+        if (!LongestWait(series, longest, length)) {
+            note = "no waits recorded";
+        } else if (IsStall(series, longest)) {
+            std::string text = "longest stall " + std::to_string(length) + " ms" +
+                               (longest.toMs < 0 ? ", never answered" : "");
+            int x = X(longest.fromMs) + 4;
+            int width = canvas.TextWidth(text);
+            if (x + width > strip.right - 4) x = strip.right - 4 - width;
+            canvas.Label(x, strip.top + 4, text, kTimelineProblemColour, kTimelineStallColour);
+        } else {
+            note = "longest wait " + std::to_string(length) + " ms: no stall";
+        }
+        if (!limit.empty()) note += (note.empty() ? "" : "; ") + limit;
+        canvas.TextLeftOf(strip.right, strip.top - 20, note, kQuietTextColour, Font::Small);
+    }
+
+    void ProcessEnd(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        if (timeline.processEnd.ms < 0) return;
+        int x = X(timeline.processEnd.ms);
+        int bottom = panel.pings.bottom > 0 ? panel.pings.bottom : panel.browser.bottom;
+        canvas.Line(x, panel.calls.top, x, bottom, kTimelineProcessEndColour, 3);
+        std::string text = timeline.processEnd.label + " at " + SecondsText(timeline.processEnd.ms);
+        int width = canvas.TextWidth(text);
+        int textX = x + width + 6 <= TimelineLayout::kPlotRight ? x + 6 : x - 6 - width;
+        canvas.Text(textX, panel.input.top + 5, text, kTimelineProcessEndColour);
+    }
+
+    void Axis(const RECT& axis) {
+        canvas.Line(axis.left, axis.top, axis.right, axis.top, kTextColour);
+        for (long long ms = 0; ms <= layout.scaleMs; ms += layout.tickMs) {
+            int x = X(ms);
+            canvas.Line(x, axis.top, x, axis.top + 6, kTextColour);
+            std::string text = SecondsText(ms);
+            canvas.Text(x - canvas.TextWidth(text) / 2, axis.top + 8, text, kTextColour);
+        }
+        canvas.Text(14, axis.top + 8, "time in the run", kQuietTextColour);
+    }
+
+    TimelineCanvas& canvas;
+    const TimelineLayout& layout;
+};
+
+}  // namespace
+
+std::string SecondsText(long long ms) {
+    std::string text = std::to_string(ms / 1000);
+    long long rest = (ms < 0 ? -ms : ms) % 1000;
+    if (rest != 0) {
+        std::string digits = std::to_string(1000 + rest).substr(1);
+        while (digits.back() == '0') digits.pop_back();
+        text += "." + digits;
+    }
+    return text + " s";
+}
+
+bool SaveTimelinePng(const std::string& path, const std::vector<Timeline>& timelines) {
+    GdiplusSession session;
+    if (!session.ok) return false;
+    OwnedMemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return false;
+    TimelineCanvas canvas(dc.Get());
+    TimelineLayout layout = LayoutTimelines(timelines, canvas);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = TimelineLayout::kWidth;
+    info.bmiHeader.biHeight = -layout.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    OwnedGdiObject<HBITMAP> bitmap(
+        CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &pBits, nullptr, 0));
+    if (!bitmap) return false;
+    {
+        SelectedObject selected(dc.Get(), bitmap.Get());
+        canvas.Fill({0, 0, TimelineLayout::kWidth, layout.height}, kTimelineBackgroundColour);
+        TimelinePainter painter(canvas, layout);
+        for (size_t i = 0; i < timelines.size(); ++i) painter.Panel(timelines[i], layout.panels[i]);
+        painter.Legend();
+        GdiFlush();
+    }
+    return SaveBitmapPng(bitmap.Get(), path);
+}

@@ -1,0 +1,270 @@
+// The timeline picture drawn from recorded runs' JSON reports (fixture/), checked as a
+// person's eyes cannot be: its size, and which of the legend's colours appear in which band
+// of the picture, decoded from the PNG file by GDI+ independently of the drawing.
+#include <windows.h>
+// GDI+ needs the types of windows.h first.
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testhost/base/FileText.h"
+#include "testhost/pictures/TimelineLayout.h"
+#include "testhost/pictures/TimelinePicture.h"
+#include "tests/support/BuiltFiles.h"
+
+namespace {
+
+std::string FixturePath(const std::string& name) {
+    return ToWindowsPath(std::string(TESSAVOK_TIMELINE_FIXTURES) + "/" + name);
+}
+
+std::string TempPngPath(const std::string& name) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "tessavok-timeline-" + name + ".png";
+}
+
+// A run that never got as far as probing: its report has no series at all.
+const char kRunWithoutProbes[] =
+    R"({"processModel":"in","probePeriodMs":20,"hangTimeoutS":45,"timeline":{"endMs":480}})";
+
+// A report file of fixture/, or the text itself when it starts with a brace.
+Timeline ReadTimeline(const std::string& source) {
+    std::string text = source[0] == '{' ? source : ReadFileFrom(FixturePath(source), 0);
+    Timeline timeline;
+    std::string error;
+    EXPECT_TRUE(TimelineFromReport(text, timeline, error)) << source << ": " << error;
+    return timeline;
+}
+
+TimelineLayout LayoutOf(const std::vector<Timeline>& timelines) {
+    OwnedMemoryDc dc(CreateCompatibleDC(nullptr));
+    TimelineCanvas canvas(dc.Get());
+    return LayoutTimelines(timelines, canvas);
+}
+
+// The decoded picture, as another program would read the file.
+class Picture {
+public:
+    explicit Picture(const std::string& path)
+        : bitmap(std::wstring(path.begin(), path.end()).c_str()) {}
+    bool Loaded() { return bitmap.GetLastStatus() == Gdiplus::Ok; }
+    UINT Width() { return bitmap.GetWidth(); }
+    UINT Height() { return bitmap.GetHeight(); }
+    // The pixels of exactly that colour inside the rectangle.
+    int Count(const RECT& rect, COLORREF colour) {
+        int count = 0;
+        for (LONG y = rect.top; y < rect.bottom; ++y) {
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                Gdiplus::Color pixel;
+                bitmap.GetPixel(x, y, &pixel);
+                count += RGB(pixel.GetR(), pixel.GetG(), pixel.GetB()) == colour;
+            }
+        }
+        return count;
+    }
+
+private:
+    Gdiplus::Bitmap bitmap;
+};
+
+// One colour that must (or must not) appear in one band of one run's panel.
+struct BandColour {
+    size_t panel;
+    const char* band;
+    RECT TimelinePanelLayout::*rect;
+    const char* colourName;
+    COLORREF colour;
+    bool present;
+};
+
+struct TimelineCase {
+    const char* name;
+    std::vector<std::string> reports;
+    std::vector<BandColour> bands;
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
+
+using P = TimelinePanelLayout;
+#define BAND(name) #name, &P::name
+#define COLOUR(name) #name, name
+
+const TimelineCase kCases[] = {
+    {"InProcessDialogTest",
+     {"in-okok.json"},
+     {
+         {0, BAND(calls), COLOUR(kTimelineCallColour), true},
+         {0, BAND(dialogs), COLOUR(kTimelineDialogColour), true},
+         {0, BAND(dialogs), COLOUR(kTimelineAnswerColour), true},
+         {0, BAND(log), COLOUR(kTimelineLogColour), true},
+         {0, BAND(input), COLOUR(kTimelineClickColour), true},
+         {0, BAND(problems), COLOUR(kTimelineProblemColour), false},
+         {0, BAND(browser), COLOUR(kTimelineProbeColour), true},
+         {0, BAND(browser), COLOUR(kTimelinePeriodColour), true},
+         // The second between the dialogs, without an answer on the browser's own thread.
+         {0, BAND(browser), COLOUR(kTimelineStallColour), true},
+         {0, BAND(calls), COLOUR(kTimelineStallLaneColour), true},
+         // --hang-timeout 45 s lies far above a scale that ends at 10 s.
+         {0, BAND(browser), COLOUR(kTimelineLimitColour), false},
+         {0, BAND(browser), COLOUR(kTimelineProcessEndColour), false},
+     }},
+    {"OutOfProcessHang",
+     {"out-hung.json"},
+     {
+         {0, BAND(calls), COLOUR(kTimelineCallColour), true},
+         {0, BAND(dialogs), COLOUR(kTimelineDialogColour), false},
+         {0, BAND(problems), COLOUR(kTimelineProblemColour), true},
+         // The browser window went on answering: a wait of a few probes is no stall.
+         {0, BAND(browser), COLOUR(kTimelineProbeColour), true},
+         {0, BAND(browser), COLOUR(kTimelineStallColour), false},
+         {0, BAND(calls), COLOUR(kTimelineStallLaneColour), false},
+         // The pings went unanswered up to --hang-timeout 3 s, then the process was ended.
+         {0, BAND(pings), COLOUR(kTimelinePingColour), true},
+         {0, BAND(pings), COLOUR(kTimelineStallColour), true},
+         {0, BAND(pings), COLOUR(kTimelineLimitColour), true},
+         {0, BAND(pings), COLOUR(kTimelineProcessEndColour), true},
+         {0, BAND(calls), COLOUR(kTimelineProcessEndColour), true},
+     }},
+    {"RunWithoutProbes",
+     {kRunWithoutProbes},
+     {
+         {0, BAND(calls), COLOUR(kTimelineCallColour), false},
+         {0, BAND(browser), COLOUR(kTimelineProbeColour), false},
+         {0, BAND(browser), COLOUR(kTimelineStallColour), false},
+         {0, BAND(browser), COLOUR(kTimelinePeriodColour), true},
+     }},
+    {"BothModelsOnOneScale",
+     {"in-okok.json", "out-hung.json"},
+     {
+         {0, BAND(browser), COLOUR(kTimelineStallColour), true},
+         {0, BAND(browser), COLOUR(kTimelinePingColour), false},
+         {1, BAND(browser), COLOUR(kTimelineStallColour), false},
+         {1, BAND(pings), COLOUR(kTimelinePingColour), true},
+         {1, BAND(pings), COLOUR(kTimelineProcessEndColour), true},
+     }},
+};
+
+class TimelineTest : public ::testing::TestWithParam<TimelineCase> {
+protected:
+    void SetUp() override {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(token); }
+    ULONG_PTR token = 0;
+};
+
+TEST_P(TimelineTest, ColoursAppearInTheirBands) {
+    const TimelineCase& c = GetParam();
+    std::vector<Timeline> timelines;
+    for (const std::string& report : c.reports) timelines.push_back(ReadTimeline(report));
+    std::string path = TempPngPath(c.name);
+    DeleteFileA(path.c_str());
+
+    ASSERT_TRUE(SaveTimelinePng(path, timelines));
+
+    TimelineLayout layout = LayoutOf(timelines);
+    ASSERT_EQ(layout.panels.size(), timelines.size());
+    {
+        Picture picture(path);
+        ASSERT_TRUE(picture.Loaded());
+        EXPECT_EQ(picture.Width(), static_cast<UINT>(TimelineLayout::kWidth));
+        EXPECT_EQ(picture.Height(), static_cast<UINT>(layout.height));
+        for (const BandColour& band : c.bands) {
+            const RECT& rect = layout.panels[band.panel].*band.rect;
+            ASSERT_FALSE(IsRectEmpty(&rect)) << band.band;
+            int count = picture.Count(rect, band.colour);
+            if (band.present) {
+                EXPECT_GT(count, 0)
+                    << band.colourName << " missing from " << band.band << " of run " << band.panel;
+            } else {
+                EXPECT_EQ(count, 0)
+                    << band.colourName << " in " << band.band << " of run " << band.panel;
+            }
+        }
+    }
+    DeleteFileA(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordedRuns, TimelineTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stall is shaded where the record has it, and nowhere else on the strip.
+TEST_F(TimelineTest, StallIsShadedWhereTheRecordHasIt) {
+    Timeline timeline = ReadTimeline("in-okok.json");
+    TimelineWait longest;
+    long long length = 0;
+    ASSERT_TRUE(LongestWait(timeline.browser, longest, length));
+    ASSERT_GT(length, 900);
+    std::string path = TempPngPath("stall");
+    ASSERT_TRUE(SaveTimelinePng(path, {timeline}));
+    TimelineLayout layout = LayoutOf({timeline});
+    const RECT& strip = layout.panels[0].browser;
+    auto column = [&](long long ms) {
+        int x = layout.XOf(ms);
+        return RECT{x, strip.top + 1, x + 1, strip.bottom - 1};
+    };
+    {
+        Picture picture(path);
+        long long middle = (longest.fromMs + longest.toMs) / 2;
+        EXPECT_GT(picture.Count(column(middle), kTimelineStallColour), 0);
+        EXPECT_GT(picture.Count(column(middle), kTimelineProbeColour), 0);
+        EXPECT_EQ(picture.Count(column(longest.toMs + 300), kTimelineStallColour), 0);
+        EXPECT_EQ(picture.Count(column(longest.fromMs - 100), kTimelineStallColour), 0);
+    }
+    DeleteFileA(path.c_str());
+}
+
+TEST(TimelineFromReport, RefusesWhatIsNoReport) {
+    const char* kTexts[] = {"", "{\"processModel\":\"in\"", "[1, 2]", "\"text\"", "{} {}"};
+    for (const char* text : kTexts) {
+        Timeline timeline;
+        std::string error;
+        EXPECT_FALSE(TimelineFromReport(text, timeline, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(TimelineFromReport, ReadsTheRecordedSeries) {
+    Timeline in = ReadTimeline("in-okok.json");
+    EXPECT_EQ(in.title, "in process");
+    EXPECT_FALSE(in.hasPings);
+    ASSERT_EQ(in.calls.size(), 1u);
+    EXPECT_EQ(in.calls[0].label, "call 1 TestDlg: returned true");
+    ASSERT_EQ(in.dialogs.size(), 2u);
+    EXPECT_EQ(in.dialogs[1].label, "dialog 103: ok");
+    EXPECT_GT(in.dialogs[1].markMs, in.dialogs[1].fromMs);
+    ASSERT_EQ(in.logLines.size(), 4u);
+    EXPECT_EQ(in.logLines[1].label, "9999");
+    ASSERT_EQ(in.clicks.size(), 1u);
+    EXPECT_EQ(in.browser.periodMs, 20);
+    EXPECT_EQ(in.browser.limitMs, 45000);
+
+    Timeline hung = ReadTimeline("out-hung.json");
+    EXPECT_EQ(hung.title, "out of process");
+    ASSERT_TRUE(hung.hasPings);
+    EXPECT_EQ(hung.pings.limitMs, 3000);
+    EXPECT_EQ(hung.browser.limitMs, 0);  // out of process a hang holds another thread
+    ASSERT_FALSE(hung.pings.waits.empty());
+    EXPECT_EQ(hung.pings.waits.back().toMs, -1);  // never answered
+    EXPECT_GE(hung.processEnd.ms, 3000);
+    EXPECT_EQ(WaitEnd(hung.pings, hung.pings.waits.back()), hung.processEnd.ms);
+    ASSERT_FALSE(hung.problems.empty());
+    EXPECT_EQ(hung.problems[0].ms, hung.processEnd.ms);
+}
+
+TEST(SecondsText, ShowsOnlyTheDigitsNeeded) {
+    EXPECT_EQ(SecondsText(0), "0 s");
+    EXPECT_EQ(SecondsText(500), "0.5 s");
+    EXPECT_EQ(SecondsText(1250), "1.25 s");
+    EXPECT_EQ(SecondsText(3007), "3.007 s");
+    EXPECT_EQ(SecondsText(45000), "45 s");
+}
+
+}  // namespace
