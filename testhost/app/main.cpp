@@ -35,7 +35,7 @@ int main() {
     HostOptions options;
     std::string error;
     if (!ParseOptions(argc, argv.data(), options, error)) {
-        std::fprintf(stderr, "testhost: %s\n\n%s", error.c_str(), UsageText());
+        std::fprintf(stderr, "testhost: %s\n%s\n", error.c_str(), UsageHint());
         return kExitNotRun;
     }
     if (options.help) {

@@ -1,6 +1,5 @@
 #include "testhost/options/Options.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +42,231 @@ const int kRunBaseSeconds = 60;
 const int kDialogTestCallSeconds = 30;
 const int kOtherStepSeconds = 5;
 const int kLeastRunSeconds = 120;
+
+// What the options given so far set, beyond HostOptions itself: the checks after parsing need
+// to know which options were given, not only their values.
+struct ParseState {
+    HostOptions& options;
+    bool answersGiven = false;
+    bool processModelGiven = false;
+    bool hangTimeoutGiven = false;
+};
+
+// One option of the command line. value is the placeholder shown in --help, or null for an
+// option that takes no value; an option with a value accepts it as the next argument or after
+// '='. help is the text of --help, a line per '\n'. apply sets what the option sets, or gives
+// the one-line reason why its value is refused.
+struct OptionSpec {
+    const char* name;
+    const char* shortName;  // or null
+    const char* value;
+    const char* help;
+    bool (*apply)(const std::string& name, const std::string& value, ParseState& state,
+                  std::string& error);
+};
+
+bool NeedsText(const std::string& value, const std::string& reason, std::string& error) {
+    if (!value.empty()) return true;
+    error = reason;
+    return false;
+}
+
+// clang-format off
+const OptionSpec kOptionTable[] = {
+    {"--type", nullptr, "MIME",
+     "the MIME type to embed (default " TESSAVOK_MIME_TYPE ")",
+     [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, "--type needs a MIME type", error)) return false;
+         state.options.mimeType = value;
+         return true;
+     }},
+    {"--call", nullptr, "NAME",
+     "invoke method NAME on the scriptable object",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, name + " needs a method name", error)) return false;
+         state.options.steps.push_back({StepKind::Call, value});
+         return true;
+     }},
+    {"--call-default", nullptr, nullptr,
+     "call the scriptable object itself as a function",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.steps.push_back({StepKind::CallDefault, std::string()});
+         return true;
+     }},
+    {"--has-method", nullptr, "NAME",
+     "ask the scriptable object whether it has method NAME",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, name + " needs a method name", error)) return false;
+         state.options.steps.push_back({StepKind::HasMethod, value});
+         return true;
+     }},
+    {"--new", nullptr, nullptr,
+     "construct on the scriptable object",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.steps.push_back({StepKind::New, std::string()});
+         return true;
+     }},
+    {"--answer", nullptr, "A",
+     "how the dialogs of a TestDlg call are answered: ok,ok (default),\n"
+     "ok,cancel, cancel,ok, cancel,cancel (dialog 102, then dialog 103,\n"
+     "each with a real click on the button's centre; dialog 103 only\n"
+     "after its own injected click), or manual (left to a person)",
+     [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
+         if (!ParseAnswers(value, state.options.answers)) {
+             error = "bad --answer '" + value +
+                     "': use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual";
+             return false;
+         }
+         state.answersGiven = true;
+         return true;
+     }},
+    {"--window", nullptr, "X,Y,W,H",
+     "place the browser window (default: 3/4 of the screen, centred)",
+     [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
+         if (!ParseWindowPlacement(value, state.options.window)) {
+             error = "bad --window '" + value + "': use X,Y,W,H with X and Y from " +
+                     std::to_string(-kPlacementLimit) + " to " + std::to_string(kPlacementLimit) +
+                     " and W and H from 1 to " + std::to_string(kPlacementLimit);
+             return false;
+         }
+         return true;
+     }},
+    {"--reenter", nullptr, nullptr,
+     "while dialog 102 of the first TestDlg call is open, a timer of\n"
+     "the browser window calls TestDlg again; that second call's\n"
+     "dialogs are answered first (its owner is the open dialog 102),\n"
+     "then the first call's, both with the same --answer",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.reenter = true;
+         return true;
+     }},
+    {"--process-model", nullptr, "M",
+     "in (default): the plug-in runs in this process; out: it runs in\n"
+     "a plug-in process (pluginhost.exe beside testhost.exe) that\n"
+     "loads it and makes every NP_ and NPP_ call, reached over named\n"
+     "pipes, as multi-process browsers ran plug-ins",
+     [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
+         if (value != "in" && value != "out") {
+             error = "bad --process-model '" + value + "': use in or out";
+             return false;
+         }
+         state.options.processModel = value == "out" ? ProcessModel::Out : ProcessModel::In;
+         state.processModelGiven = true;
+         return true;
+     }},
+    {"--hang-timeout", nullptr, "S",
+     "a plug-in that dispatches no message for S seconds (default 45)\n"
+     "is hung: out of process the browser ends the plug-in process\n"
+     "and goes on; in process, where it holds the browser window's\n"
+     "own thread, testhost gives up on the run",
+     [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
+         if (!ParseInt(value, state.options.hangTimeoutSeconds) ||
+             state.options.hangTimeoutSeconds < 1) {
+             error = "bad --hang-timeout '" + value + "': use a whole number of seconds, 1 or more";
+             return false;
+         }
+         state.hangTimeoutGiven = true;
+         return true;
+     }},
+    {"--run-timeout", nullptr, "S",
+     "testhost's own limit on the whole run (default: 60 s, 30 s\n"
+     "more per TestDlg call and 5 s per other step, at least 120 s;\n"
+     "none with --answer manual); a run that reaches it ends with\n"
+     "the report so far and no verdict on the plug-in (status 6)",
+     [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
+         if (!ParseInt(value, state.options.runTimeoutSeconds) ||
+             state.options.runTimeoutSeconds < 1) {
+             error = "bad --run-timeout '" + value + "': use a whole number of seconds, 1 or more";
+             return false;
+         }
+         return true;
+     }},
+    {"--shots", nullptr, "DIR",
+     "save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
+     "shown and DIR/injection.png at the injected click (a second\n"
+     "call's pictures get the suffix -call2)",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, name + " needs a folder", error)) return false;
+         state.options.shotsDir = value;
+         return true;
+     }},
+    {"--json", nullptr, "FILE",
+     "also write the report as JSON",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, name + " needs a file name", error)) return false;
+         state.options.jsonPath = value;
+         return true;
+     }},
+    {"--bench", nullptr, nullptr,
+     "run the benchmark on the plug-in instead (both process models)",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.bench = true;
+         return true;
+     }},
+    {"--help", "-h", nullptr,
+     "this text",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.help = true;
+         return true;
+     }},
+};
+// clang-format on
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& spec : kOptionTable) {
+        if (name == spec.name || (spec.shortName && name == spec.shortName)) return &spec;
+    }
+    return nullptr;
+}
+
+// The checks that look at the whole command line once every option is in.
+bool CheckTogether(const ParseState& state, std::string& error) {
+    const HostOptions& options = state.options;
+    if (options.help) return true;
+    if (options.pluginPath.empty()) {
+        error = "no plug-in DLL or folder given";
+        return false;
+    }
+    if (options.bench &&
+        (!options.steps.empty() || options.reenter || state.answersGiven ||
+         state.processModelGiven || state.hangTimeoutGiven || options.runTimeoutSeconds != 0 ||
+         options.window.given || !options.shotsDir.empty() || !options.jsonPath.empty())) {
+        error = "--bench takes only the plug-in (and --type)";
+        return false;
+    }
+    if (options.reenter && !HasDialogTestCall(options)) {
+        error = std::string("--reenter needs --call ") + kDialogTestMethod;
+        return false;
+    }
+    return true;
+}
+
+// The column at which --help starts each option's text.
+const size_t kHelpColumn = 23;
+
+std::string OptionLines() {
+    std::string lines;
+    for (const OptionSpec& spec : kOptionTable) {
+        std::string head = "  ";
+        if (spec.shortName) head += std::string(spec.shortName) + ", ";
+        head += spec.name;
+        if (spec.value) head += std::string(" ") + spec.value;
+        head.resize(kHelpColumn > head.size() + 1 ? kHelpColumn : head.size() + 1, ' ');
+        std::string indent(kHelpColumn, ' ');
+        const char* pLine = spec.help;
+        bool first = true;
+        while (true) {
+            const char* pEnd = std::strchr(pLine, '\n');
+            lines += (first ? head : indent) +
+                     std::string(pLine, pEnd ? static_cast<size_t>(pEnd - pLine) : strlen(pLine)) +
+                     "\n";
+            first = false;
+            if (!pEnd) break;
+            pLine = pEnd + 1;
+        }
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -96,100 +320,33 @@ bool ParseWindowPlacement(const std::string& text, WindowPlacement& placement) {
 }
 
 bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& error) {
-    // Each option that takes a value accepts it as the next argument or after '='.
-    auto takesValue = [](const std::string& name) {
-        return name == "--type" || name == "--call" || name == "--has-method" ||
-               name == "--answer" || name == "--window" || name == "--shots" || name == "--json" ||
-               name == "--process-model" || name == "--hang-timeout" || name == "--run-timeout";
-    };
-    bool answersGiven = false;
-    bool processModelGiven = false;
-    bool hangTimeoutGiven = false;
+    ParseState state{options};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
+        bool valueGiven = false;
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             size_t equals = arg.find('=');
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
                 arg = arg.substr(0, equals);
-                if (!takesValue(arg)) {
-                    error = "option " + arg + " takes no value";
-                    return false;
-                }
-            } else if (takesValue(arg)) {
+                valueGiven = true;
+            }
+        }
+        const OptionSpec* pSpec = FindOption(arg);
+        if (pSpec) {
+            if (valueGiven && !pSpec->value) {
+                error = "option " + arg + " takes no value";
+                return false;
+            }
+            if (!valueGiven && pSpec->value) {
                 if (i + 1 >= argc) {
                     error = "option " + arg + " needs a value";
                     return false;
                 }
                 value = argv[++i];
             }
-        }
-
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--type") {
-            if (value.empty()) {
-                error = "--type needs a MIME type";
-                return false;
-            }
-            options.mimeType = value;
-        } else if (arg == "--call" || arg == "--has-method") {
-            if (value.empty()) {
-                error = arg + " needs a method name";
-                return false;
-            }
-            options.steps.push_back(
-                {arg == "--call" ? StepKind::Call : StepKind::HasMethod, value});
-        } else if (arg == "--call-default") {
-            options.steps.push_back({StepKind::CallDefault, std::string()});
-        } else if (arg == "--new") {
-            options.steps.push_back({StepKind::New, std::string()});
-        } else if (arg == "--answer") {
-            if (!ParseAnswers(value, options.answers)) {
-                error = "bad --answer '" + value +
-                        "': use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual";
-                return false;
-            }
-            answersGiven = true;
-        } else if (arg == "--window") {
-            if (!ParseWindowPlacement(value, options.window)) {
-                error = "bad --window '" + value + "': use X,Y,W,H with X and Y from " +
-                        std::to_string(-kPlacementLimit) + " to " +
-                        std::to_string(kPlacementLimit) + " and W and H from 1 to " +
-                        std::to_string(kPlacementLimit);
-                return false;
-            }
-        } else if (arg == "--process-model") {
-            if (value != "in" && value != "out") {
-                error = "bad --process-model '" + value + "': use in or out";
-                return false;
-            }
-            options.processModel = value == "out" ? ProcessModel::Out : ProcessModel::In;
-            processModelGiven = true;
-        } else if (arg == "--reenter") {
-            options.reenter = true;
-        } else if (arg == "--hang-timeout") {
-            if (!ParseInt(value, options.hangTimeoutSeconds) || options.hangTimeoutSeconds < 1) {
-                error =
-                    "bad --hang-timeout '" + value + "': use a whole number of seconds, 1 or more";
-                return false;
-            }
-            hangTimeoutGiven = true;
-        } else if (arg == "--run-timeout") {
-            if (!ParseInt(value, options.runTimeoutSeconds) || options.runTimeoutSeconds < 1) {
-                error =
-                    "bad --run-timeout '" + value + "': use a whole number of seconds, 1 or more";
-                return false;
-            }
-        } else if (arg == "--shots" || arg == "--json") {
-            if (value.empty()) {
-                error = arg + (arg == "--shots" ? " needs a folder" : " needs a file name");
-                return false;
-            }
-            (arg == "--shots" ? options.shotsDir : options.jsonPath) = value;
-        } else if (arg == "--bench") {
-            options.bench = true;
+            if (!pSpec->apply(arg, value, state, error)) return false;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -201,98 +358,50 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
             return false;
         }
     }
-    if (options.help) return true;
-    if (options.pluginPath.empty()) {
-        error = "no plug-in DLL or folder given";
-        return false;
-    }
-    if (options.bench &&
-        (!options.steps.empty() || options.reenter || answersGiven || processModelGiven ||
-         hangTimeoutGiven || options.runTimeoutSeconds != 0 || options.window.given ||
-         !options.shotsDir.empty() || !options.jsonPath.empty())) {
-        error = "--bench takes only the plug-in (and --type)";
-        return false;
-    }
-    if (options.reenter && !HasDialogTestCall(options)) {
-        error = std::string("--reenter needs --call ") + kDialogTestMethod;
-        return false;
-    }
-    return true;
+    return CheckTogether(state, error);
 }
 
 const char* UsageText() {
-    return "usage: testhost [options] DLL-or-folder\n"
-           "\n"
-           "A command-line NPAPI browser stand-in. Finds the plug-in (np*.dll of this host's\n"
-           "architecture whose version block registers the MIME type), loads it, opens a browser\n"
-           "window with a plug-in window, runs one instance and the script steps in order, then\n"
-           "destroys the instance, shuts the plug-in down and prints a report.\n"
-           "\n"
-           "  --type MIME          the MIME type to embed (default " TESSAVOK_MIME_TYPE
-           ")\n"
-           "  --call NAME          invoke method NAME on the scriptable object\n"
-           "  --call-default       call the scriptable object itself as a function\n"
-           "  --has-method NAME    ask the scriptable object whether it has method NAME\n"
-           "  --new                construct on the scriptable object\n"
-           "  --answer A           how the dialogs of a TestDlg call are answered: ok,ok "
-           "(default),\n"
-           "                       ok,cancel, cancel,ok, cancel,cancel (dialog 102, then dialog "
-           "103,\n"
-           "                       each with a real click on the button's centre; dialog 103 only\n"
-           "                       after its own injected click), or manual (left to a person)\n"
-           "  --window X,Y,W,H     place the browser window (default: 3/4 of the screen, centred)\n"
-           "  --reenter            while dialog 102 of the first TestDlg call is open, a timer of\n"
-           "                       the browser window calls TestDlg again; that second call's\n"
-           "                       dialogs are answered first (its owner is the open dialog 102),\n"
-           "                       then the first call's, both with the same --answer\n"
-           "  --process-model M    in (default): the plug-in runs in this process; out: it runs "
-           "in\n"
-           "                       a plug-in process (pluginhost.exe beside testhost.exe) that\n"
-           "                       loads it and makes every NP_ and NPP_ call, reached over named\n"
-           "                       pipes, as multi-process browsers ran plug-ins\n"
-           "  --hang-timeout S     a plug-in that dispatches no message for S seconds (default "
-           "45)\n"
-           "                       is hung: out of process the browser ends the plug-in process\n"
-           "                       and goes on; in process, where it holds the browser window's\n"
-           "                       own thread, testhost gives up on the run\n"
-           "  --run-timeout S      testhost's own limit on the whole run (default: 60 s, 30 s\n"
-           "                       more per TestDlg call and 5 s per other step, at least 120 s;\n"
-           "                       none with --answer manual); a run that reaches it ends with\n"
-           "                       the report so far and no verdict on the plug-in (status 6)\n"
-           "  --shots DIR          save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
-           "                       shown and DIR/injection.png at the injected click (a second\n"
-           "                       call's pictures get the suffix -call2)\n"
-           "  --json FILE          also write the report as JSON\n"
-           "  --bench              run the benchmark on the plug-in instead (both process models)\n"
-           "  -h, --help           this text\n"
-           "\n"
-           "Standard output is the report. Everything before the line \"measured:\" is the same\n"
-           "on every run with the same options: the plug-in line, the trace (what the plug-in\n"
-           "printed, with a \"step:\" line for each script step where it ran; a carriage return\n"
-           "is shown as \\r), the lines this run appended to c:\\log.txt, the dialogs and the\n"
-           "injected clicks as seen, the calls, the problems found and the result. After\n"
-           "\"measured:\" come the rectangles, pointer positions and timings, which vary, among\n"
-           "them how long the browser window's thread went without answering during each call:\n"
-           "a thread of testhost's posts the window a probe message every 20 ms and notes when\n"
-           "it is dispatched.\n"
-           "Progress (loading, each dialog seen and answered) goes to standard error.\n"
-           "\n"
-           "Exit status (a one-line reason goes to standard error):\n"
-           "  0    the run went as expected\n"
-           "  1    the plug-in misbehaved: a problem line (wrong log lines, no injected click, a\n"
-           "       dialog with the wrong owner, an owner not disabled, a failed call, a crash in\n"
-           "       the plug-in), or the plug-in process\n"
-           "       failed once the plug-in had run; out of process a plug-in that hung or a\n"
-           "       plug-in process that ended during a call; in process a browser window that\n"
-           "       did not answer for the hang timeout\n"
-           "  2    bad usage; no plug-in found or loadable; no window or hooks; an output\n"
-           "       (--json, --shots) that cannot be written; the plug-in process could not start,\n"
-           "       connect or load the plug-in\n"
-           "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not "
-           "judged\n"
-           "  6    the run reached testhost's own run limit (--run-timeout); the report so far,\n"
-           "       no verdict on the plug-in\n"
-           "  70   testhost itself crashed, outside any call into the plug-in\n"
-           "  130  interrupted (Ctrl-C, SIGINT, the console closed); the report so far is "
-           "printed\n";
+    static const std::string text =
+        "usage: testhost [options] DLL-or-folder\n"
+        "\n"
+        "A command-line NPAPI browser stand-in. Finds the plug-in (np*.dll of this host's\n"
+        "architecture whose version block registers the MIME type), loads it, opens a browser\n"
+        "window with a plug-in window, runs one instance and the script steps in order, then\n"
+        "destroys the instance, shuts the plug-in down and prints a report.\n"
+        "\n" +
+        OptionLines() +
+        "\n"
+        "Standard output is the report. Everything before the line \"measured:\" is the same\n"
+        "on every run with the same options: the plug-in line, the trace (what the plug-in\n"
+        "printed, with a \"step:\" line for each script step where it ran; a carriage return\n"
+        "is shown as \\r), the lines this run appended to c:\\log.txt, the dialogs and the\n"
+        "injected clicks as seen, the calls, the problems found and the result. After\n"
+        "\"measured:\" come the rectangles, pointer positions and timings, which vary, among\n"
+        "them how long the browser window's thread went without answering during each call:\n"
+        "a thread of testhost's posts the window a probe message every 20 ms and notes when\n"
+        "it is dispatched.\n"
+        "Progress (loading, each dialog seen and answered) goes to standard error.\n"
+        "\n"
+        "Exit status (a one-line reason goes to standard error):\n"
+        "  0    the run went as expected\n"
+        "  1    the plug-in misbehaved: a problem line (wrong log lines, no injected click, a\n"
+        "       dialog with the wrong owner, an owner not disabled, a failed call, a crash in\n"
+        "       the plug-in), or the plug-in process\n"
+        "       failed once the plug-in had run; out of process a plug-in that hung or a\n"
+        "       plug-in process that ended during a call; in process a browser window that\n"
+        "       did not answer for the hang timeout\n"
+        "  2    bad usage; no plug-in found or loadable; no window or hooks; an output\n"
+        "       (--json, --shots) that cannot be written; the plug-in process could not start,\n"
+        "       connect or load the plug-in\n"
+        "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not judged\n"
+        "  6    the run reached testhost's own run limit (--run-timeout); the report so far,\n"
+        "       no verdict on the plug-in\n"
+        "  70   testhost itself crashed, outside any call into the plug-in\n"
+        "  130  interrupted (Ctrl-C, SIGINT, the console closed); the report so far is printed\n";
+    return text.c_str();
+}
+
+const char* UsageHint() {
+    return "Try 'testhost --help' for the options.";
 }

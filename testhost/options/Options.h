@@ -14,4 +14,8 @@ bool ParseAnswers(const std::string& text, DialogAnswers& answers);
 // Parses "X,Y,W,H": X and Y from -100000 to 100000, W and H from 1 to 100000.
 bool ParseWindowPlacement(const std::string& text, WindowPlacement& placement);
 
+// The --help text; the options' part comes from the one table of options.
 const char* UsageText();
+
+// The one line after a usage error's reason, pointing at --help.
+const char* UsageHint();

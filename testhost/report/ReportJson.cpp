@@ -173,14 +173,25 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
                 .Name("clampingMoved")
                 .Bool(rule.clampingMoved)
                 .EndObject();
+            // Every event but the last lands on the rule's point; the last moves the pointer
+            // back to the dialog's centre.
+            POINT centre = RuleCentrePoint(injection.desktopRect, injection.dialogRect);
+            bool atRulePoint = true;
+            for (size_t i = 0; i + 1 < injection.events.size(); ++i) {
+                atRulePoint = atRulePoint && LandedAtRulePoint(injection.events[i].pt, rule.point);
+            }
             json.Name("clickPoint")
                 .Point(injection.events.front().pt)
                 .Name("rulePoint")
                 .Point(rule.point)
+                .Name("landedAtRulePoint")
+                .Bool(injection.events.size() > 1 && atRulePoint)
                 .Name("backTo")
                 .Point(injection.events.back().pt)
                 .Name("dialogCentre")
-                .Point(RuleCentrePoint(injection.desktopRect, injection.dialogRect));
+                .Point(centre)
+                .Name("backAtDialogCentre")
+                .Bool(LandedAtRulePoint(injection.events.back().pt, centre));
         }
         json.Name("pressReached")
             .String(

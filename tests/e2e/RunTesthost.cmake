@@ -2,6 +2,8 @@
 #   cmake -DWINE=... -DTESTHOST=... -DARGS=a|b|c [checks] -P RunTesthost.cmake
 #
 # NAME             the test's name, for the files it leaves in out/
+# MODEL            the run's process model, in or out: the lines of EXPECTED marked "[in] " or
+#                  "[out] " hold only for that model
 # WINE             the emulator to run the program with; empty on Windows itself
 # ARGS             testhost's arguments separated by '|'; under Wine, one that starts with '/'
 #                  is a path of this machine and is handed to the program as the Windows path
@@ -12,9 +14,6 @@
 # STDOUT_REGEX     a regular expression the standard output must match
 # STDERR_REGEX     a regular expression the standard error must match
 # JSON             where testhost writes its --json report (a path of this machine)
-# CLICK_BRANCH     check the injected click of the first call against the click-point rule
-#                  in JSON, and that the rule takes this branch: inside, narrow, short,
-#                  beyond or covered (see ClickRule.cmake)
 # EXPECT_PNGS      file names, separated by '|', that the run must have left in WORK_DIR as
 #                  PNG files
 # REQUIRE_FILE     skip the test, saying why, when this file does not exist
@@ -27,7 +26,8 @@
 #                  the path's members (and array indexes) separated by '.', for instance
 #                  plugin.file=npX.dll or afterCalls.answering=ON (a boolean reads as ON or
 #                  OFF); PATH>=NUMBER and PATH<NUMBER compare numbers, for instance
-#                  calls.0.stallLongestMs>=900; the report must parse as JSON
+#                  calls.0.stallLongestMs>=900; PATH#=N checks that an array has N members;
+#                  the report must parse as JSON
 # STALE_JSON       write a JSON report saying "as expected" at JSON before the run, as an
 #                  earlier run would have left it
 # LOG_STATE        make c:\log.txt of the Wine prefix (WINEPREFIX) a directory or an immutable
@@ -166,6 +166,16 @@ endif()
 if(DEFINED EXPECTED)
     file(READ "${EXPECTED}" expected)
     string(REPLACE "\r\n" "\n" expected "${expected}")
+    # The lines of the other model go; this model's lose their mark.
+    if(MODEL STREQUAL "out")
+        set(otherModel in)
+    else()
+        set(otherModel out)
+    endif()
+    set(expected "\n${expected}")
+    string(REGEX REPLACE "\n\\[${otherModel}\\] [^\n]*" "" expected "${expected}")
+    string(REPLACE "\n[${MODEL}] " "\n" expected "${expected}")
+    string(SUBSTRING "${expected}" 1 -1 expected)
     string(FIND "${out}" "\nmeasured:" cut)
     if(cut EQUAL -1)
         set(stable "${out}")
@@ -175,9 +185,11 @@ if(DEFINED EXPECTED)
     endif()
     if(NOT stable STREQUAL expected)
         set(actual "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.actual.txt")
+        set(wanted "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.expected.txt")
         file(WRITE "${actual}" "${stable}")
-        execute_process(COMMAND diff -u "${EXPECTED}" "${actual}" OUTPUT_VARIABLE difference)
-        fail("standard output differs from ${EXPECTED}:\n${difference}")
+        file(WRITE "${wanted}" "${expected}")
+        execute_process(COMMAND diff -u "${wanted}" "${actual}" OUTPUT_VARIABLE difference)
+        fail("standard output differs from ${EXPECTED} (${MODEL} process):\n${difference}")
     endif()
 endif()
 
@@ -204,18 +216,6 @@ if(DEFINED EXPECT_PNGS)
             fail("${file} is not a PNG file (it starts with ${signature})")
         endif()
     endforeach()
-endif()
-
-if(DEFINED CLICK_BRANCH)
-    include("${CMAKE_CURRENT_LIST_DIR}/ClickRule.cmake")
-    if(NOT EXISTS "${JSON}")
-        fail("no JSON report at ${JSON}")
-    endif()
-    file(READ "${JSON}" report)
-    check_click_branch("${report}" "${CLICK_BRANCH}" problem)
-    if(problem)
-        fail("${problem}\n--- JSON report:\n${report}")
-    endif()
 endif()
 
 if(DEFINED JSON_BYTES)
@@ -248,18 +248,24 @@ if(DEFINED JSON_FIELDS)
     file(READ "${JSON}" report)
     string(REPLACE "|" ";" fields "${JSON_FIELDS}")
     foreach(field IN LISTS fields)
-        if(NOT field MATCHES "^([^<>=]+)(>=|<|=)(.*)$")
+        if(NOT field MATCHES "^([^<>=#]+)(>=|<|#=|=)(.*)$")
             message(FATAL_ERROR "bad JSON field check '${field}'")
         endif()
         set(jsonPath "${CMAKE_MATCH_1}")
         set(op "${CMAKE_MATCH_2}")
         set(expectedValue "${CMAKE_MATCH_3}")
         string(REPLACE "." ";" members "${jsonPath}")
-        string(JSON value ERROR_VARIABLE jsonError GET "${report}" ${members})
+        if(op STREQUAL "#=")
+            string(JSON value ERROR_VARIABLE jsonError LENGTH "${report}" ${members})
+        else()
+            string(JSON value ERROR_VARIABLE jsonError GET "${report}" ${members})
+        endif()
         if(jsonError)
             fail("the JSON report at ${JSON} has no ${jsonPath}: ${jsonError}\n--- JSON report:\n${report}")
         endif()
-        if(op STREQUAL "=" AND NOT value STREQUAL expectedValue)
+        if(op STREQUAL "#=" AND NOT value EQUAL expectedValue)
+            fail("the JSON report's ${jsonPath} has ${value} members, expected ${expectedValue}\n--- JSON report:\n${report}")
+        elseif(op STREQUAL "=" AND NOT value STREQUAL expectedValue)
             fail("the JSON report says ${jsonPath} = '${value}', expected '${expectedValue}'\n--- JSON report:\n${report}")
         elseif(op STREQUAL ">=" AND value LESS expectedValue)
             fail("the JSON report says ${jsonPath} = ${value}, expected at least ${expectedValue}\n--- JSON report:\n${report}")

@@ -155,6 +155,8 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"a.dll", "b.dll"}, "only one plug-in DLL or folder, got 'a.dll' and 'b.dll'"},
         {{"--bogus", "p"}, "unknown option --bogus"},
         {{"-x", "p"}, "unknown option -x"},
+        // An option that does not exist is unknown, with or without a value.
+        {{"--bogus=1", "p"}, "unknown option --bogus"},
         {{"--call"}, "option --call needs a value"},
         {{"p", "--json"}, "option --json needs a value"},
         {{"--new=1", "p"}, "option --new takes no value"},
