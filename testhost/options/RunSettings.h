@@ -51,6 +51,10 @@ struct HostOptions {
     ProcessModel processModel = ProcessModel::In;
     // How long the plug-in may go without dispatching a message before it counts as hung.
     int hangTimeoutSeconds = kDefaultHangTimeoutSeconds;
+    // Act as a person at the screen during the pauses of a call (InputProbe.h).
+    bool inputProbe = false;
+    // Out of process: the plug-in process unties its input queue from the browser's.
+    bool detachInput = false;
     std::string shotsDir;
     std::string jsonPath;
     bool bench = false;
