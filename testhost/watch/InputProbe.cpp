@@ -69,7 +69,10 @@ void InputProbe::Stop() {
 
 InputProbeRecord InputProbe::Record() const {
     std::lock_guard<std::mutex> guard(lock);
-    return record;
+    InputProbeRecord copy = record;
+    for (size_t i = 0; i < copy.clicks.size() && i < pressTicks.size(); ++i)
+        copy.clicks[i].receivedTick = pressTicks[i];
+    return copy;
 }
 
 void InputProbe::Run(HANDLE stopped) {
@@ -110,16 +113,12 @@ void InputProbe::ProbePause(HANDLE stopped, int call) {
     for (size_t i = first; i < record.clicks.size(); ++i) record.clicks[i].pauseEndTick = end;
 }
 
-// On the page window's thread, as it takes a message from its queue.
+// On the page window's thread, as it takes a press from its queue. The presses come in the
+// order they were sent, and one may come before its click is recorded on the probe's thread.
 void InputProbe::PressTaken() {
     DWORD now = GetTickCount();
     std::lock_guard<std::mutex> guard(lock);
-    for (ProbeClick& click : record.clicks) {
-        if (click.receivedTick == 0) {
-            click.receivedTick = now;
-            return;
-        }
-    }
+    pressTicks.push_back(now);
 }
 
 // On the page window's thread. The move is a person's: not while a dialog has disabled the

@@ -75,6 +75,7 @@ private:
     StoppableThread thread;
     mutable std::mutex lock;
     InputProbeRecord record;
+    std::vector<DWORD> pressTicks;  // when the page took each press beside the plug-in window
 };
 
 // The pause of the dialog test: a call runs, no dialog of the plug-in is open, and one of the
