@@ -64,7 +64,7 @@ function(describe_run prefix file)
     set(${prefix}_focus "${focusMs} ms" PARENT_SCOPE)
     # In process the browser's own thread sleeps through the pause and never gets to move it.
     if(focusMoves STREQUAL "0")
-      set(${prefix}_focus "- (not moved: the page's thread was busy all the pause)" PARENT_SCOPE)
+      set(${prefix}_focus "- (page's thread busy all the pause)" PARENT_SCOPE)
     endif()
   endif()
 endfunction()
