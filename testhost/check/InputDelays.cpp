@@ -22,9 +22,12 @@ InputDelay CallInputDelay(const RunRecord& run, const CallRecord& call) {
         if (move.call != call.number) continue;
         ++delay.focusMoves;
         if (move.reachedPlugin) ++delay.focusReachedPlugin;
-        long ms =
-            static_cast<long>(move.toPluginMs > move.toPageMs ? move.toPluginMs : move.toPageMs);
-        if (ms > delay.focusLongestMs) delay.focusLongestMs = ms;
+        long toPlugin = static_cast<long>(move.toPluginMs);
+        long toPage = static_cast<long>(move.toPageMs);
+        if (toPlugin > delay.focusToPluginLongestMs) delay.focusToPluginLongestMs = toPlugin;
+        if (toPage > delay.focusToPageLongestMs) delay.focusToPageLongestMs = toPage;
+        if (toPlugin > delay.focusLongestMs) delay.focusLongestMs = toPlugin;
+        if (toPage > delay.focusLongestMs) delay.focusLongestMs = toPage;
     }
     return delay;
 }

@@ -13,6 +13,8 @@ struct InputDelay {
     int focusMoves = 0;
     int focusReachedPlugin = 0;  // moves whose first SetFocus put the focus on the plug-in window
     long focusLongestMs = 0;     // the longest single SetFocus call of the moves
+    long focusToPluginLongestMs = 0;  // of the calls putting the focus on the plug-in window
+    long focusToPageLongestMs = 0;    // of the calls moving it from there to the page
 };
 
 // A click the page had not taken when its pause ended counts as waiting until then.

@@ -12,16 +12,18 @@ void PrintInputProbe(std::FILE* pOut, const RunRecord& run) {
         if (delay.clicks == 0) {
             line += "no pause without a dialog was probed";
         } else {
-            line += "the page took the " + std::to_string(delay.clicks) +
-                    " clicks beside the plug-in window after at most " +
+            line += std::to_string(delay.clicks) +
+                    " clicks on the page beside the plug-in window waited for it at most " +
                     std::to_string(delay.longestMs) + " ms, " + std::to_string(delay.totalMs) +
                     " ms in all";
         }
         if (delay.clicks != 0 && delay.focusMoves == 0) {
             line += "; the page's thread did not get to move the focus before the pause ended";
         } else if (delay.focusMoves != 0) {
-            line += "; moving the focus from the plug-in window to the page blocked for at most " +
-                    std::to_string(delay.focusLongestMs) + " ms";
+            line += "; a SetFocus call blocked the page's thread for at most " +
+                    std::to_string(delay.focusLongestMs) + " ms (onto the plug-in window " +
+                    std::to_string(delay.focusToPluginLongestMs) + " ms, back to the page " +
+                    std::to_string(delay.focusToPageLongestMs) + " ms)";
             if (delay.focusReachedPlugin != delay.focusMoves) {
                 line += " (the focus reached the plug-in window in " +
                         std::to_string(delay.focusReachedPlugin) + " of " +
@@ -48,7 +50,11 @@ void WriteCallInputDelay(JsonWriter& json, const RunRecord& run, const CallRecor
         .Name("focusReachedPlugin")
         .Number(delay.focusReachedPlugin)
         .Name("focusBlockLongestMs")
-        .Number(delay.focusLongestMs);
+        .Number(delay.focusLongestMs)
+        .Name("focusToPluginLongestMs")
+        .Number(delay.focusToPluginLongestMs)
+        .Name("focusToPageLongestMs")
+        .Number(delay.focusToPageLongestMs);
 }
 
 void WriteInputProbe(JsonWriter& json, const RunRecord& run) {
