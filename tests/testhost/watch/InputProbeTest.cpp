@@ -123,8 +123,9 @@ TEST(InputProbeTest, SeesTheInputOfAPageHeldBackByItsSleepingChild) {
         EXPECT_GE(record.clicks.size(), 5u);
         for (const ProbeClick& click : record.clicks) {
             EXPECT_EQ(1, click.call);
-            EXPECT_NE(0u, click.receivedTick)
-                << "a click the page never took, sent " << click.sentTick - record.clicks.front().sentTick << " ms after the first of " << record.clicks.size();
+            EXPECT_NE(0u, click.receivedTick) << "a click the page never took, sent "
+                                              << click.sentTick - record.clicks.front().sentTick
+                                              << " ms after the first of " << record.clicks.size();
         }
         long longest = LongestDelay(record);
         if (c.held) {
