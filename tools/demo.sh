@@ -2,10 +2,12 @@
 # The dialog test end to end, in both process models: testhost loads the x86 plug-in in a
 # real Win32 process (in), then has a plug-in process of its own load it (out, as
 # multi-process browsers ran plug-ins); each time it calls TestDlg, answers both dialogs with
-# real clicks (or leaves them to you), prints the report and leaves pictures of the dialogs
-# and of the injected click and its timeline in BUILD-DIR/demo/in and BUILD-DIR/demo/out. A
-# table of the two runs side by side ends it, after BUILD-DIR/demo/timeline.png, the two
-# timelines one above the other on one time scale. Runs inside tools/winenv.sh run (make demo does both), so the
+# real clicks (or leaves them to you), acts as a person clicking the page in the pause
+# between the dialogs (--input-probe, not with manual answers, where the person is you),
+# prints the report and leaves pictures of the dialogs and of the injected click and its
+# timeline in BUILD-DIR/demo/in and BUILD-DIR/demo/out. A table of the two runs side by side
+# ends it, after BUILD-DIR/demo/timeline.png, the two timelines one above the other on one
+# time scale. Runs inside tools/winenv.sh run (make demo does both), so the
 # display and the Wine prefix are up.
 #
 #   tools/demo.sh BUILD-DIR
@@ -28,6 +30,10 @@ plugin="$build/x86/npTessavok.dll"
 demo="$build/demo"
 
 say() { echo "demo: $*" >&2; }
+
+# A person at the screen in the pause between the dialogs; not over a person's own answers.
+probe=(--input-probe)
+[ "$answer" = manual ] && probe=()
 
 for file in "$testhost" "$build/x86/pluginhost.exe" "$plugin"; do
     if [ ! -f "$file" ]; then
@@ -87,10 +93,10 @@ run_model() {
     mkdir -p "$shots"
     rm -f "$shots"/*.png "$shots/report.json"
     echo >&2
-    say "process model $model: running $testhost --process-model $model --call TestDlg --answer $answer --shots $shots $plugin"
+    say "process model $model: running $testhost --process-model $model --call TestDlg --answer $answer ${probe[*]} --shots $shots $plugin"
     echo >&2
     ( trap - INT; exec env "${locale_env[@]}" wine "$testhost" --process-model "$model" --call TestDlg \
-        --answer "$answer" --shots "$shots" --json "$shots/report.json" "$plugin" ) &
+        --answer "$answer" "${probe[@]}" --shots "$shots" --json "$shots/report.json" "$plugin" ) &
     run_pid=$!
     # wait returns early for each signal; wait again until testhost itself has ended.
     while :; do

@@ -27,12 +27,14 @@
 #include "testhost/page/EmbeddedPage.h"
 #include "testhost/page/ThreadProbe.h"
 #include "testhost/page/Watchdog.h"
+#include "testhost/pluginprocess/InputTie.h"
 #include "testhost/pictures/Pictures.h"
 #include "testhost/report/Report.h"
 #include "testhost/script/ScriptSteps.h"
 #include "testhost/script/VariantText.h"
 #include "testhost/watch/DialogAnswerer.h"
 #include "testhost/watch/InputMonitor.h"
+#include "testhost/watch/InputProbe.h"
 #include "testhost/watch/MessageWatch.h"
 #include "testhost/watch/Observations.h"
 
@@ -261,6 +263,16 @@ int RunHost(const HostOptions& options) {
     }
     if (options.answers.manual)
         Progress("answer the dialogs yourself; the report follows when the calls return");
+    InputProbe inputProbe;
+    if (options.inputProbe && !inputProbe.Start(window.Handle(), [&observations]() {
+            return DialogTestPause(observations);
+        })) {
+        return NotRun(options,
+                      "cannot start the input probe: a hook, window or thread was refused");
+    }
+    // The plug-in process reads it as it starts.
+    run.inputDetached = options.detachInput;
+    if (options.detachInput) SetEnvironmentVariableW(kDetachInputVariable, L"1");
 
     RecordingBrowser browser;
     LogMark logMark = MarkLog();
@@ -271,6 +283,7 @@ int RunHost(const HostOptions& options) {
         // The browser window as probed until now: a stuck thread is seen not answering.
         run.probeEndTick = GetTickCount();
         run.probeWaits = probe.Waits();
+        run.inputProbe = inputProbe.Record();
         if (!end.interrupted) run.earlyEndTick = run.probeEndTick;
         Conclude(options, run, capture, logMark, logGrowth, observations, browser, &end);
     });
@@ -349,6 +362,8 @@ int RunHost(const HostOptions& options) {
     probe.Stop();
     run.probeEndTick = GetTickCount();
     run.probeWaits = probe.Waits();
+    inputProbe.Stop();
+    run.inputProbe = inputProbe.Record();
     watchdog.Disarm();
     NoteBrowserErrors(browser, run);
     NoteProcesses(plugin, browser, run);

@@ -11,6 +11,7 @@
 #include "testhost/pluginprocess/ObjectLedger.h"
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/script/StepRecord.h"
+#include "testhost/watch/InputProbe.h"
 #include "testhost/watch/Names.h"
 #include "testhost/watch/Observations.h"
 
@@ -53,6 +54,10 @@ struct RunRecord {
     DWORD earlyEndTick = 0;
     // When each of logLines was appended, 0 where it was not seen (LogGrowth).
     std::vector<DWORD> logLineTicks;
+
+    // --input-probe: the clicks and focus moves of the probe, when it ran.
+    InputProbeRecord inputProbe;
+    bool inputDetached = false;  // --detach-input
 
     // Out of process: a plug-in process that hung or ended during the instance's life, the
     // longest its main thread took to answer a ping, and the browser window as the process's

@@ -181,6 +181,24 @@ const OptionSpec kOptionTable[] = {
          }
          return true;
      }},
+    {"--input-probe", nullptr, nullptr,
+     "in each pause of a call while no dialog of the plug-in is open,\n"
+     "act as a person: click the plug-in window, then the page beside\n"
+     "it every 50 ms, and move the focus from the plug-in window to\n"
+     "the page; the report gives how late the page got each click\n"
+     "and how long the focus move blocked",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.inputProbe = true;
+         return true;
+     }},
+    {"--detach-input", nullptr, nullptr,
+     "out of process: the plug-in process undoes the tie of its input\n"
+     "queue to the browser's (AttachThreadInput) once it has made the\n"
+     "plug-in window in the page",
+     [](const std::string&, const std::string&, ParseState& state, std::string&) {
+         state.options.detachInput = true;
+         return true;
+     }},
     {"--shots", nullptr, "DIR",
      "save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
      "shown and DIR/injection.png at the injected click (a second\n"
@@ -230,8 +248,13 @@ bool CheckTogether(const ParseState& state, std::string& error) {
     if (options.bench &&
         (!options.steps.empty() || options.reenter || state.answersGiven ||
          state.processModelGiven || state.hangTimeoutGiven || options.runTimeoutSeconds != 0 ||
-         options.window.given || !options.shotsDir.empty() || !options.jsonPath.empty())) {
+         options.window.given || !options.shotsDir.empty() || !options.jsonPath.empty() ||
+         options.inputProbe || options.detachInput)) {
         error = "--bench takes only the plug-in (and --type)";
+        return false;
+    }
+    if (options.detachInput && options.processModel != ProcessModel::Out) {
+        error = "--detach-input needs --process-model out";
         return false;
     }
     if (options.reenter && !HasDialogTestCall(options)) {

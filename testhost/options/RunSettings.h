@@ -54,6 +54,10 @@ struct HostOptions {
     // testhost's own limit on the whole run (--run-timeout); 0: it follows the steps
     // (RunLimitSeconds).
     int runTimeoutSeconds = 0;
+    // Act as a person at the screen during the pauses of a call (InputProbe.h).
+    bool inputProbe = false;
+    // Out of process: the plug-in process unties its input queue from the browser's.
+    bool detachInput = false;
     std::string shotsDir;
     std::string jsonPath;
     bool bench = false;

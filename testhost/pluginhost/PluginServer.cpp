@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "testhost/desktop/PluginWindow.h"
+#include "testhost/pluginhost/DetachInput.h"
 #include "testhost/pluginprocess/ObjectLedger.h"
 
 namespace {
@@ -190,6 +191,7 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
     if (pInstance->hPluginWindow == nullptr) {
         RECT place = {x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
         pInstance->hPluginWindow = CreatePluginWindow(hPage, place);
+        DetachInputIfAsked(pInstance->hPluginWindow);
     } else {
         MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width),
                    static_cast<int>(height), TRUE);

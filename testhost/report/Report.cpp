@@ -1,5 +1,6 @@
 #include "testhost/report/Report.h"
 
+#include "testhost/report/InputProbeReport.h"
 #include "testhost/report/ProcessNames.h"
 
 #include "testhost/base/FileText.h"
@@ -249,6 +250,7 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
         }
     }
     PrintStalls(pOut, run);
+    PrintInputProbe(pOut, run);
     PrintPluginProcess(pOut, run);
 }
 

@@ -2,6 +2,7 @@
 #include "testhost/check/Stalls.h"
 #include "testhost/check/ExitStatus.h"
 #include "testhost/check/Verdict.h"
+#include "testhost/report/InputProbeReport.h"
 #include "testhost/report/JsonWriter.h"
 #include "testhost/report/ProblemMoments.h"
 #include "testhost/report/ProcessNames.h"
@@ -68,8 +69,9 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
         json.Name("stallLongestMs")
             .Number(stall.longestMs)
             .Name("stallTotalMs")
-            .Number(stall.totalMs)
-            .EndObject();
+            .Number(stall.totalMs);
+        WriteCallInputDelay(json, run, call);
+        json.EndObject();
     }
     json.EndArray();
 }
@@ -286,6 +288,7 @@ void WriteLedgers(JsonWriter& json, const RunRecord& run) {
 // its pings and its end ("none", "hung" or "ended").
 void WriteSurvival(JsonWriter& json, const RunRecord& run) {
     Stall after = AfterCallsStall(run);
+    WriteInputProbe(json, run);
     json.Name("probePeriodMs")
         .Number(ThreadProbe::kProbePeriodMs)
         .Name("afterCalls")

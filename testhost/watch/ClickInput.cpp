@@ -1,6 +1,7 @@
 #include "testhost/watch/ClickInput.h"
 
 const ULONG_PTR kHostInputMarker = 0x7E55A0B0;
+const ULONG_PTR kProbeInputMarker = 0x7E55A0B1;
 
 namespace {
 
@@ -13,27 +14,33 @@ LONG Normalise(LONG value, LONG extent) {
     return static_cast<LONG>((static_cast<LONGLONG>(value) * 65536 + extent - 1) / extent);
 }
 
-void SendMouse(DWORD flags, LONG dx, LONG dy) {
+void SendMouse(DWORD flags, LONG dx, LONG dy, ULONG_PTR marker, DWORD gapMs) {
     INPUT input = {};
     input.type = INPUT_MOUSE;
     input.mi.dx = dx;
     input.mi.dy = dy;
     input.mi.dwFlags = flags;
-    input.mi.dwExtraInfo = kHostInputMarker;
+    input.mi.dwExtraInfo = marker;
     SendInput(1, &input, sizeof input);
-    Sleep(kGapMs);
+    Sleep(gapMs);
 }
 
 }  // namespace
 
 void ClickAt(POINT pt) {
+    ClickMarked(pt, kHostInputMarker, kGapMs);
+}
+
+DWORD ClickMarked(POINT pt, ULONG_PTR marker, DWORD gapMs) {
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
     LONG dx = Normalise(pt.x, desktop.right);
     LONG dy = Normalise(pt.y, desktop.bottom);
-    SendMouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, dx, dy);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, 0, 0);
-    SendMouse(MOUSEEVENTF_LEFTUP, 0, 0);
+    SendMouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, dx, dy, marker, gapMs);
+    DWORD pressTick = GetTickCount();
+    SendMouse(MOUSEEVENTF_LEFTDOWN, 0, 0, marker, gapMs);
+    SendMouse(MOUSEEVENTF_LEFTUP, 0, 0, marker, gapMs);
+    return pressTick;
 }
 
 POINT WindowCentre(HWND hwnd) {

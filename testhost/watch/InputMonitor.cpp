@@ -28,7 +28,8 @@ void InputMonitor::Run() {
 }
 
 void InputMonitor::OnEvent(WPARAM message, const MSLLHOOKSTRUCT& event) {
-    if ((event.flags & LLMHF_INJECTED) && event.dwExtraInfo != kHostInputMarker) {
+    if ((event.flags & LLMHF_INJECTED) && event.dwExtraInfo != kHostInputMarker &&
+        event.dwExtraInfo != kProbeInputMarker) {
         observations.AddInjectedEvent(static_cast<UINT>(message), event.pt, GetTickCount());
         notes.InjectedEventSeen();
     }

@@ -63,7 +63,9 @@ std::string Describe(const HostOptions& options) {
                 : "") +
            (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
            (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) +
-           (options.bench ? " bench" : "") + (options.help ? " help" : "");
+           (options.inputProbe ? " input-probe" : "") +
+           (options.detachInput ? " detach-input" : "") + (options.bench ? " bench" : "") +
+           (options.help ? " help" : "");
 }
 
 const char kDefaults[] = " type=application/duvodad-tessavok steps=[] answer=ok,ok window=-";
@@ -125,6 +127,10 @@ TEST(OptionsTest, ParsesArgumentLists) {
          "out-of-process"},
         {{"--process-model=out", "--process-model", "in", "p"},
          std::string("plugin=p") + kDefaults},
+        {{"--input-probe", "p"}, std::string("plugin=p") + kDefaults + " input-probe"},
+        // --detach-input may come before the process model it needs.
+        {{"--detach-input", "--input-probe", "--process-model", "out", "p"},
+         std::string("plugin=p") + kDefaults + " out-of-process input-probe detach-input"},
         // Help needs no plug-in, and the usual checks do not apply to it.
         {{"-h"}, "plugin=" + std::string(kDefaults) + " help"},
         {{"--help", "--reenter"}, "plugin=" + std::string(kDefaults) + " reenter help"},
@@ -197,6 +203,11 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"p", "--run-timeout"}, "option --run-timeout needs a value"},
         {{"--bench", "--run-timeout", "9", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--process-model", "out", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--bench", "--input-probe", "p"}, "--bench takes only the plug-in (and --type)"},
+        {{"--detach-input", "p"}, "--detach-input needs --process-model out"},
+        {{"--detach-input", "--process-model", "in", "p"},
+         "--detach-input needs --process-model out"},
+        {{"--input-probe=yes", "p"}, "option --input-probe takes no value"},
         {{"--process-model", "p"}, "bad --process-model 'p': use in or out"},
         {{"--process-model=", "p"}, "bad --process-model '': use in or out"},
         {{"--process-model", "OUT", "p"}, "bad --process-model 'OUT': use in or out"},

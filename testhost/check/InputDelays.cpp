@@ -1,0 +1,33 @@
+#include "testhost/check/InputDelays.h"
+
+long ClickDelayMs(const ProbeClick& click) {
+    DWORD until = click.pauseEndTick;
+    bool takenInPause = click.receivedTick != 0 &&
+                        (until == 0 || static_cast<LONG>(click.receivedTick - until) <= 0);
+    if (takenInPause) until = click.receivedTick;
+    if (until == 0) return 0;  // neither taken nor ended: the run stopped first
+    return static_cast<long>(until - click.sentTick);
+}
+
+InputDelay CallInputDelay(const RunRecord& run, const CallRecord& call) {
+    InputDelay delay;
+    for (const ProbeClick& click : run.inputProbe.clicks) {
+        if (click.call != call.number) continue;
+        long ms = ClickDelayMs(click);
+        ++delay.clicks;
+        delay.totalMs += ms;
+        if (ms > delay.longestMs) delay.longestMs = ms;
+    }
+    for (const FocusMove& move : run.inputProbe.focusMoves) {
+        if (move.call != call.number) continue;
+        ++delay.focusMoves;
+        if (move.reachedPlugin) ++delay.focusReachedPlugin;
+        long toPlugin = static_cast<long>(move.toPluginMs);
+        long toPage = static_cast<long>(move.toPageMs);
+        if (toPlugin > delay.focusToPluginLongestMs) delay.focusToPluginLongestMs = toPlugin;
+        if (toPage > delay.focusToPageLongestMs) delay.focusToPageLongestMs = toPage;
+        if (toPlugin > delay.focusLongestMs) delay.focusLongestMs = toPlugin;
+        if (toPage > delay.focusLongestMs) delay.focusLongestMs = toPage;
+    }
+    return delay;
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdio>
+
+#include "testhost/check/RunRecord.h"
+#include "testhost/report/JsonWriter.h"
+
+// What --input-probe found, in the report after "measured:" (a line per call) and in the
+// JSON report (the call's fields, and the probe's settings); nothing without the probe.
+void PrintInputProbe(std::FILE* pOut, const RunRecord& run);
+void WriteCallInputDelay(JsonWriter& json, const RunRecord& run, const CallRecord& call);
+void WriteInputProbe(JsonWriter& json, const RunRecord& run);
