@@ -1,5 +1,6 @@
 #include "testhost/pluginhost/OutputForwarder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "testhost/base/FileText.h"
@@ -18,13 +19,17 @@ OutputForwarder::~OutputForwarder() {
     if (!path.empty()) DeleteFileA(path.c_str());
 }
 
-std::string OutputForwarder::Take() {
+std::string OutputForwarder::Take(size_t mostBytes) {
     if (!Active()) return std::string();
     std::fflush(stdout);
     std::string text;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (text.size() < mostBytes &&
+           ReadFile(reader.Get(), buffer,
+                    static_cast<DWORD>(std::min<size_t>(sizeof buffer, mostBytes - text.size())),
+                    &got, nullptr) &&
+           got > 0)
         text.append(buffer, got);
     return text;
 }

@@ -18,7 +18,8 @@ public:
     OutputForwarder& operator=(const OutputForwarder&) = delete;
 
     bool Active() const { return redirect.Active() && reader.Valid(); }
-    std::string Take();
+    // At most mostBytes of it; the rest stays for the next call.
+    std::string Take(size_t mostBytes);
 
 private:
     std::string path;

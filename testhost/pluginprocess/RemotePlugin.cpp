@@ -76,7 +76,7 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
     std::string pipeName = PipeTransport::UniqueName();
     std::string exePath = hostPath.empty() ? PluginProcess::HostPath() : hostPath;
     if (!transport.Listen(pipeName, loadFault) || !process.Start(exePath, pipeName, loadFault) ||
-        !transport.AwaitPeer(process.Handle(), kConnectTimeoutMs, loadFault) ||
+        !transport.AwaitPeer(process.Handle(), process.Id(), kConnectTimeoutMs, loadFault) ||
         !channel.Start(*this, loadFault)) {
         error = loadFault;
         Abandon();

@@ -19,7 +19,8 @@ bool TwoSides::Start(FunctionHandler& nearHandler, FunctionHandler& farHandler,
     tearDown = std::move(tearDownFar);
     hFarReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     hFar = CreateThread(nullptr, 0, FarMain, this, 0, &farThreadId);
-    if (hFar == nullptr || !nearTransport.AwaitPeer(nullptr, 5000, error)) return false;
+    if (hFar == nullptr || !nearTransport.AwaitPeer(nullptr, GetCurrentProcessId(), 5000, error))
+        return false;
     WaitForSingleObject(hFarReady, 5000);
     return farStarted && nearChannel.Start(nearHandler, error);
 }
@@ -27,7 +28,7 @@ bool TwoSides::Start(FunctionHandler& nearHandler, FunctionHandler& farHandler,
 DWORD WINAPI TwoSides::FarMain(LPVOID pSidesIn) {
     TwoSides* pSides = static_cast<TwoSides*>(pSidesIn);
     std::string error;
-    bool connected = pSides->farTransport.Connect(pSides->name, 5000, error);
+    bool connected = pSides->farTransport.Connect(pSides->name, GetCurrentProcessId(), 5000, error);
     if (connected && pSides->setUp) pSides->setUp(pSides->farChannel);
     pSides->farStarted = connected && pSides->farChannel.Start(*pSides->pFarHandler, error);
     SetEvent(pSides->hFarReady);
