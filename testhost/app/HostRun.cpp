@@ -278,17 +278,18 @@ int RunHost(const HostOptions& options) {
     if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&watch);
     PluginSurvival survival(observations, options.hangTimeoutSeconds);
     std::string error;
-    bool loaded = plugin.Load(run.plugin.path, error);
-    if (loaded && !survival.Watch(plugin)) {
-        error =
-            "cannot watch the plug-in process (its handle or the browser's ping window was "
-            "refused)";
-        loaded = false;
-    }
+    // Out of process the watch starts with the process: one that connects and never answers
+    // is hung after the hang timeout like one that stops answering later.
+    bool loaded = survival.Watch(plugin);
+    if (!loaded) error = "cannot watch the plug-in process (the browser's ping window was refused)";
     survival.Arm(true);
+    loaded = loaded && plugin.Load(run.plugin.path, error);
     if (!loaded || !plugin.Start(browser.Table(), error)) {
-        // A plug-in process that failed once the plug-in had run is the plug-in's failure.
-        int status = outOfProcess && plugin.HasRun() ? kExitMisbehaved : kExitNotRun;
+        // A plug-in process that failed once the plug-in had run is the plug-in's failure; a
+        // plug-in that refused to start is not run, as in process.
+        int status = outOfProcess && plugin.HasRun() && !plugin.Remote()->Fault().empty()
+                         ? kExitMisbehaved
+                         : kExitNotRun;
         plugin.Unload();
         watchdog.Disarm();
         std::string trace = capture.Stop();

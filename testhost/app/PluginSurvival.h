@@ -17,7 +17,7 @@ class PluginSurvival {
 public:
     PluginSurvival(Observations& observations, int hangTimeoutSeconds);
 
-    // Once the plug-in process runs; false when it cannot be watched.
+    // Before the plug-in process starts; false when it cannot be watched.
     bool Watch(PluginUnderTest& plugin);
     // From NP_Initialize to NPP_Destroy: the process ending then is the plug-in's failure.
     void Arm(bool armed);

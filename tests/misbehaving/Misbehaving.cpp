@@ -4,7 +4,9 @@
 // test does it, with the dialog test's own dialog procedures, templates and log.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dialogtest/AutoClickDialog.h"
 #include "dialogtest/DialogIds.h"
@@ -29,9 +31,15 @@ struct Behaviour {
     Owner owner;
     bool injectsClick;  // dialog 103 clicks its owner one second after it opens
     int marker;         // logged between the dialogs
+    // Rows that need none of these leave them out.
+    NPError initializeResult = NPERR_NO_ERROR;  // what NP_Initialize answers
+    size_t printsBytes = 0;     // TestDlg first writes this much to stdout in one call
+    size_t statusBytes = 0;     // TestDlg first calls NPN_Status with a text this long
+    size_t exceptionBytes = 0;  // TestDlg first calls NPN_SetException with a text this long
 };
 
 const int kMarker = 9999;
+const size_t kMB = 1000 * 1000;
 
 constexpr Behaviour kBehaviours[] = {
     // name               fault  block  NPP_New                    enabled owner              click
@@ -43,6 +51,14 @@ constexpr Behaviour kBehaviours[] = {
     {"foreign-owner", false, false, NPERR_NO_ERROR, false, Owner::OwnWindow, true, kMarker},
     {"no-click", false, false, NPERR_NO_ERROR, false, Owner::Foreground, false, kMarker},
     {"wrong-log", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, 8888},
+    {"initialize-fails", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     NPERR_GENERIC_ERROR},
+    {"prints-50mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     NPERR_NO_ERROR, 50 * kMB},
+    {"status-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     NPERR_NO_ERROR, 0, 20 * kMB},
+    {"exception-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     NPERR_NO_ERROR, 0, 0, 20 * kMB},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -63,6 +79,27 @@ const char kOwnWindowClass[] = "MisbehavingOwner";
 const char kMethod[] = "TestDlg";
 
 NPNetscapeFuncs gBrowser = {};
+NPP gInstance = nullptr;
+
+// Lines of 100 bytes, the last one cut where the count ends.
+std::string LongText(size_t bytes) {
+    std::string text(bytes, 'm');
+    for (size_t i = 99; i < bytes; i += 100) text[i] = '\n';
+    return text;
+}
+
+// What TestDlg does before the dialog test: one call each, however long its text.
+void FloodTheBrowser(NPObject* pObject) {
+    if (kBehaviour.printsBytes != 0) {
+        std::string text = LongText(kBehaviour.printsBytes);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (kBehaviour.statusBytes != 0)
+        gBrowser.status(gInstance, LongText(kBehaviour.statusBytes).c_str());
+    if (kBehaviour.exceptionBytes != 0)
+        gBrowser.setexception(pObject, LongText(kBehaviour.exceptionBytes).c_str());
+}
 
 // The dialog test's procedures, changed only where the behaviour says so.
 template <DLGPROC Designed>
@@ -119,8 +156,9 @@ bool HasMethod(NPObject*, NPIdentifier name) {
     return IsMethod(name);
 }
 
-bool Invoke(NPObject*, NPIdentifier name, const NPVariant*, uint32_t, NPVariant*) {
+bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant*, uint32_t, NPVariant*) {
     if (!IsMethod(name)) return false;
+    FloodTheBrowser(pObject);
     RunDialogTest();
     return true;
 }
@@ -142,6 +180,7 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     npp->pdata = nullptr;
+    gInstance = npp;
     return kBehaviour.newResult;
 }
 
@@ -188,7 +227,7 @@ NPError OSCALL NP_GetEntryPoints(NPPluginFuncs* pFuncs) {
 NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     if (pFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
     gBrowser = *pFuncs;
-    return NPERR_NO_ERROR;
+    return kBehaviour.initializeResult;
 }
 
 NPError OSCALL NP_Shutdown(void) {
