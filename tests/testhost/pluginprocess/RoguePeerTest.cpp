@@ -1,6 +1,7 @@
 // A peer that breaks the format's rules on purpose: replies that answer nothing, parts that
 // do not go together, floods. Each is named at once, and nothing it sends grows this side's
-// memory without bound. Also a body longer than a frame, which crosses whole in parts.
+// memory without bound. Also a body longer than a frame, which crosses whole in parts, and
+// the pipes' name, which no other process can guess or take first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -186,6 +187,30 @@ TEST(ChannelPartsTest, ABodyBeyondTheMessageLimitIsRefusedByItsSender) {
     EXPECT_FALSE(sides.Near().Call(Operation::Invoke, body, reply));
     EXPECT_EQ(sides.Near().Fault(),
               "a message of 67108868 bytes (invoke) is more than the format allows during invoke");
+}
+
+// The pipes' name tells nothing of this process or of the time, so it cannot be guessed.
+TEST(PipeNameTest, IsRandomAndNamesNeitherProcessNorTime) {
+    std::string first = PipeTransport::UniqueName();
+    std::string second = PipeTransport::UniqueName();
+    const std::string kPrefix = "npTessavok-";
+    ASSERT_EQ(first.substr(0, kPrefix.size()), kPrefix);
+    std::string random = first.substr(kPrefix.size());
+    EXPECT_EQ(random.size(), 32u) << first;
+    EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.find(std::to_string(GetCurrentProcessId())), std::string::npos) << first;
+}
+
+// A pipe of that name made first by another side is not joined: the browser's Listen fails.
+TEST(PipeNameTest, ANameTakenBeforeTheBrowserListensIsRefused) {
+    std::string name = PipeTransport::UniqueName();
+    PipeTransport squatter;
+    std::string error;
+    ASSERT_TRUE(squatter.Listen(name, error)) << error;
+    PipeTransport browser;
+    EXPECT_FALSE(browser.Listen(name, error));
+    EXPECT_NE(error.find("cannot create the pipes"), std::string::npos) << error;
 }
 
 }  // namespace
