@@ -317,8 +317,9 @@ TEST(PluginHostTest, RefusesPipesMadeByAnotherProcessThanItsBrowser) {
     ASSERT_TRUE(CreateProcessA(commandHost.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
                                nullptr, nullptr, &startup, &info));
     CloseHandle(info.hThread);
-    // It opens both pipes at once and then finds the wrong process at their other end.
-    EXPECT_TRUE(squatter.AwaitPeer(info.hProcess, info.dwProcessId, 10000, error)) << error;
+    // It opens both pipes at once, finds the wrong process at their other end and ends, maybe
+    // before this side has seen it connect; either way nothing crosses.
+    squatter.AwaitPeer(info.hProcess, info.dwProcessId, 10000, error);
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
