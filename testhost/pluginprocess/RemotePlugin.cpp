@@ -118,7 +118,9 @@ bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
     std::string reason = in.String();
     uint16_t version = in.U16();
     if (!in.AtEnd()) {
-        error = "a malformed answer to starting the plug-in came";
+        // The plug-in process's fault, once the plug-in ran: not a refusal of the plug-in's.
+        loadFault = "a malformed answer to starting the plug-in came";
+        error = loadFault;
         return false;
     }
     if (!pluginStarted) {

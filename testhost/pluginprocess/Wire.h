@@ -3,7 +3,8 @@
 // (pluginhost), the one place it is written down.
 //
 // Pipes. The browser creates two byte-mode named pipes before it starts the plug-in process
-// and passes their common name on the command line (--pipe NAME):
+// and passes their common name and its own process id on the command line (--pipe NAME
+// --browser ID); PipeTransport.h says how neither end can be taken by another process:
 //   NAME-down  browser -> plug-in process
 //   NAME-up    plug-in process -> browser
 // One pipe per direction, so that each side's reader thread can block on its pipe while the
