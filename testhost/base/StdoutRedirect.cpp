@@ -10,7 +10,23 @@
 #include "testhost/base/FileText.h"
 
 StdoutRedirect::StdoutRedirect(const std::string& path) {
-    int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    Redirect(
+        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE));
+}
+
+StdoutRedirect::StdoutRedirect(HANDLE hFile) {
+    HANDLE hCopy = nullptr;
+    if (hFile == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), hFile, GetCurrentProcess(), &hCopy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(hCopy), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(hCopy);
+    Redirect(fd);
+}
+
+void StdoutRedirect::Redirect(int fd) {
     if (fd < 0) return;
     std::fflush(stdout);
     savedFd = _dup(_fileno(stdout));
@@ -33,22 +49,22 @@ void StdoutRedirect::Restore() {
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(savedHandle));
 }
 
-StdoutCapture::StdoutCapture() : path(NewTempFile("out")), redirect(path) {}
+StdoutCapture::StdoutCapture() : file("out"), redirect(file.WriteHandle()) {}
 
 StdoutCapture::~StdoutCapture() {
     Stop();
 }
 
 std::string StdoutCapture::Text() {
-    if (!redirect.Active() || path.empty()) return std::string();
+    if (!redirect.Active() || !file.Valid()) return std::string();
     std::fflush(stdout);
-    return ReadFileFrom(path, 0);
+    file.Rewind();
+    return file.Read(static_cast<size_t>(-1));
 }
 
 std::string StdoutCapture::Stop() {
     std::string text = Text();
     redirect.Restore();
-    if (!path.empty()) DeleteFileA(path.c_str());
-    path.clear();
+    file.Close();
     return text;
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include <windows.h>
+
 #include <string>
+
+#include "testhost/base/TempFile.h"
 
 // The process's standard output pointed somewhere else for a while: the C runtime's file
 // descriptor 1, which the plug-in and this program share (so their lines stay in the order
@@ -10,6 +14,8 @@ public:
     // Opens path for writing, emptied, and sends standard output there; Active() tells
     // whether that worked.
     explicit StdoutRedirect(const std::string& path);
+    // Sends standard output to an open file, which stays open for the redirection's time.
+    explicit StdoutRedirect(HANDLE hFile);
     ~StdoutRedirect();
     StdoutRedirect(const StdoutRedirect&) = delete;
     StdoutRedirect& operator=(const StdoutRedirect&) = delete;
@@ -19,12 +25,15 @@ public:
     void Restore();
 
 private:
+    void Redirect(int fd);
+
     int savedFd = -1;
     void* savedHandle = nullptr;
 };
 
 // Collects standard output in a temporary file from construction on, so that what was written
-// can be read apart from the rest (the plug-in's trace lines, for instance).
+// can be read apart from the rest (the plug-in's trace lines, for instance). The file goes
+// with the capture, or with the process however it ends (TempFile).
 class StdoutCapture {
 public:
     StdoutCapture();
@@ -39,6 +48,6 @@ public:
     std::string Stop();
 
 private:
-    std::string path;
+    TempFile file;
     StdoutRedirect redirect;
 };

@@ -2,29 +2,15 @@
 
 #include <cstdio>
 
-#include "testhost/base/FileText.h"
-
-OutputForwarder::OutputForwarder() : path(NewTempFile("out")), redirect(path) {
-    if (redirect.Active()) {
-        reader.Reset(CreateFileA(path.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr));
-    }
-}
+OutputForwarder::OutputForwarder() : file("out"), redirect(file.WriteHandle()) {}
 
 OutputForwarder::~OutputForwarder() {
     redirect.Restore();
-    reader.Reset();
-    if (!path.empty()) DeleteFileA(path.c_str());
+    file.Close();
 }
 
-std::string OutputForwarder::Take() {
+std::string OutputForwarder::Take(size_t mostBytes) {
     if (!Active()) return std::string();
     std::fflush(stdout);
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    return text;
+    return file.Read(mostBytes);
 }

@@ -17,11 +17,11 @@ public:
     OutputForwarder(const OutputForwarder&) = delete;
     OutputForwarder& operator=(const OutputForwarder&) = delete;
 
-    bool Active() const { return redirect.Active() && reader.Valid(); }
-    std::string Take();
+    bool Active() const { return redirect.Active() && file.Valid(); }
+    // At most mostBytes of it; the rest stays for the next call.
+    std::string Take(size_t mostBytes);
 
 private:
-    std::string path;
+    TempFile file;  // goes with the process, however it ends
     StdoutRedirect redirect;
-    OwnedFile reader;
 };

@@ -18,6 +18,7 @@ namespace {
 
 // The browser made the pipes before it started this process; this covers a slow start.
 const DWORD kConnectTimeoutMs = 10000;
+const size_t kOutputPostBytes = 1024 * 1024;
 
 void Complain(const std::string& text) {
     std::fprintf(stderr, "pluginhost: %s\n", text.c_str());
@@ -25,16 +26,23 @@ void Complain(const std::string& text) {
 
 }  // namespace
 
-bool ParsePluginProcessArgs(int argc, char** argv, std::string& pipeName, std::string& error) {
-    if (argc == 3 && std::strcmp(argv[1], "--pipe") == 0 && argv[2][0] != '\0') {
-        pipeName = argv[2];
-        return true;
+bool ParsePluginProcessArgs(int argc, char** argv, std::string& pipeName, DWORD& browserId,
+                            std::string& error) {
+    char* pEnd = nullptr;
+    if (argc == 5 && std::strcmp(argv[1], "--pipe") == 0 && argv[2][0] != '\0' &&
+        std::strcmp(argv[3], "--browser") == 0) {
+        unsigned long id = std::strtoul(argv[4], &pEnd, 10);
+        if (pEnd != argv[4] && *pEnd == '\0' && id != 0) {
+            pipeName = argv[2];
+            browserId = static_cast<DWORD>(id);
+            return true;
+        }
     }
-    error = "usage: pluginhost --pipe NAME (started by testhost --process-model out)";
+    error = "usage: pluginhost --pipe NAME --browser ID (started by testhost --process-model out)";
     return false;
 }
 
-int RunPluginProcess(const std::string& pipeName) {
+int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
     PipeFault fault(PipeFault::FromEnvironment());
     if (fault.BeforeConnect()) return kPluginProcessNoPipe;
 
@@ -44,7 +52,7 @@ int RunPluginProcess(const std::string& pipeName) {
 
     PipeTransport transport;
     std::string error;
-    if (!transport.Connect(pipeName, kConnectTimeoutMs, error)) {
+    if (!transport.Connect(pipeName, browserId, kConnectTimeoutMs, error)) {
         Complain(error);
         return kPluginProcessNoPipe;
     }
@@ -57,11 +65,12 @@ int RunPluginProcess(const std::string& pipeName) {
             ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);
     });
     channel.SetBeforeSend([&channel, &output]() {
-        std::string text = output.Take();
-        if (text.empty()) return;
-        WireWriter body;
-        body.String(text);
-        channel.Post(wire::Operation::Output, body);
+        // However much the plug-in printed in one call, each post stays well within a frame.
+        for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
+            WireWriter body;
+            body.String(text);
+            if (!channel.Post(wire::Operation::Output, body)) return;
+        }
     });
     if (!channel.Start(handler, error)) {
         Complain(error);

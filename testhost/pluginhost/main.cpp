@@ -12,10 +12,11 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     EndProcessOnFault();
     std::string pipeName;
+    DWORD browserId = 0;
     std::string error;
-    if (!ParsePluginProcessArgs(argc, argv, pipeName, error)) {
+    if (!ParsePluginProcessArgs(argc, argv, pipeName, browserId, error)) {
         std::fprintf(stderr, "pluginhost: %s\n", error.c_str());
         return kPluginProcessUsage;
     }
-    return RunPluginProcess(pipeName);
+    return RunPluginProcess(pipeName, browserId);
 }

@@ -28,7 +28,8 @@ bool Channel::Start(ChannelHandler& handler, std::string& error) {
                             wakeClass.hInstance, nullptr);
     stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     arrived.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
-    if (hWake == nullptr || !stop || !arrived) {
+    roomMade.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (hWake == nullptr || !stop || !arrived || !roomMade) {
         error = "cannot create the channel's window or events";
         Stop();
         return false;
@@ -56,6 +57,7 @@ void Channel::Stop() {
     }
     stop.Reset();
     arrived.Reset();
+    roomMade.Reset();
 }
 
 void Channel::AddWatch(WaitWatch* pWatch) {
@@ -91,7 +93,7 @@ void Channel::Break(const std::string& reason) {
         broken = true;
         fault = reason;
         if (!outstanding.empty())
-            fault += std::string(" during ") + wire::OperationName(outstanding.back());
+            fault += std::string(" during ") + wire::OperationName(outstanding.back().operation);
     }
     if (arrived) SetEvent(arrived.Get());
     Wake();
@@ -106,15 +108,28 @@ bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation oper
         inBeforeSend = false;
     }
     if (Broken()) return false;
+    if (body.size() > wire::kMaxMessageBytes) {
+        Break(std::string("a message of ") + std::to_string(body.size()) + " bytes (" +
+              wire::OperationName(operation) + ") is more than the format allows");
+        return false;
+    }
     Frame frame;
-    frame.kind = kind;
+    frame.kind = wire::FrameKind::Part;
     frame.sequence = sequence;
     frame.operation = operation;
-    frame.body = body;
-    bool written;
+    const size_t partBytes = wire::kMaxFrameBytes - wire::kHeaderBytes;
+    bool written = true;
     {
+        // One message at a time, so that no frame of another thread comes between its parts.
         std::lock_guard<std::mutex> guard(sendLock);
-        written = transport.Write(EncodeFrame(frame));
+        size_t offset = 0;
+        for (; written && body.size() - offset > partBytes; offset += partBytes) {
+            frame.body.assign(body, offset, partBytes);
+            written = transport.Write(EncodeFrame(frame));
+        }
+        frame.kind = kind;
+        frame.body.assign(body, offset, std::string::npos);
+        written = written && transport.Write(EncodeFrame(frame));
     }
     if (!written) {
         Break("the pipe to " + peerName + " broke");
@@ -128,7 +143,7 @@ bool Channel::Call(wire::Operation operation, const WireWriter& body, std::strin
     uint32_t sequence = ++nextSequence;
     {
         std::lock_guard<std::mutex> guard(lock);
-        outstanding.push_back(operation);
+        outstanding.push_back({sequence, operation});
     }
     bool answered = Send(wire::FrameKind::Request, sequence, operation, body.Data()) &&
                     Wait(sequence, &reply, nullptr);
@@ -217,10 +232,12 @@ bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
                 next = std::move(*it);
                 inbox.erase(it);
                 found = true;
+                inboxBytes -= next.body.size();
                 break;
             }
         }
         if (!found) return false;
+        if (roomMade) SetEvent(roomMade.Get());
         Serve(next);
     }
 }
@@ -252,7 +269,71 @@ DWORD WINAPI Channel::ReaderMain(LPVOID pChannel) {
     return 0;
 }
 
+bool Channel::Assemble(Frame& frame, std::string& parts, bool& complete) {
+    complete = frame.kind != wire::FrameKind::Part;
+    if (!parts.empty() || !complete) {
+        if (parts.size() + frame.body.size() > wire::kMaxMessageBytes) {
+            Break("a message of more than " + std::to_string(wire::kMaxMessageBytes) +
+                  " bytes came from " + peerName);
+            return false;
+        }
+    }
+    if (!complete) {
+        // The parts' header is the next whole frame's; it is checked against that frame.
+        if (parts.empty()) partsHeader = frame;
+        if (frame.sequence != partsHeader.sequence || frame.operation != partsHeader.operation) {
+            Break("the parts of a message from " + peerName + " do not go together");
+            return false;
+        }
+        parts += frame.body;
+        return true;
+    }
+    if (parts.empty()) return true;
+    if (frame.sequence != partsHeader.sequence || frame.operation != partsHeader.operation ||
+        frame.kind == wire::FrameKind::Signal) {
+        Break("the parts of a message from " + peerName + " do not go together");
+        return false;
+    }
+    frame.body.insert(0, parts);
+    parts.clear();
+    return true;
+}
+
+bool Channel::AnswersOutstanding(const Frame& frame) {
+    bool answers = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Outstanding& request : outstanding) {
+            if (request.sequence == frame.sequence && request.operation == frame.operation)
+                answers = true;
+        }
+        // A second reply to the same request, while the first waits to be taken.
+        for (const Frame& queued : inbox) {
+            if (queued.kind == wire::FrameKind::Reply && queued.sequence == frame.sequence)
+                answers = false;
+        }
+    }
+    if (!answers) {
+        Break("a reply that answers no request (sequence " + std::to_string(frame.sequence) + ", " +
+              wire::OperationName(frame.operation) + ") came from " + peerName);
+    }
+    return answers;
+}
+
+bool Channel::AwaitRoom() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (inboxBytes <= kMostInboxBytes || broken) return true;
+        }
+        Wake();
+        HANDLE waits[2] = {roomMade.Get(), stop.Get()};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+    }
+}
+
 void Channel::ReadFrames() {
+    std::string parts;
     for (;;) {
         std::string bytes;
         std::string reason;
@@ -268,13 +349,23 @@ void Channel::ReadFrames() {
             Break("a frame that is not of the format came from " + peerName);
             return;
         }
+        bytes.clear();
+        bool complete = false;
+        if (!Assemble(frame, parts, complete)) return;
+        if (!complete) continue;
         if (frame.kind == wire::FrameKind::Signal) {
             WireReader body(frame.body);
             pHandler->HandleSignal(frame.operation, body);
             continue;
         }
+        if (frame.kind == wire::FrameKind::Reply) {
+            if (!AnswersOutstanding(frame)) return;
+        } else if (!AwaitRoom()) {
+            return;
+        }
         {
             std::lock_guard<std::mutex> guard(lock);
+            if (frame.kind != wire::FrameKind::Reply) inboxBytes += frame.body.size();
             inbox.push_back(std::move(frame));
         }
         SetEvent(arrived.Get());

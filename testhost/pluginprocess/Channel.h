@@ -48,9 +48,15 @@ protected:
 // a reply it dispatches its window messages and serves what comes the other way; when it is
 // not waiting (idle, or in a modal loop of someone else's), a message to the channel's
 // message-only window makes whatever loop runs serve the frames.
+//
+// The peer cannot grow this side's memory without bound: a reply that answers no request
+// outstanding ends the channel at once, a body is at most wire::kMaxMessageBytes, and while
+// the requests and posts not yet served hold more than kMostInboxBytes the reader stops
+// taking frames off the pipe, so that the peer's writes wait for this side.
 class Channel {
 public:
     static constexpr DWORD kTurnMs = 20;
+    static constexpr size_t kMostInboxBytes = 32u * 1024u * 1024u;
 
     // peerName names the other side in faults: "the plug-in process", "the browser".
     Channel(PipeTransport& transport, const std::string& peerName);
@@ -100,6 +106,12 @@ private:
     void Wake();
     static DWORD WINAPI ReaderMain(LPVOID pChannel);
     void ReadFrames();
+    // On the reader thread: joins Parts to the frame they begin; false once the channel broke.
+    bool Assemble(Frame& frame, std::string& parts, bool& complete);
+    // On the reader thread: false (and the channel broken) for a reply to no request.
+    bool AnswersOutstanding(const Frame& frame);
+    // On the reader thread: waits while the inbox is full; false when the channel stops.
+    bool AwaitRoom();
     static LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     PipeTransport& transport;
@@ -111,11 +123,19 @@ private:
     HWND hWake = nullptr;
     std::atomic<bool> wakePosted{false};
 
-    mutable std::mutex lock;  // inbox, broken, fault, outstanding
+    struct Outstanding {
+        uint32_t sequence;
+        wire::Operation operation;
+    };
+
+    mutable std::mutex lock;  // inbox, inboxBytes, broken, fault, outstanding
     std::deque<Frame> inbox;
+    size_t inboxBytes = 0;  // of the requests and posts in the inbox
+    OwnedHandle roomMade;   // auto-reset: the owner took a request or post off the inbox
     bool broken = false;
     std::string fault;
-    std::vector<wire::Operation> outstanding;
+    std::vector<Outstanding> outstanding;
+    Frame partsHeader;  // the reader's: the first Part of the message it is joining
 
     std::mutex sendLock;
     uint32_t nextSequence = 0;

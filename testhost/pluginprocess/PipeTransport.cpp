@@ -1,5 +1,7 @@
 #include "testhost/pluginprocess/PipeTransport.h"
 
+#include <bcrypt.h>
+
 #include "testhost/pluginprocess/Wire.h"
 #include "testhost/pluginprocess/WireBuffer.h"
 
@@ -9,16 +11,22 @@ const char kDownSuffix[] = "-down";  // browser -> plug-in process
 const char kUpSuffix[] = "-up";      // plug-in process -> browser
 const DWORD kPipeBufferBytes = 64 * 1024;
 const DWORD kReadChunkBytes = 64 * 1024;
+const ULONG kNameRandomBytes = 16;
 
 std::string PipePath(const std::string& name, const char* suffix) {
     return "\\\\.\\pipe\\" + name + suffix;
 }
 
 HANDLE CreatePipeEnd(const std::string& path, DWORD direction) {
-    return CreateNamedPipeA(path.c_str(),
-                            direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferBytes,
-                            kPipeBufferBytes, 0, nullptr);
+    return CreateNamedPipeA(
+        path.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+        kPipeBufferBytes, kPipeBufferBytes, 0, nullptr);
+}
+
+std::string TakenFault(const std::string& path, ULONG holder, DWORD expected) {
+    return std::string(kPipeTakenFault) + " (" + path + " is held by process " +
+           std::to_string(holder) + ", not by process " + std::to_string(expected) + ")";
 }
 
 // Starts an overlapped connection; true when the client is already there or the wait began.
@@ -43,13 +51,26 @@ PipeTransport::~PipeTransport() {
 }
 
 std::string PipeTransport::UniqueName() {
-    static LONG counter = 0;
-    return "npTessavok-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(GetTickCount()) + "-" + std::to_string(InterlockedIncrement(&counter));
+    unsigned char bytes[kNameRandomBytes];
+    if (!BCRYPT_SUCCESS(
+            BCryptGenRandom(nullptr, bytes, kNameRandomBytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return std::string();
+    static const char kDigits[] = "0123456789abcdef";
+    std::string name = "npTessavok-";
+    for (unsigned char byte : bytes) {
+        name += kDigits[byte >> 4];
+        name += kDigits[byte & 15];
+    }
+    return name;
 }
 
 bool PipeTransport::Listen(const std::string& name, std::string& error) {
     Close();
+    if (name.empty()) {
+        error = "the system gave no random bytes for the pipe's name";
+        return false;
+    }
+    pipeName = name;
     out.Reset(CreatePipeEnd(PipePath(name, kDownSuffix), PIPE_ACCESS_OUTBOUND));
     in.Reset(CreatePipeEnd(PipePath(name, kUpSuffix), PIPE_ACCESS_INBOUND));
     writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -63,48 +84,60 @@ bool PipeTransport::Listen(const std::string& name, std::string& error) {
     return true;
 }
 
-bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD timeoutMs, std::string& error) {
+bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD peerId, DWORD timeoutMs, std::string& error) {
     HANDLE pipes[2] = {out.Get(), in.Get()};
-    for (HANDLE hPipe : pipes) {
-        OVERLAPPED overlapped = {};
-        overlapped.hEvent = readDone.Get();
-        ResetEvent(readDone.Get());
-        bool connected = false;
-        if (!BeginConnect(hPipe, overlapped, connected)) {
-            error = "the pipe could not wait for the plug-in process (error " +
-                    std::to_string(GetLastError()) + ")";
-            return false;
-        }
-        if (connected) continue;
-        HANDLE waits[2] = {readDone.Get(), hPeer};
-        DWORD count = hPeer != nullptr ? 2 : 1;
-        DWORD waited = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
-        if (waited != WAIT_OBJECT_0) {
-            CancelIo(hPipe);
-            DWORD ignored = 0;
-            GetOverlappedResult(hPipe, &overlapped, &ignored, TRUE);
-            if (waited == WAIT_OBJECT_0 + 1) {
-                DWORD code = 0;
-                GetExitCodeProcess(hPeer, &code);
-                error = "the plug-in process ended with code " + std::to_string(code) +
-                        " before it connected";
-            } else {
-                error = "the plug-in process did not connect within " +
-                        std::to_string(timeoutMs / 1000) + " s";
-            }
-            return false;
-        }
-        DWORD ignored = 0;
-        if (!GetOverlappedResult(hPipe, &overlapped, &ignored, FALSE)) {
-            error = "the plug-in process's connection failed (error " +
-                    std::to_string(GetLastError()) + ")";
+    const char* suffixes[2] = {kDownSuffix, kUpSuffix};
+    for (int i = 0; i < 2; ++i) {
+        if (!AwaitClient(pipes[i], hPeer, timeoutMs, error)) return false;
+        ULONG client = 0;
+        if (!GetNamedPipeClientProcessId(pipes[i], &client) || client != peerId) {
+            error = TakenFault(PipePath(pipeName, suffixes[i]), client, peerId);
             return false;
         }
     }
     return true;
 }
 
-bool PipeTransport::Connect(const std::string& name, DWORD timeoutMs, std::string& error) {
+bool PipeTransport::AwaitClient(HANDLE hPipe, HANDLE hPeer, DWORD timeoutMs, std::string& error) {
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = readDone.Get();
+    ResetEvent(readDone.Get());
+    bool connected = false;
+    if (!BeginConnect(hPipe, overlapped, connected)) {
+        error = "the pipe could not wait for the plug-in process (error " +
+                std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    if (connected) return true;
+    HANDLE waits[2] = {readDone.Get(), hPeer};
+    DWORD count = hPeer != nullptr ? 2 : 1;
+    DWORD waited = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
+    if (waited != WAIT_OBJECT_0) {
+        CancelIo(hPipe);
+        DWORD ignored = 0;
+        GetOverlappedResult(hPipe, &overlapped, &ignored, TRUE);
+        if (waited == WAIT_OBJECT_0 + 1) {
+            DWORD code = 0;
+            GetExitCodeProcess(hPeer, &code);
+            error = "the plug-in process ended with code " + std::to_string(code) +
+                    " before it connected";
+        } else {
+            error = "the plug-in process did not connect within " +
+                    std::to_string(timeoutMs / 1000) + " s";
+        }
+        return false;
+    }
+    DWORD ignored = 0;
+    if (!GetOverlappedResult(hPipe, &overlapped, &ignored, FALSE)) {
+        error = "the plug-in process's connection failed (error " + std::to_string(GetLastError()) +
+                ")";
+        return false;
+    }
+    return true;
+}
+
+bool PipeTransport::Connect(const std::string& name, DWORD serverId, DWORD timeoutMs,
+                            std::string& error) {
     Close();
     DWORD start = GetTickCount();
     std::string downPath = PipePath(name, kDownSuffix);
@@ -126,6 +159,16 @@ bool PipeTransport::Connect(const std::string& name, DWORD timeoutMs, std::strin
                 std::to_string(GetLastError()) + ")";
         Close();
         return false;
+    }
+    HANDLE pipes[2] = {in.Get(), out.Get()};
+    const std::string* paths[2] = {&downPath, &upPath};
+    for (int i = 0; i < 2; ++i) {
+        ULONG server = 0;
+        if (!GetNamedPipeServerProcessId(pipes[i], &server) || server != serverId) {
+            error = TakenFault(*paths[i], server, serverId);
+            Close();
+            return false;
+        }
     }
     return true;
 }

@@ -36,7 +36,8 @@ std::string PluginProcess::HostPath() {
 
 bool PluginProcess::Start(const std::string& exePath, const std::string& pipeName,
                           std::string& error) {
-    std::string commandLine = "\"" + exePath + "\" --pipe " + pipeName;
+    std::string commandLine = "\"" + exePath + "\" --pipe " + pipeName + " --browser " +
+                              std::to_string(GetCurrentProcessId());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};

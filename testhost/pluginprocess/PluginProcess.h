@@ -17,7 +17,8 @@ public:
     // pluginhost.exe in the folder of this program.
     static std::string HostPath();
 
-    // Runs "exePath --pipe pipeName"; false with a one-line reason.
+    // Runs "exePath --pipe pipeName --browser ID" (ID this process's); false with a one-line
+    // reason.
     bool Start(const std::string& exePath, const std::string& pipeName, std::string& error);
     DWORD Id() const { return processId; }
     // Waits up to graceMs for the process to end by itself, then ends it; returns once it is

@@ -28,15 +28,18 @@ PluginProcessWatch::~PluginProcessWatch() {
 }
 
 bool PluginProcessWatch::Start() {
-    HANDLE hOwn = nullptr;
-    if (process.Handle() == nullptr ||
-        !DuplicateHandle(GetCurrentProcess(), process.Handle(), GetCurrentProcess(), &hOwn, 0,
-                         FALSE, DUPLICATE_SAME_ACCESS)) {
-        return false;
-    }
-    ownProcessHandle.Reset(hOwn);
     hAnswerWindow = CreateMessageWindow(kAnswerClass, AnswerProc, this);
     return hAnswerWindow != nullptr;
+}
+
+HANDLE PluginProcessWatch::ProcessHandle() {
+    HANDLE hOwn = nullptr;
+    if (!ownProcessHandle && process.Handle() != nullptr &&
+        DuplicateHandle(GetCurrentProcess(), process.Handle(), GetCurrentProcess(), &hOwn, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS)) {
+        ownProcessHandle.Reset(hOwn);
+    }
+    return ownProcessHandle.Get();
 }
 
 void PluginProcessWatch::Arm(bool armedIn) {
@@ -67,7 +70,7 @@ std::vector<ProbeWait> PluginProcessWatch::PingWaits() const {
 
 HANDLE PluginProcessWatch::Handle() {
     std::lock_guard<std::mutex> guard(lock);
-    return armed && end.kind == PluginProcessEnd::Kind::None ? ownProcessHandle.Get() : nullptr;
+    return armed && end.kind == PluginProcessEnd::Kind::None ? ProcessHandle() : nullptr;
 }
 
 void PluginProcessWatch::RecordEnded(const std::string& during) {
@@ -115,31 +118,47 @@ std::string PluginProcessWatch::OnTurn() {
     std::unique_lock<std::mutex> guard(lock);
     DWORD sinceTurn = now - lastTurnTick;
     lastTurnTick = now;
-    if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr)
+    if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr ||
+        ProcessHandle() == nullptr)
         return std::string();
     lastCallWaitedFor = call;
     if (sinceTurn > kPauseForgetsPingMs) ForgetPings();
     DWORD waited = pings.Waiting() ? now - pings.UnansweredSince(now) : 0;
-    if (waited > hangTimeoutMs) {
-        end.kind = PluginProcessEnd::Kind::Hung;
-        end.tick = now;
-        pingWaits.push_back({pings.UnansweredSince(now), 0});
-        end.during = call;
-        guard.unlock();
-        TerminateProcess(ownProcessHandle.Get(), kHungExitCode);
-        WaitForSingleObject(ownProcessHandle.Get(), INFINITE);
-        return "plug-in hung: its main thread dispatched no message for " + std::to_string(waited) +
-               " ms";
+    if (waited > hangTimeoutMs) return EndHung(guard, now, call, waited, false);
+    if (hPingWindow == nullptr) hPingWindow = FindPingWindow();
+    if (hPingWindow == nullptr) {
+        if (!unpinged) unpingedTick = now;
+        unpinged = true;
+        if (now - unpingedTick > hangTimeoutMs)
+            return EndHung(guard, now, call, now - unpingedTick, true);
+        return std::string();
     }
     if (now - lastPingTick < kPingEveryMs || !pings.CanPost()) return std::string();
-    if (hPingWindow == nullptr) hPingWindow = FindPingWindow();
-    if (hPingWindow == nullptr) return std::string();
     lastPingTick = now;
     if (PostMessageA(hPingWindow, kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow),
                      static_cast<LPARAM>(pings.NextNumber()))) {
         pings.Posted(now);
     }
     return std::string();
+}
+
+std::string PluginProcessWatch::EndHung(std::unique_lock<std::mutex>& guard, DWORD now,
+                                        const std::string& call, DWORD waited, bool unpingable) {
+    end.kind = PluginProcessEnd::Kind::Hung;
+    end.tick = now;
+    end.during = call;
+    end.unpingable = unpingable;
+    // The pings went unanswered up to the end (the timeline shows them so).
+    pingWaits.push_back({unpingable ? unpingedTick : pings.UnansweredSince(now), 0});
+    guard.unlock();
+    TerminateProcess(ownProcessHandle.Get(), kHungExitCode);
+    WaitForSingleObject(ownProcessHandle.Get(), INFINITE);
+    if (unpingable) {
+        return "plug-in hung: the plug-in process made no window for the pings within " +
+               std::to_string(waited) + " ms";
+    }
+    return "plug-in hung: its main thread dispatched no message for " + std::to_string(waited) +
+           " ms";
 }
 
 void PluginProcessWatch::Answered(LPARAM answered) {
@@ -168,6 +187,12 @@ std::string DescribePluginProcessEnd(const PluginProcessEnd& end, int hangTimeou
     case PluginProcessEnd::Kind::None:
         return std::string();
     case PluginProcessEnd::Kind::Hung:
+        if (end.unpingable) {
+            return "plug-in hung" + during +
+                   ": the plug-in process made no window for the browser's pings within " +
+                   std::to_string(hangTimeoutSeconds) +
+                   " s (--hang-timeout); testhost ended the plug-in process";
+        }
         return "plug-in hung" + during +
                ": its main thread dispatched no message for longer than " +
                std::to_string(hangTimeoutSeconds) +

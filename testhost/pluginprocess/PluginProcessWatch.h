@@ -20,9 +20,10 @@ struct PluginProcessEnd {
         Ended,  // it ended by itself or from outside: a fault, or someone ended it
     };
     Kind kind = Kind::None;
-    DWORD tick = 0;      // when the browser noticed
-    DWORD exitCode = 0;  // Ended: the process's own exit code
-    std::string during;  // the call running then ("call 1 TestDlg"), empty for none
+    DWORD tick = 0;           // when the browser noticed
+    DWORD exitCode = 0;       // Ended: the process's own exit code
+    std::string during;       // the call running then ("call 1 TestDlg"), empty for none
+    bool unpingable = false;  // Hung: the process made no window for the pings at all
 };
 
 // The browser's watch on the plug-in process during every wait for its answers (a WaitWatch
@@ -33,7 +34,8 @@ struct PluginProcessEnd {
 // - every kPingEveryMs it pings the process's main thread (Ping.h). A ping unanswered for
 //   longer than the hang timeout, with none after it answered either (ProbeQueue), means
 //   that thread dispatches nothing (a modal dialog's loop would answer): the plug-in is
-//   hung, and the browser ends the process.
+//   hung, and the browser ends the process. So is a process that makes no window for the
+//   pings (Ping.h) within the hang timeout: nothing shows that its thread dispatches.
 // It acts only while armed: during the instance's life, not while the plug-in process is
 // asked to end. Everything runs on the browser's thread.
 class PluginProcessWatch : public WaitWatch {
@@ -48,8 +50,9 @@ public:
     PluginProcessWatch(const PluginProcessWatch&) = delete;
     PluginProcessWatch& operator=(const PluginProcessWatch&) = delete;
 
-    // On the thread that waits for the plug-in process, once it runs: the window the pings'
-    // answers come to. False when the window or the process handle could not be had.
+    // On the thread that waits for the plug-in process, before it starts: the window the
+    // pings' answers come to. False when it could not be made. The process is watched from
+    // the first wait after it started (its connection and the library's loading included).
     bool Start();
     void Arm(bool armed);
     // After the instance's life: a process that has ended by itself (the pipe's break may
@@ -74,6 +77,11 @@ private:
     HWND FindPingWindow() const;
     // Settles every ping waiting without counting its wait; expects the lock held.
     void ForgetPings();
+    // The watch's own handle of the process, once it was started; expects the lock held.
+    HANDLE ProcessHandle();
+    // Ends the hung process; returns the channel's fault.
+    std::string EndHung(std::unique_lock<std::mutex>& guard, DWORD now, const std::string& call,
+                        DWORD waited, bool unpingable);
 
     const PluginProcess& process;
     DWORD hangTimeoutMs;
@@ -90,6 +98,8 @@ private:
     DWORD lastTurnTick = 0;
     DWORD longestPingWaitMs = 0;
     std::vector<ProbeWait> pingWaits;
+    bool unpinged = false;  // armed turns have passed without a ping window, since unpingedTick
+    DWORD unpingedTick = 0;
     std::string lastCallWaitedFor;
 };
 

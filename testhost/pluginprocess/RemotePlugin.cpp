@@ -80,7 +80,7 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
     std::string pipeName = PipeTransport::UniqueName();
     std::string exePath = hostPath.empty() ? PluginProcess::HostPath() : hostPath;
     if (!transport.Listen(pipeName, loadFault) || !process.Start(exePath, pipeName, loadFault) ||
-        !transport.AwaitPeer(process.Handle(), kConnectTimeoutMs, loadFault) ||
+        !transport.AwaitPeer(process.Handle(), process.Id(), kConnectTimeoutMs, loadFault) ||
         !channel.Start(*this, loadFault)) {
         error = loadFault;
         Abandon();
@@ -127,7 +127,9 @@ bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
     std::string reason = in.String();
     uint16_t version = in.U16();
     if (!in.AtEnd()) {
-        error = "a malformed answer to starting the plug-in came";
+        // The plug-in process's fault, once the plug-in ran: not a refusal of the plug-in's.
+        loadFault = "a malformed answer to starting the plug-in came";
+        error = loadFault;
         return false;
     }
     if (!pluginStarted) {

@@ -3,7 +3,8 @@
 // (pluginhost), the one place it is written down.
 //
 // Pipes. The browser creates two byte-mode named pipes before it starts the plug-in process
-// and passes their common name on the command line (--pipe NAME):
+// and passes their common name and its own process id on the command line (--pipe NAME
+// --browser ID); PipeTransport.h says how neither end can be taken by another process:
 //   NAME-down  browser -> plug-in process
 //   NAME-up    plug-in process -> browser
 // One pipe per direction, so that each side's reader thread can block on its pipe while the
@@ -16,6 +17,10 @@
 //                  the number of the request it answers; 0 for Post and Signal
 //   u16 operation  Operation below; a Reply repeats its request's
 //   ...            the body, whose layout each Operation gives
+// A body too long for one frame goes as Part frames, each carrying the next bytes of the
+// body and the sequence and operation of the frame that follows them, which carries the
+// rest. A whole body is at most kMaxMessageBytes. A Reply that answers no request of the
+// receiver now outstanding (sequence 0 included) is a fault of the sender.
 //
 // Body values, all little-endian, packed:
 //   u8, u16, u32, i16, i32, u64   fixed size; a bool is a u8 (0 or 1); a window handle a u64
@@ -49,13 +54,15 @@
 namespace wire {
 
 constexpr uint32_t kMaxFrameBytes = 16u * 1024u * 1024u;
-constexpr uint32_t kHeaderBytes = 7;  // kind, sequence, operation
+constexpr uint32_t kHeaderBytes = 7;                        // kind, sequence, operation
+constexpr uint32_t kMaxMessageBytes = 64u * 1024u * 1024u;  // a body, its Parts included
 
 enum class FrameKind : uint8_t {
     Request = 1,  // answered by exactly one Reply
     Reply = 2,
     Post = 3,    // one-way, served in order on the receiver's owner thread
     Signal = 4,  // one-way, handled at once on the receiver's reader thread
+    Part = 5,    // the first bytes of the next frame's body, which did not fit in one frame
 };
 
 enum class IdentifierKind : uint8_t { String = 0, Integer = 1 };

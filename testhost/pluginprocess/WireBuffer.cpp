@@ -130,7 +130,7 @@ bool DecodeFrame(const std::string& bytes, Frame& frame) {
     frame.sequence = reader.U32();
     frame.operation = static_cast<wire::Operation>(reader.U16());
     if (!reader.Ok() || kind < static_cast<uint8_t>(wire::FrameKind::Request) ||
-        kind > static_cast<uint8_t>(wire::FrameKind::Signal)) {
+        kind > static_cast<uint8_t>(wire::FrameKind::Part)) {
         return false;
     }
     frame.kind = static_cast<wire::FrameKind>(kind);

@@ -40,6 +40,8 @@
 #                  the bytes of a text member come back: PATH=HEX (PATH as in JSON_FIELDS, HEX
 #                  the bytes as hexadecimal) holds when the member's text, encoded with
 #                  "surrogateescape" (README, "Bytes that are not UTF-8"), contains the bytes
+# TEMP_UNCHANGED   the Temp folder of the Wine prefix (WINEPREFIX) must hold after the run
+#                  exactly the files it held before (the test runs alone, RUN_SERIAL)
 cmake_minimum_required(VERSION 3.20)
 
 function(fail)
@@ -146,6 +148,13 @@ if(DEFINED INTERRUPT_AFTER)
     # Wine an x64 program is a child of start.exe, which would not pass the signal on.
     set(interrupter timeout --preserve-status -s INT ${INTERRUPT_AFTER})
 endif()
+set(tempFolderFiles "$ENV{WINEPREFIX}/drive_c/users/*/Temp/*")
+if(TEMP_UNCHANGED)
+    if("$ENV{WINEPREFIX}" STREQUAL "" OR NOT IS_DIRECTORY "$ENV{WINEPREFIX}/drive_c")
+        message(FATAL_ERROR "TEMP_UNCHANGED needs WINEPREFIX (run under tools/winenv.sh run)")
+    endif()
+    file(GLOB tempBefore "${tempFolderFiles}")
+endif()
 string(TIMESTAMP startSeconds "%s")
 execute_process(COMMAND ${interrupter} ${WINE} "${TESTHOST}" ${args}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
@@ -190,6 +199,17 @@ if(DEFINED EXPECTED)
         file(WRITE "${wanted}" "${expected}")
         execute_process(COMMAND diff -u "${wanted}" "${actual}" OUTPUT_VARIABLE difference)
         fail("standard output differs from ${EXPECTED} (${MODEL} process):\n${difference}")
+    endif()
+endif()
+
+if(TEMP_UNCHANGED)
+    file(GLOB tempLeft "${tempFolderFiles}")
+    if(tempBefore)
+        list(REMOVE_ITEM tempLeft ${tempBefore})
+    endif()
+    if(tempLeft)
+        file(REMOVE ${tempLeft})  # so that the next run starts clean
+        fail("the run left files in the Temp folder: ${tempLeft}")
     endif()
 endif()
 

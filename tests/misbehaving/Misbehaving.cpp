@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dialogtest/AutoClickDialog.h"
 #include "dialogtest/DialogIds.h"
@@ -55,12 +56,19 @@ struct Behaviour {
     int marker;         // logged between the dialogs
     Twist twist = Twist::None;
     Misuse misuse = Misuse::None;
+    // Rows that need none of these leave them out.
+    size_t printsBytes = 0;     // TestDlg first writes this much to stdout in one call
+    size_t statusBytes = 0;     // TestDlg first calls NPN_Status with a text this long
+    size_t exceptionBytes = 0;  // TestDlg first calls NPN_SetException with a text this long
 };
 
 const int kMarker = 9999;
+const size_t kMB = 1000 * 1000;
 
 constexpr Behaviour kBehaviours[] = {
-    // name, fault, block, NPP_New, enabled, owner, click, marker, twist, misuse
+    // name, fault, block, NPP_New, enabled, owner, click, marker, twist, misuse, bytes printed,
+    // NPN_Status and
+    // NPN_SetException texts
     {"script-fault", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None},
     {"script-blocks", false, true, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
@@ -96,8 +104,14 @@ constexpr Behaviour kBehaviours[] = {
      Twist::None, Misuse::UnknownType},
     {"off-thread", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None, Misuse::OffThread},
-    {"bad-utf8", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::BadUtf8},
+    {"bad-utf8", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker, Twist::None,
+     Misuse::BadUtf8},
+    {"prints-50mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::None, 50 * kMB},
+    {"status-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::None, 0, 20 * kMB},
+    {"exception-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::None, 0, 0, 20 * kMB},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -118,6 +132,27 @@ const char kOwnWindowClass[] = "MisbehavingOwner";
 const char kMethod[] = "TestDlg";
 
 NPNetscapeFuncs gBrowser = {};
+NPP gInstance = nullptr;
+
+// Lines of 100 bytes, the last one cut where the count ends.
+std::string LongText(size_t bytes) {
+    std::string text(bytes, 'm');
+    for (size_t i = 99; i < bytes; i += 100) text[i] = '\n';
+    return text;
+}
+
+// What TestDlg does before the dialog test: one call each, however long its text.
+void FloodTheBrowser(NPObject* pObject) {
+    if (kBehaviour.printsBytes != 0) {
+        std::string text = LongText(kBehaviour.printsBytes);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (kBehaviour.statusBytes != 0)
+        gBrowser.status(gInstance, LongText(kBehaviour.statusBytes).c_str());
+    if (kBehaviour.exceptionBytes != 0)
+        gBrowser.setexception(pObject, LongText(kBehaviour.exceptionBytes).c_str());
+}
 
 // The dialog test's procedures, changed only where the behaviour says so.
 template <DLGPROC Designed>
@@ -304,9 +339,10 @@ bool HasMethod(NPObject*, NPIdentifier name) {
     return IsMethod(name);
 }
 
-bool Invoke(NPObject*, NPIdentifier name, const NPVariant*, uint32_t, NPVariant* result) {
+bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant*, uint32_t, NPVariant* result) {
     if (!IsMethod(name)) return false;
     if (MisusedResult(result)) return true;
+    FloodTheBrowser(pObject);
     RunDialogTest();
     return true;
 }
@@ -328,6 +364,7 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     npp->pdata = nullptr;
+    gInstance = npp;
     if (kBehaviour.misuse == Misuse::Calls) MakeMisuseCalls(npp);
     if (kBehaviour.misuse == Misuse::OffThread) CallOffThread(npp);
     return kBehaviour.newResult;

@@ -300,4 +300,32 @@ INSTANTIATE_TEST_SUITE_P(Seam, SeamFaultTest, ::testing::ValuesIn(kSeamCases),
                              return std::string(info.param.name);
                          });
 
+// The plug-in process checks its end of the seam too: pipes made by a process other than the
+// browser it was told of are refused before anything crosses them.
+TEST(PluginHostTest, RefusesPipesMadeByAnotherProcessThanItsBrowser) {
+    std::string name = PipeTransport::UniqueName();
+    PipeTransport squatter;  // this test's process, not the browser the command line names
+    std::string error;
+    ASSERT_TRUE(squatter.Listen(name, error)) << error;
+    DWORD notThisProcess = GetCurrentProcessId() + 4;
+    std::string commandHost = HostPath();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::string commandLine =
+        "\"" + commandHost + "\" --pipe " + name + " --browser " + std::to_string(notThisProcess);
+    ASSERT_TRUE(CreateProcessA(commandHost.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    // It opens both pipes at once, finds the wrong process at their other end and ends, maybe
+    // before this side has seen it connect; either way nothing crosses.
+    squatter.AwaitPeer(info.hProcess, info.dwProcessId, 10000, error);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 3u) << "the browser's pipes could not be opened";
+    if (code == STILL_ACTIVE) TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+}
+
 }  // namespace

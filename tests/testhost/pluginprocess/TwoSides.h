@@ -4,8 +4,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "testhost/base/Owned.h"
 #include "testhost/pluginprocess/Channel.h"
 #include "testhost/pluginprocess/PipeTransport.h"
 
@@ -65,4 +69,39 @@ private:
     DWORD farThreadId = 0;
     std::atomic<bool> farStarted{false};
     std::atomic<bool> stopFar{false};
+};
+
+// The near side of TwoSides with a far side of bare frames on the test's own thread: a peer
+// that breaks the format's rules on purpose. Its writes go through a thread of their own, so
+// that a peer whose writes wait for the near side does not hold the test.
+class RawFarSide {
+public:
+    RawFarSide();
+    ~RawFarSide();
+
+    bool Start(FunctionHandler& nearHandler);
+    // Queues frames for the writer thread; it stops at the first write that fails.
+    void Write(const Frame& frame, int times = 1);
+    // Waits until everything queued was written or a write failed.
+    void AwaitWritten(DWORD timeoutMs);
+    // How many frames were written so far.
+    int Written() const { return written; }
+    // The far side's next whole frame from the near side, body and all.
+    bool ReadFrame(Frame& frame);
+
+    Channel& Near() { return nearChannel; }
+
+private:
+    static DWORD WINAPI WriterMain(LPVOID pSide);
+
+    PipeTransport nearTransport;
+    PipeTransport farTransport;
+    Channel nearChannel;
+    OwnedHandle writer;
+    OwnedHandle queuedEvent;
+    OwnedHandle stopEvent;
+    std::mutex queueLock;
+    std::vector<std::pair<std::string, int>> queue;  // encoded frame, times
+    std::atomic<int> written{0};
+    std::atomic<bool> idle{true};
 };

@@ -85,7 +85,7 @@ TEST(WireTest, FrameCarriesItsLengthKindSequenceAndOperation) {
 TEST(WireTest, FramesOfNoKnownKindOrTooShortAreRejected) {
     Frame frame;
     EXPECT_FALSE(DecodeFrame(Bytes({0, 0, 0, 0, 0, 1, 0}), frame)) << "kind 0";
-    EXPECT_FALSE(DecodeFrame(Bytes({5, 0, 0, 0, 0, 1, 0}), frame)) << "kind 5";
+    EXPECT_FALSE(DecodeFrame(Bytes({6, 0, 0, 0, 0, 1, 0}), frame)) << "kind 6";
     EXPECT_FALSE(DecodeFrame(Bytes({1, 0, 0, 0, 0, 1}), frame)) << "header one byte short";
 }
 

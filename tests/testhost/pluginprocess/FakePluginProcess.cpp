@@ -1,0 +1,166 @@
+// A fake plug-in process for the browser's side of the seam, started by testhost in place of
+// pluginhost.exe (same command line). TESSAVOK_FAKE_PEER names the row of kRoles it plays:
+// a peer that connects and never answers, replies to requests never made, floods, or an
+// impostor: a process other than the one the browser started that opens the pipes and plays
+// the plug-in. No plug-in library is loaded: the fake answers loading and starting itself.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "npapi.h"
+#include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/pluginprocess/WireBuffer.h"
+
+namespace {
+
+using wire::FrameKind;
+using wire::Operation;
+
+const char kRoleVariable[] = "TESSAVOK_FAKE_PEER";
+const DWORD kConnectTimeoutMs = 10000;
+const uint16_t kCallbacksVersion = 27;
+
+// What the fake does at the first request after the plug-in was started (NPP_New).
+enum class AtNew {
+    Serve,       // answers as a plug-in whose scriptable object is missing
+    Silence,     // never answers again, nor reads
+    StrayReply,  // a reply to a request never made, then silence
+    ZeroReply,   // a reply of sequence 0, then silence
+    Flood,       // 2,500 replies of 1 MiB to requests never made
+};
+
+struct Role {
+    const char* name;
+    bool silentAtOnce;    // connects and never answers anything
+    bool startsImpostor;  // starts another process that connects in its place
+    AtNew atNew;
+};
+
+const Role kRoles[] = {
+    {"silent", true, false, AtNew::Silence},
+    {"silent-after-start", false, false, AtNew::Silence},
+    {"stray-reply", false, false, AtNew::StrayReply},
+    {"zero-reply", false, false, AtNew::ZeroReply},
+    {"flood", false, false, AtNew::Flood},
+    {"impostor", false, true, AtNew::Serve},
+    {"impostor-child", false, false, AtNew::Serve},
+};
+
+const Role* FindRole() {
+    const char* pName = std::getenv(kRoleVariable);
+    for (const Role& role : kRoles) {
+        if (pName != nullptr && std::strcmp(pName, role.name) == 0) return &role;
+    }
+    return nullptr;
+}
+
+bool Reply(PipeTransport& transport, const Frame& request, const WireWriter& body,
+           uint32_t sequence) {
+    Frame reply;
+    reply.kind = FrameKind::Reply;
+    reply.sequence = sequence;
+    reply.operation = request.operation;
+    reply.body = body.Data();
+    return transport.Write(EncodeFrame(reply));
+}
+
+void SilenceForEver() {
+    for (;;) Sleep(INFINITE);
+}
+
+// The answers of a plug-in process whose plug-in has no scriptable object.
+WireWriter ServedAnswer(Operation operation) {
+    WireWriter body;
+    switch (operation) {
+    case Operation::LoadPlugin:
+        body.Bool(true).String("");
+        break;
+    case Operation::StartPlugin:
+        body.Bool(true).String("").U16(kCallbacksVersion);
+        break;
+    case Operation::NewInstance:
+    case Operation::DestroyInstance:
+        body.I16(NPERR_NO_ERROR);
+        break;
+    case Operation::SetWindow:
+        body.I16(NPERR_NO_ERROR).Handle(nullptr);
+        break;
+    case Operation::GetPluginValue:
+        body.I16(NPERR_GENERIC_ERROR).U8(static_cast<uint8_t>(wire::ValueKind::None));
+        break;
+    case Operation::Quit:
+        ObjectLedger().Write(body);
+        break;
+    default:
+        break;
+    }
+    return body;
+}
+
+void Misbehave(PipeTransport& transport, const Frame& request, AtNew atNew) {
+    WireWriter body = ServedAnswer(request.operation);
+    if (atNew == AtNew::StrayReply) Reply(transport, request, body, request.sequence + 1000);
+    if (atNew == AtNew::ZeroReply) Reply(transport, request, body, 0);
+    if (atNew == AtNew::Flood) {
+        WireWriter large;
+        large.String(std::string(1024 * 1024, 'f'));
+        for (uint32_t i = 0; i < 2500; ++i) {
+            if (!Reply(transport, request, large, request.sequence + 1000 + i)) break;
+        }
+    }
+    SilenceForEver();
+}
+
+int Serve(PipeTransport& transport, const Role& role) {
+    if (role.silentAtOnce) SilenceForEver();
+    bool started = false;
+    for (;;) {
+        std::string bytes;
+        std::string reason;
+        Frame request;
+        if (!transport.Read(bytes, nullptr, reason) || !DecodeFrame(bytes, request)) return 4;
+        if (request.kind != FrameKind::Request) continue;
+        if (started && role.atNew != AtNew::Serve) Misbehave(transport, request, role.atNew);
+        if (!Reply(transport, request, ServedAnswer(request.operation), request.sequence)) return 4;
+        started = started || request.operation == Operation::StartPlugin;
+        if (request.operation == Operation::Quit) return 0;
+    }
+}
+
+// Starts this program again as impostor-child with the same command line, and stays until it
+// ends, as a plug-in process would.
+int StartImpostor() {
+    SetEnvironmentVariableA(kRoleVariable, "impostor-child");
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string commandLine = GetCommandLineA();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(path, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return 5;
+    }
+    CloseHandle(info.hThread);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Role* pRole = FindRole();
+    if (pRole == nullptr || argc != 5 || std::strcmp(argv[1], "--pipe") != 0) return 2;
+    if (pRole->startsImpostor) return StartImpostor();
+    PipeTransport transport;
+    std::string error;
+    DWORD browserId = static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10));
+    if (!transport.Connect(argv[2], browserId, kConnectTimeoutMs, error)) return 3;
+    return Serve(transport, *pRole);
+}

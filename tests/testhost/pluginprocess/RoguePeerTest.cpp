@@ -1,0 +1,216 @@
+// A peer that breaks the format's rules on purpose: replies that answer nothing, parts that
+// do not go together, floods. Each is named at once, and nothing it sends grows this side's
+// memory without bound. Also a body longer than a frame, which crosses whole in parts, and
+// the pipes' name, which no other process can guess or take first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/testhost/pluginprocess/TwoSides.h"
+
+namespace {
+
+using wire::FrameKind;
+using wire::Operation;
+
+const size_t kMiB = 1024 * 1024;
+const size_t kPartBytes = wire::kMaxFrameBytes - wire::kHeaderBytes;
+
+Frame MakeFrame(FrameKind kind, uint32_t sequence, Operation operation, size_t bodyBytes) {
+    Frame frame;
+    frame.kind = kind;
+    frame.sequence = sequence;
+    frame.operation = operation;
+    frame.body.assign(bodyBytes, 'x');
+    return frame;
+}
+
+// Ends a wait that the near side's own checks should have ended long before.
+struct GiveUp : WaitWatch {
+    DWORD start = GetTickCount();
+    DWORD afterMs = 5000;
+    HANDLE Handle() override { return nullptr; }
+    std::string OnSignalled() override { return std::string(); }
+    std::string OnTurn() override {
+        return GetTickCount() - start > afterMs ? "the test gave up waiting" : std::string();
+    }
+};
+
+// What the rogue peer writes before the near side calls it once (the call is sequence 1,
+// invoke), and the start of the fault the near side must name.
+struct RogueCase {
+    const char* name;
+    FrameKind kind;
+    uint32_t sequence;
+    Operation operation;
+    size_t bodyBytes;
+    int times;
+    bool thenPost;  // an Output post follows what came before
+    const char* fault;
+};
+
+const RogueCase kRogueCases[] = {
+    {"reply_of_unknown_sequence", FrameKind::Reply, 77, Operation::Invoke, 4, 1, false,
+     "a reply that answers no request (sequence 77, invoke) came from the far side"},
+    {"reply_of_sequence_zero", FrameKind::Reply, 0, Operation::Invoke, 4, 1, false,
+     "a reply that answers no request (sequence 0, invoke) came from the far side"},
+    {"reply_for_another_operation", FrameKind::Reply, 1, Operation::NewInstance, 4, 1, false,
+     "a reply that answers no request (sequence 1, NPP_New) came from the far side"},
+    // 2,500 of them would hold 2.5 GB if they were kept.
+    {"flood_of_large_replies_never_asked_for", FrameKind::Reply, 1000, Operation::Invoke, kMiB,
+     2500, false, "a reply that answers no request (sequence 1000, invoke) came from the far side"},
+    {"parts_of_another_message", FrameKind::Part, 0, Operation::Status, 10, 1, true,
+     "the parts of a message from the far side do not go together"},
+    {"parts_beyond_the_message_limit", FrameKind::Part, 0, Operation::Output, kPartBytes, 5, true,
+     "a message of more than 67108864 bytes came from the far side"},
+};
+
+class RoguePeerTest : public ::testing::TestWithParam<RogueCase> {};
+
+TEST_P(RoguePeerTest, IsNamedAtOnceAndEndsTheChannel) {
+    const RogueCase& c = GetParam();
+    FunctionHandler nearHandler;
+    nearHandler.post = [](Operation, WireReader&) { return true; };
+    RawFarSide rogue;
+    ASSERT_TRUE(rogue.Start(nearHandler));
+    GiveUp giveUp;
+    rogue.Near().AddWatch(&giveUp);
+    rogue.Write(MakeFrame(c.kind, c.sequence, c.operation, c.bodyBytes), c.times);
+    if (c.thenPost) rogue.Write(MakeFrame(FrameKind::Post, 0, Operation::Output, 4));
+    std::string reply;
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply));
+    DWORD tookMs = GetTickCount() - start;
+    std::string fault = rogue.Near().Fault();
+    EXPECT_EQ(fault.substr(0, std::string(c.fault).size()), c.fault) << fault;
+    EXPECT_LT(tookMs, 3000u) << "named at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rogue, RoguePeerTest, ::testing::ValuesIn(kRogueCases),
+                         [](const ::testing::TestParamInfo<RogueCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(RoguePeerTest, ASecondReplyToTheSameRequestIsNamed) {
+    FunctionHandler nearHandler;
+    RawFarSide rogue;
+    ASSERT_TRUE(rogue.Start(nearHandler));
+    GiveUp giveUp;
+    rogue.Near().AddWatch(&giveUp);
+    rogue.Write(MakeFrame(FrameKind::Reply, 1, Operation::Invoke, 4), 2);
+    std::string reply;
+    ASSERT_TRUE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply)) << rogue.Near().Fault();
+    rogue.Near().WaitUntil([&rogue]() { return rogue.Near().Broken(); });
+    EXPECT_EQ(rogue.Near().Fault(),
+              "a reply that answers no request (sequence 1, invoke) came from the far side");
+}
+
+// Posts the near side is not serving yet: the reader stops taking them off the pipe once
+// they hold more than its bound, so the peer's writes wait; none is lost, and all are
+// served in order once the near side waits again.
+TEST(RoguePeerTest, PostsNotYetServedWaitInThePeerBeyondTheBound) {
+    const int kPosts = 100;  // of 1 MiB, three times the bound
+    int served = 0;
+    bool inOrder = true;
+    FunctionHandler nearHandler;
+    nearHandler.post = [&](Operation, WireReader& in) {
+        inOrder = inOrder && in.U32() == static_cast<uint32_t>(served);
+        ++served;
+        return true;
+    };
+    RawFarSide rogue;
+    ASSERT_TRUE(rogue.Start(nearHandler));
+    for (int i = 0; i < kPosts; ++i) {
+        WireWriter body;
+        body.U32(static_cast<uint32_t>(i)).String(std::string(kMiB, 'p'));
+        Frame frame = MakeFrame(FrameKind::Post, 0, Operation::Output, 0);
+        frame.body = body.Data();
+        rogue.Write(frame);
+    }
+    // Until the writes stall (or all are done); the near side's thread serves nothing meanwhile.
+    int before = -1;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000;) {
+        Sleep(500);
+        int now = rogue.Written();
+        if (now == before || now == kPosts) break;
+        before = now;
+    }
+    int writtenWhileNotServed = rogue.Written();
+    EXPECT_LT(writtenWhileNotServed, kPosts);
+    EXPECT_LE(static_cast<size_t>(writtenWhileNotServed) * kMiB,
+              Channel::kMostInboxBytes + 2 * kMiB + 64 * 1024);
+
+    GiveUp giveUp;
+    giveUp.afterMs = 20000;
+    rogue.Near().AddWatch(&giveUp);
+    EXPECT_TRUE(rogue.Near().WaitUntil([&]() { return served == kPosts; })) << rogue.Near().Fault();
+    EXPECT_EQ(served, kPosts);
+    EXPECT_TRUE(inOrder);
+}
+
+// A body longer than a frame, each way: a reply, and a post (an NPN_Status text of 20 MB).
+TEST(ChannelPartsTest, ABodyLongerThanAFrameCrossesWhole) {
+    const std::string kLong(20 * kMiB, 's');
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    size_t postedBytes = 0;
+    nearHandler.post = [&](Operation, WireReader& in) {
+        postedBytes = in.String().size();
+        return in.AtEnd();
+    };
+    farHandler.request = [&](Operation, WireReader& in, WireWriter& reply) {
+        WireWriter status;
+        status.String(kLong);
+        sides.Far().Post(Operation::Status, status);
+        reply.String(in.String() + kLong);
+        return true;
+    };
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    WireWriter body;
+    body.String(kLong);
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::Invoke, body, reply)) << sides.Near().Fault();
+    WireReader in(reply);
+    EXPECT_EQ(in.String().size(), 2 * kLong.size());
+    EXPECT_EQ(postedBytes, kLong.size());
+}
+
+TEST(ChannelPartsTest, ABodyBeyondTheMessageLimitIsRefusedByItsSender) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    WireWriter body;
+    body.String(std::string(wire::kMaxMessageBytes, 'b'));
+    std::string reply;
+    EXPECT_FALSE(sides.Near().Call(Operation::Invoke, body, reply));
+    EXPECT_EQ(sides.Near().Fault(),
+              "a message of 67108868 bytes (invoke) is more than the format allows during invoke");
+}
+
+// The pipes' name tells nothing of this process or of the time, so it cannot be guessed.
+TEST(PipeNameTest, IsRandomAndNamesNeitherProcessNorTime) {
+    std::string first = PipeTransport::UniqueName();
+    std::string second = PipeTransport::UniqueName();
+    const std::string kPrefix = "npTessavok-";
+    ASSERT_EQ(first.substr(0, kPrefix.size()), kPrefix);
+    std::string random = first.substr(kPrefix.size());
+    EXPECT_EQ(random.size(), 32u) << first;
+    EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.find(std::to_string(GetCurrentProcessId())), std::string::npos) << first;
+}
+
+// A pipe of that name made first by another side is not joined: the browser's Listen fails.
+TEST(PipeNameTest, ANameTakenBeforeTheBrowserListensIsRefused) {
+    std::string name = PipeTransport::UniqueName();
+    PipeTransport squatter;
+    std::string error;
+    ASSERT_TRUE(squatter.Listen(name, error)) << error;
+    PipeTransport browser;
+    EXPECT_FALSE(browser.Listen(name, error));
+    EXPECT_NE(error.find("cannot create the pipes"), std::string::npos) << error;
+}
+
+}  // namespace
