@@ -29,6 +29,11 @@ struct Behaviour {
     Owner owner;
     bool injectsClick;  // dialog 103 clicks its owner one second after it opens
     int marker;         // logged between the dialogs
+    // Each dialog disables its owner again as it closes, after the system has enabled it
+    // (Wine enables the owner in EndDialog even when the dialog found it disabled, so a
+    // plug-in that disabled it only once DialogBox had returned would be seen enabled at the
+    // close), and the owner stays disabled once the dialogs have gone.
+    bool ownerDisabledAtClose = false;
 };
 
 const int kMarker = 9999;
@@ -43,6 +48,8 @@ constexpr Behaviour kBehaviours[] = {
     {"foreign-owner", false, false, NPERR_NO_ERROR, false, Owner::OwnWindow, true, kMarker},
     {"no-click", false, false, NPERR_NO_ERROR, false, Owner::Foreground, false, kMarker},
     {"wrong-log", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, 8888},
+    {"owner-left-disabled", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     true},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -67,6 +74,10 @@ NPNetscapeFuncs gBrowser = {};
 // The dialog test's procedures, changed only where the behaviour says so.
 template <DLGPROC Designed>
 INT_PTR CALLBACK ChangedDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && kBehaviour.ownerDisabledAtClose &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)) {
+        EnableWindow(GetWindow(hDlg, GW_OWNER), FALSE);
+    }
     if (message == WM_INITDIALOG) {
         if (kBehaviour.ownerLeftEnabled) EnableWindow(GetWindow(hDlg, GW_OWNER), TRUE);
         // The auto-click dialog starts its click timer here; without it, it never clicks.
