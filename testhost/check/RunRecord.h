@@ -47,6 +47,7 @@ struct RunRecord {
     DWORD afterCallsStartTick = 0;
     DWORD afterCallsEndTick = 0;
     int probesAnsweredAfterCalls = 0;
+    bool browserEnabledAfterCalls = false;  // IsWindowEnabled at the end of that stretch
 
     // Out of process: a plug-in process that hung or ended during the instance's life, the
     // longest its main thread took to answer a ping, and the browser window as the process's
