@@ -359,6 +359,7 @@ int RunHost(const HostOptions& options) {
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();
+    run.browserEnabledAfterCalls = IsWindowEnabled(window.Handle()) != FALSE;
     probe.Stop();
     run.probeEndTick = GetTickCount();
     run.probeWaits = probe.Waits();

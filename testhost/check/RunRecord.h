@@ -57,7 +57,8 @@ struct RunRecord {
 
     // --input-probe: the clicks and focus moves of the probe, when it ran.
     InputProbeRecord inputProbe;
-    bool inputDetached = false;  // --detach-input
+    bool inputDetached = false;             // --detach-input
+    bool browserEnabledAfterCalls = false;  // IsWindowEnabled at the end of that stretch
 
     // Out of process: a plug-in process that hung or ended during the instance's life, the
     // longest its main thread took to answer a ping, and the browser window as the process's

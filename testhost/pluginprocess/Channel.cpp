@@ -198,12 +198,24 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
         quitSeen = false;
         PostQuitMessage(static_cast<int>(quitCode));
     }
+    // Frames that came behind the reply are the caller's to see after it has read the reply
+    // (a release of an object the reply names, say): whatever loop runs next serves them.
+    if (result && awaited != 0) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!inbox.empty()) Wake();
+    }
     return result;
 }
 
 void Channel::PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == hWake && msg.message == kWakeMessage) {
+            // The wait serves the inbox itself, in order and no further than its reply; served
+            // from here, frames sent after the reply would overtake it.
+            wakePosted = false;
+            continue;
+        }
         if (msg.message == WM_QUIT) {
             // Someone's loop further out ends; it gets the message back once this wait is over.
             quitSeen = true;

@@ -297,6 +297,8 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
         .Number(run.probesAnsweredAfterCalls)
         .Name("answering")
         .Bool(AnsweredAfterCalls(run))
+        .Name("browserEnabled")
+        .Bool(run.browserEnabledAfterCalls)
         .Name("durationMs")
         .Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))
         .Name("stallLongestMs")

@@ -7,6 +7,7 @@
 #include "dialogtest/ClickPoint.h"
 #include "dialogtest/DialogTest.h"
 #include "entry/ModuleHandle.h"
+#include "tests/dialogtest/DialogStamps.h"
 #include "tests/dialogtest/LogFile.h"
 #include "tests/dialogtest/LogWatch.h"
 #include "tests/dialogtest/OwnerThread.h"
@@ -22,6 +23,20 @@ namespace {
 const RECT kOwnerRect = {100, 50, 1100, 900};
 
 using Lines = std::vector<std::string>;
+
+// The dialog test's two seconds: the pause after dialog 102 has gone, and the wait from
+// dialog 103's creation to the click its timer injects. Each is measured between events
+// stamped where they happen (on the dialogs' thread, and by the low-level mouse hook), so a
+// busy machine makes it late only by that thread's own wait for the processor and the log
+// file's write; early it can be only by the clocks' ticks.
+const DWORD kSecondMs = 1000;
+const DWORD kEarlyAtMostMs = 10;
+const DWORD kLateAtMostMs = 250;
+
+void ExpectASecond(const char* what, DWORD ms) {
+    EXPECT_GE(ms, kSecondMs - kEarlyAtMostMs) << what << " took " << ms << " ms";
+    EXPECT_LE(ms, kSecondMs + kLateAtMostMs) << what << " took " << ms << " ms";
+}
 
 class DialogRunTest : public testing::Test {
 protected:
@@ -94,6 +109,7 @@ TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
     OwnerWindow owner(kOwnerRect);
     SetForegroundWindow(owner.Handle());
     std::string logWhenSecondShown;
+    DialogStamps stamps;
     DialogDriver driver({Press(IDOK), Press(IDOK, true)}, [&](size_t index, const SeenDialog&) {
         if (index == 1) logWhenSecondShown = ReadLog();
     });
@@ -111,8 +127,13 @@ TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
 
     // The marker is on file before the second dialog appears, and the pause lies between.
     EXPECT_EQ(AppendedLines(logBefore, logWhenSecondShown), (Lines{"273", "9999"}));
-    ASSERT_NE(dialogs[0].hiddenAt, 0u);
-    EXPECT_GE(dialogs[1].shownAt - dialogs[0].hiddenAt, 1000u);
+    std::vector<DialogStamps::Stamp> made = stamps.Dialogs();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].hwnd, dialogs[0].hwnd);
+    EXPECT_EQ(made[1].hwnd, dialogs[1].hwnd);
+    ASSERT_NE(made[0].destroyedAt, 0u);
+    DWORD pause = made[1].createdAt - made[0].destroyedAt;
+    ExpectASecond("the pause from dialog 102's end to dialog 103's creation", pause);
 
     // Move, press, release and move back, at the points the dialog's and owner's rectangles
     // give.
@@ -124,11 +145,9 @@ TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
     ASSERT_EQ(events.size(), 4u);
     const WPARAM kMessages[kClickInputCount] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
                                                 WM_MOUSEMOVE};
-    // The dialog's timer fires a second after it appeared (give or take the system's
-    // millisecond ticks).
-    DWORD clickDelay = events[0].time - dialogs[1].shownAt;
-    EXPECT_GE(clickDelay, 990u);
-    EXPECT_LT(clickDelay, 1500u);
+    // The dialog's timer fires a second after the dialog was made.
+    DWORD clickDelay = events[0].time - made[1].createdAt;
+    ExpectASecond("the click after dialog 103's creation", clickDelay);
     for (int i = 0; i < kClickInputCount; ++i) {
         SCOPED_TRACE(testing::Message() << "event " << i);
         EXPECT_EQ(events[i].message, kMessages[i]);
@@ -145,8 +164,7 @@ TEST_F(DialogRunTest, SecondDialogClicksItsDisabledOwner) {
         "(%ld, %ld) after %lu ms, back to (%ld, %ld); pause %lu ms; run %lu ms\n",
         dialogs[0].rect.left, dialogs[0].rect.top, dialogs[0].rect.right, dialogs[0].rect.bottom,
         dialogs[1].rect.left, dialogs[1].rect.top, dialogs[1].rect.right, dialogs[1].rect.bottom,
-        click.x, click.y, clickDelay, events[3].pt.x, events[3].pt.y,
-        dialogs[1].shownAt - dialogs[0].hiddenAt, runMs);
+        click.x, click.y, clickDelay, events[3].pt.x, events[3].pt.y, pause, runMs);
 }
 
 TEST_F(DialogRunTest, OtherControlIdsAreLoggedAndLeaveTheDialogsOpen) {
@@ -293,7 +311,8 @@ TEST_F(DialogRunTest, MissingTemplatesLogTheFailureValue) {
     DialogDriver driver({});
     RunDialogTest();
     EXPECT_EQ(Logged(), (Lines{"9999", "-1"}));
-    EXPECT_GE(runMs, 1000u);
+    // Timed on the thread that pauses.
+    ExpectASecond("the run without dialogs", runMs);
     EXPECT_TRUE(driver.Dialogs().empty());
 }
 

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "tests/instance/InstanceTestBase.h"
+#if defined(_WIN64)
+#include "tests/instance/HeapAboveFourGigabytes.h"
+#endif
 
 namespace {
 
@@ -247,5 +250,23 @@ TEST_F(WindowTest, HandleEventAnswersNotHandledWithAndWithoutObject) {
     NPP noObject = browser.NewInstance();
     EXPECT_EQ(0, NPP_HandleEvent(noObject, &event));
 }
+
+#if defined(_WIN64)
+// The window keeps the instance's whole address. Under Wine the heap lies below 4 GB, where a
+// pointer cut to 32 bits is still the pointer, so the instance is made to lie above.
+TEST_F(WindowTest, AnInstanceAboveFourGigabytesIsTheUserDataInFull) {
+    NPP npp = nullptr;
+    {
+        HeapAboveFourGigabytes high(sizeof(PluginInstance));
+        ASSERT_TRUE(high.Ready()) << "the heap gave no block above 4 GB";
+        npp = NewPluginInstance();
+    }
+    ASSERT_GE(reinterpret_cast<uintptr_t>(npp->pdata), kFourGigabytes);
+    EXPECT_EQ(NPERR_NO_ERROR, NPP_SetWindow(npp, &npWindowA));
+    ExpectAttachedTo(npp, windowA, &npWindowA);
+    NPP_Destroy(npp, nullptr);
+    EXPECT_EQ(Address(WindowProcA), ProcedureOf(windowA));
+}
+#endif
 
 }  // namespace

@@ -60,6 +60,11 @@ struct Behaviour {
     size_t printsBytes = 0;     // TestDlg first writes this much to stdout in one call
     size_t statusBytes = 0;     // TestDlg first calls NPN_Status with a text this long
     size_t exceptionBytes = 0;  // TestDlg first calls NPN_SetException with a text this long
+    // Each dialog disables its owner again as it closes, after the system has enabled it
+    // (Wine enables the owner in EndDialog even when the dialog found it disabled, so a
+    // plug-in that disabled it only once DialogBox had returned would be seen enabled at the
+    // close), and the owner stays disabled once the dialogs have gone.
+    bool ownerDisabledAtClose = false;
 };
 
 const int kMarker = 9999;
@@ -112,6 +117,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::None, Misuse::None, 0, 20 * kMB},
     {"exception-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None, Misuse::None, 0, 0, 20 * kMB},
+    {"owner-left-disabled", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, Misuse::None, 0, 0, 0, true},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -157,6 +164,10 @@ void FloodTheBrowser(NPObject* pObject) {
 // The dialog test's procedures, changed only where the behaviour says so.
 template <DLGPROC Designed>
 INT_PTR CALLBACK ChangedDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && kBehaviour.ownerDisabledAtClose &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)) {
+        EnableWindow(GetWindow(hDlg, GW_OWNER), FALSE);
+    }
     if (message == WM_INITDIALOG) {
         if (kBehaviour.ownerLeftEnabled) EnableWindow(GetWindow(hDlg, GW_OWNER), TRUE);
         // The auto-click dialog starts its click timer here; without it, it never clicks.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -30,7 +31,21 @@ struct VersionPlace {
     size_t sectionTableSize = 0;
     size_t optionalHeaderOffset = 0;
     size_t resourceSectionOffset = 0;  // where the resource section's bytes start in the file
+    size_t versionSectionEnd = 0;      // where the bytes of the version block's section end
+    size_t directoryCountOffset = 0;   // NumberOfRvaAndSizes
 };
+
+// The section whose bytes in the file hold this offset; null for none.
+const IMAGE_SECTION_HEADER* SectionAt(const IMAGE_NT_HEADERS* pHeaders, size_t offset) {
+    const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pHeaders);
+    for (WORD i = 0; i < pHeaders->FileHeader.NumberOfSections; ++i, ++pSection) {
+        if (offset >= pSection->PointerToRawData &&
+            offset < pSection->PointerToRawData + pSection->SizeOfRawData) {
+            return pSection;
+        }
+    }
+    return nullptr;
+}
 
 size_t FileOffsetOf(const IMAGE_NT_HEADERS* pHeaders, uintptr_t rva) {
     const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pHeaders);
@@ -69,6 +84,11 @@ VersionPlace LocateVersion(const std::string& path) {
         DWORD resourceRva =
             pHeaders->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
         place.resourceSectionOffset = FileOffsetOf(pHeaders, resourceRva);
+        const IMAGE_SECTION_HEADER* pSection = SectionAt(pHeaders, place.blockOffset);
+        if (pSection != nullptr)
+            place.versionSectionEnd = pSection->PointerToRawData + pSection->SizeOfRawData;
+        place.directoryCountOffset =
+            place.optionalHeaderOffset + offsetof(IMAGE_OPTIONAL_HEADER, NumberOfRvaAndSizes);
     }
     return place;
 }
@@ -126,6 +146,28 @@ const DamageCase kDamageCases[] = {
          return bytes.substr(0, place.optionalHeaderOffset + 16);
      },
      "its PE headers are damaged: ", "the optional header"},
+    // Each bound at its edge: one byte past the section's data, one byte short of the
+    // section table (the first field that only the version reader reads to its end),
+    // and a directory count that stops just before the resource entry (the file then has no
+    // resources to read).
+    {"ResourceSizeOneBytePastItsSection",
+     [](std::string bytes, const VersionPlace& place) {
+         Put32(bytes, place.dataEntryOffset + 4,
+               static_cast<uint32_t>(place.versionSectionEnd - place.blockOffset + 1));
+         return bytes;
+     },
+     "its version resource is damaged: ", "runs past the end of its section"},
+    {"CutOneByteShortOfTheSectionTable",
+     [](std::string bytes, const VersionPlace& place) {
+         return bytes.substr(0, place.sectionTableOffset + place.sectionTableSize - 1);
+     },
+     "its PE headers are damaged: ", "the section table ("},
+    {"DirectoryCountEndingBeforeTheResourceEntry",
+     [](std::string bytes, const VersionPlace& place) {
+         Put32(bytes, place.directoryCountOffset, IMAGE_DIRECTORY_ENTRY_RESOURCE);
+         return bytes;
+     },
+     "its version block registers no MIME type", ""},
 };
 
 class DamagedFileTest : public testing::TestWithParam<DamageCase> {
@@ -136,6 +178,7 @@ protected:
         ASSERT_FALSE(good.empty());
         ASSERT_NE(0u, place.blockOffset);
         ASSERT_NE(0u, place.dataEntryOffset);
+        ASSERT_NE(0u, place.versionSectionEnd);
         damaged = GetParam().damage(good, place);
         ASSERT_NE(good, damaged);
     }

@@ -291,6 +291,31 @@ TEST_F(BridgeTest, ANearObjectSentOverComesBackAsItself) {
     EXPECT_FALSE(nearRuntime.IsLive(pPing));
 }
 
+// The far side's release of the first sending comes behind the first reply, and is served
+// during the second call, when the object is on its way again: the stub stays for the proxy
+// that the second sending makes, and goes with that one's release.
+TEST_F(BridgeTest, ANearObjectSentAgainBeforeItsReleaseCameKeepsItsStub) {
+    NPObject* pPing = nearRuntime.CreateObject(&gPingClass);
+    NPVariant arg;
+    OBJECT_TO_NPVARIANT(pPing, arg);
+    for (int call = 1; call <= 2; ++call) {
+        NPVariant result;
+        ASSERT_TRUE(Invoke(pEcho, "echo", &arg, 1, &result))
+            << "call " << call << ": " << sides.Near().Fault();
+        EXPECT_TRUE(NPVARIANT_IS_OBJECT(result) && result.value.objectValue == pPing)
+            << "call " << call;
+        nearRuntime.ReleaseVariantValue(&result);
+    }
+    ObjectLedger farSide = FarLedger();
+    EXPECT_EQ(farSide.proxies, 0u);
+    EXPECT_EQ(farSide.strayReferences, 0u);
+    EXPECT_EQ(pNearBridge->StubCount(), 0u);
+    EXPECT_EQ(nearRuntime.Errors(), 0u);
+    EXPECT_EQ(pPing->referenceCount, 1u) << "the test's own";
+    nearRuntime.ReleaseObject(pPing);
+    EXPECT_FALSE(nearRuntime.IsLive(pPing));
+}
+
 TEST_F(BridgeTest, TheFarSideCallsBackIntoTheWaitingNearSide) {
     NPObject* pPing = nearRuntime.CreateObject(&gPingClass);
     NPVariant arg;

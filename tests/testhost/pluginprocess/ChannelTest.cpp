@@ -138,6 +138,42 @@ TEST(ChannelTest, ASecondCallIsServedInsideTheFarSidesOwnMessageLoop) {
     EXPECT_EQ(gOrder, (std::vector<std::string>{"second done", "first done"}));
 }
 
+// A far side that serves one request after the other: the first call's reply comes while
+// the near side waits, nested, for a second call its timer made meanwhile. Each wait takes the
+// reply to its own request, by its sequence number.
+std::atomic<bool> gSecondSent;
+
+void CALLBACK CallWhileWaiting(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    gSecondSent = true;
+    std::string reply;
+    if (gReenteredSides->Near().Call(Operation::Invoke, Text("second"), reply))
+        gOrder.push_back("second got " + ReplyText(reply));
+}
+
+TEST(ChannelTest, NestedWaitsTakeTheirOwnRepliesWhenTheyComeInTheOtherOrder) {
+    gOrder.clear();
+    gSecondSent = false;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [](Operation, WireReader& in, WireWriter& reply) {
+        std::string which = in.String();
+        // Busy without dispatching, until the second request is on its way.
+        for (DWORD start = GetTickCount(); !gSecondSent && GetTickCount() - start < 5000;) Sleep(5);
+        reply.String(which + " done");
+        return true;
+    };
+    TwoSides sides;
+    gReenteredSides = &sides;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CallWhileWaiting);
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::Invoke, Text("first"), reply));
+    gOrder.push_back("first got " + ReplyText(reply));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"second got second done", "first got first done"}));
+}
+
 TEST(ChannelTest, PostsSentBeforeAReplyAreServedBeforeTheCallReturns) {
     TwoSides sides;
     FunctionHandler nearHandler;

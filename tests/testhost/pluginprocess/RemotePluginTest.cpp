@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testhost/browser/RecordingBrowser.h"
+#include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/pluginprocess/RemotePlugin.h"
 #include "tests/support/BuiltFiles.h"
 #include "testhost/base/StdoutRedirect.h"
@@ -326,6 +327,97 @@ TEST(PluginHostTest, RefusesPipesMadeByAnotherProcessThanItsBrowser) {
     EXPECT_EQ(code, 3u) << "the browser's pipes could not be opened";
     if (code == STILL_ACTIVE) TerminateProcess(info.hProcess, 1);
     CloseHandle(info.hProcess);
+}
+
+// The browser's watch on a real plug-in process, with a short hang timeout.
+const DWORD kShortHangTimeoutMs = 1000;
+
+// The plug-in process with the watch on every wait of the browser's side, armed, as testhost
+// runs it; the plug-in's standard output is captured while it lives.
+class WatchedProcess {
+public:
+    WatchedProcess(RecordingBrowser& browser, const std::string& dll)
+        : remote(browser), watch(remote.Process(), kShortHangTimeoutMs, nullptr) {
+        pCapture.reset(new StdoutCapture);
+        if (!remote.Load(dll, error, HostPath())) return;
+        if (!watch.Start()) {
+            error = "the watch did not start";
+            return;
+        }
+        remote.AddWaitWatch(&watch);
+        watch.Arm(true);
+        started = remote.Start(browser.Table(), error);
+    }
+    ~WatchedProcess() { End(); }
+    // Disarms the watch, ends the plug-in process and the capture.
+    void End() {
+        watch.Arm(false);
+        remote.Unload();
+        pCapture.reset();
+    }
+    bool Running() const {
+        return WaitForSingleObject(remote.Process().Handle(), 0) == WAIT_TIMEOUT;
+    }
+
+    RemotePlugin remote;
+    PluginProcessWatch watch;
+    std::unique_ptr<StdoutCapture> pCapture;
+    std::string error;
+    bool started = false;
+};
+
+// A script call that blocks the plug-in process's main thread for ever: the watch finds it
+// hung and ends the process before the call returns, not at the next request.
+TEST(PluginProcessWatchTest, AHungProcessHasEndedWhenTheHungCallReturns) {
+    PageWindow page;
+    RecordingBrowser browser;
+    WatchedProcess process(browser, ToWindowsPath(TESSAVOK_BLOCKING_PLUGIN));
+    bool returned = true;
+    bool runningAfterTheCall = true;
+    if (process.started) {
+        Embedded embedded = Embed(process.remote, browser, page.hwnd);
+        if (embedded.pScriptable != nullptr) {
+            NPVariant result;
+            returned = browser.Invoke(embedded.pScriptable, "TestDlg", nullptr, 0, &result);
+            runningAfterTheCall = process.Running();
+            browser.ReleaseObject(embedded.pScriptable);
+        }
+        NPSavedData* pSaved = nullptr;
+        process.remote.Callbacks().destroy(embedded.npp, &pSaved);
+        browser.DeleteInstance(embedded.npp);
+    }
+    PluginProcessEnd end = process.watch.End();
+    process.End();
+    ASSERT_TRUE(process.started) << process.error;
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(end.kind, PluginProcessEnd::Kind::Hung);
+    EXPECT_FALSE(runningAfterTheCall) << "the hung process still ran when its call returned";
+}
+
+// testhost busy between two waits (between two calls, say) dispatches nothing, so the answer
+// to a ping sent before lies unread in its queue: a turn after a pause longer than the hang
+// timeout forgets that ping instead of finding the plug-in hung.
+TEST(PluginProcessWatchTest, APauseOfTheBrowsersOwnBetweenTwoTurnsIsNoHang) {
+    RecordingBrowser browser;
+    WatchedProcess process(browser, BuiltPluginPath());
+    std::string first = "not run";
+    std::string second = "not run";
+    bool running = false;
+    if (process.started) {
+        // Past the ping period, so this turn sends a ping; short of the pause that forgets.
+        Sleep(PluginProcessWatch::kPingEveryMs + 50);
+        first = process.watch.OnTurn();
+        Sleep(kShortHangTimeoutMs + 1000);
+        second = process.watch.OnTurn();
+        running = process.Running();
+    }
+    PluginProcessEnd end = process.watch.End();
+    process.End();
+    ASSERT_TRUE(process.started) << process.error;
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(end.kind, PluginProcessEnd::Kind::None);
+    EXPECT_TRUE(running);
 }
 
 }  // namespace
