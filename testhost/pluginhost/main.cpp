@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include "testhost/pluginhost/CrashExit.h"
 #include "testhost/pluginhost/PluginProcessMain.h"
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
     // The browser shows the plug-in's output byte for byte: no CR added to a line end.
     _setmode(_fileno(stdout), _O_BINARY);
     EndProcessOnFault();
+    // Ctrl-C reaches every process of the console, this one too. The browser decides what an
+    // interrupt ends: it reports the run so far and then ends this process itself, so the
+    // call it waits for must not come back first as if the plug-in process had died.
+    SetConsoleCtrlHandler(nullptr, TRUE);
     std::string pipeName;
     DWORD browserId = 0;
     std::string error;

@@ -101,8 +101,11 @@ TEST(RoguePeerTest, ASecondReplyToTheSameRequestIsNamed) {
     std::string reply;
     ASSERT_TRUE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply)) << rogue.Near().Fault();
     rogue.Near().WaitUntil([&rogue]() { return rogue.Near().Broken(); });
-    EXPECT_EQ(rogue.Near().Fault(),
-              "a reply that answers no request (sequence 1, invoke) came from the far side");
+    // It comes right behind the first reply: read by the same wait ("... during invoke") or
+    // by the next loop, whichever the pipe gives it to.
+    const std::string kNamed =
+        "a reply that answers no request (sequence 1, invoke) came from the far side";
+    EXPECT_EQ(rogue.Near().Fault().substr(0, kNamed.size()), kNamed) << rogue.Near().Fault();
 }
 
 // Posts the near side is not serving yet: the reader stops taking them off the pipe once
