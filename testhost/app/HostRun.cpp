@@ -46,6 +46,8 @@ void Progress(const std::string& text) {
 
 // Long enough for a few probes to come back from a thread that dispatches.
 const DWORD kAfterCallsWaitMs = 1000;
+// How long a run cut short waits for the answerer to take its queued notes; it may be stuck.
+const DWORD kQueuedNotesMs = 1000;
 
 bool WriteJsonFile(const std::string& path, const std::string& json) {
     FILE* pFile = _wfopen(Widen(path).c_str(), L"wb");
@@ -285,6 +287,14 @@ int RunHost(const HostOptions& options) {
         run.probeWaits = probe.Waits();
         run.inputProbe = inputProbe.Record();
         if (!end.interrupted) run.earlyEndTick = run.probeEndTick;
+        // Cut short in the stretch after the calls (a thread of the plug-in faulting where
+        // the DLL was), that stretch ends here.
+        if (run.afterCallsStartTick != 0 && run.afterCallsEndTick == 0) {
+            run.afterCallsEndTick = run.probeEndTick;
+            run.probesAnsweredAfterCalls = probe.AwaitedAnswers();
+        }
+        // The close of the last dialog may still wait in the answerer's queue.
+        answerer.TakeQueuedNotes(kQueuedNotesMs);
         Conclude(options, run, capture, logMark, logGrowth, observations, browser, &end);
     });
     Watchdog watchdog;

@@ -27,16 +27,21 @@ const UINT kExitRanAfterUnload = 0xE0A50003;
 const ULONG kThreadStartAddress = 9;
 using QueryThread = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
 
-const void* StartOf(DWORD threadId) {
+// Where a running thread started; nullptr while the system cannot tell. False for a thread
+// that has ended (or cannot be asked), which cannot run on.
+bool StartOf(DWORD threadId, const void*& pStartOut) {
     static QueryThread pQuery = reinterpret_cast<QueryThread>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
-    if (pQuery == nullptr) return nullptr;
     OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
-    if (!thread) return nullptr;
+    DWORD exitCode = 0;
+    if (!thread || !GetExitCodeThread(thread.Get(), &exitCode) || exitCode != STILL_ACTIVE)
+        return false;
     void* pStart = nullptr;
-    if (pQuery(thread.Get(), kThreadStartAddress, &pStart, sizeof pStart, nullptr) != 0)
-        return nullptr;
-    return pStart;
+    if (pQuery == nullptr ||
+        pQuery(thread.Get(), kThreadStartAddress, &pStart, sizeof pStart, nullptr) != 0)
+        pStart = nullptr;
+    pStartOut = pStart;
+    return true;
 }
 
 }  // namespace
@@ -57,10 +62,28 @@ ModuleRange RangeOf(HMODULE hModule) {
     return range;
 }
 
-std::vector<std::string> ThreadsStartedIn(const ModuleRange& range, const std::string& fileName) {
-    std::vector<std::string> starts;
+ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const ModuleRange& range,
+                              const std::string& fileName) {
+    ThreadStarts sorted;
+    for (const void* pStart : starts) {
+        if (pStart == nullptr) {
+            ++sorted.unknown;
+            continue;
+        }
+        if (!range.Contains(pStart)) continue;
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "+0x%lX",
+                      static_cast<unsigned long>(static_cast<const char*>(pStart) - range.pBase));
+        sorted.inRange.push_back(fileName + offset);
+    }
+    return sorted;
+}
+
+ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName) {
+    std::vector<const void*> starts;
     OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return starts;
+    // Without a list no thread can be ruled out.
+    if (!snapshot) return SortThreadStarts({nullptr}, range, fileName);
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot.Get(), &entry); more;
@@ -68,14 +91,10 @@ std::vector<std::string> ThreadsStartedIn(const ModuleRange& range, const std::s
         if (entry.th32OwnerProcessID != GetCurrentProcessId() ||
             entry.th32ThreadID == GetCurrentThreadId())
             continue;
-        const void* pStart = StartOf(entry.th32ThreadID);
-        if (!range.Contains(pStart)) continue;
-        char offset[32];
-        std::snprintf(offset, sizeof offset, "+0x%lX",
-                      static_cast<unsigned long>(static_cast<const char*>(pStart) - range.pBase));
-        starts.push_back(fileName + offset);
+        const void* pStart = nullptr;
+        if (StartOf(entry.th32ThreadID, pStart)) starts.push_back(pStart);
     }
-    return starts;
+    return SortThreadStarts(starts, range, fileName);
 }
 
 std::string LingeringThreadsProblem(const std::vector<std::string>& starts) {

@@ -13,9 +13,19 @@ struct ModuleRange {
 };
 ModuleRange RangeOf(HMODULE hModule);
 
-// The threads of this process, other than the caller's, that started in range: the plug-in's
-// own threads. Each as "npX.dll+0x1A2B", where it started.
-std::vector<std::string> ThreadsStartedIn(const ModuleRange& range, const std::string& fileName);
+// The threads of this process, other than the caller's, by where they started.
+struct ThreadStarts {
+    // Those that started in range, the plug-in's own threads: "npX.dll+0x1A2B" each.
+    std::vector<std::string> inRange;
+    // Those still running whose start the system cannot tell yet. Under Wine a thread's start
+    // is known only once the thread has begun to run, which on a loaded machine can be long
+    // after CreateThread returned; until then it may be the plug-in's.
+    int unknown = 0;
+};
+ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName);
+// The same from the start addresses of the running threads, nullptr for one not yet known.
+ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const ModuleRange& range,
+                              const std::string& fileName);
 
 // The problem line for threads of the plug-in that still run after NP_Shutdown returned:
 // "1 thread of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x1A2B;

@@ -12,6 +12,9 @@ namespace {
 // A plug-in that ends its threads in NP_Shutdown without waiting for them gets this long.
 const DWORD kThreadsEndMs = 200;
 const DWORD kThreadsPollMs = 20;
+// A thread whose start is not yet known has begun to exist but not to run; on a loaded
+// machine that can last a while. One still unknown after this keeps the DLL loaded.
+const DWORD kThreadsKnownMs = 5000;
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
@@ -96,13 +99,19 @@ void PluginModule::Unload() {
         pShutdown();
     }
     started = false;
-    std::vector<std::string> threads = ThreadsStartedIn(range, fileName);
-    for (DWORD waited = 0; !threads.empty() && waited < kThreadsEndMs; waited += kThreadsPollMs) {
+    // A thread the plug-in started just before (in NPP_Destroy, say) may not have run yet, so
+    // its start is not yet known: freeing the DLL then would let it run where the DLL was.
+    DWORD shutDownTick = GetTickCount();
+    ThreadStarts threads = ThreadsStartedIn(range, fileName);
+    for (DWORD waited = 0;
+         waited < kThreadsKnownMs &&
+         (threads.unknown > 0 || (!threads.inRange.empty() && waited < kThreadsEndMs));
+         waited = GetTickCount() - shutDownTick) {
         Sleep(kThreadsPollMs);
         threads = ThreadsStartedIn(range, fileName);
     }
-    if (!threads.empty()) {
-        shutdownProblem = LingeringThreadsProblem(threads);
+    if (!threads.inRange.empty() || threads.unknown > 0) {
+        shutdownProblem = LingeringThreadsProblem(threads.inRange);
         module.Release();
         pBrowserTable.release();  // they may read it yet; it goes with the process
         return;

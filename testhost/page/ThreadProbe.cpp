@@ -62,22 +62,24 @@ void ThreadProbe::Answer(WPARAM answered) {
 }
 
 int ThreadProbe::AwaitAnswers(int count, DWORD timeoutMs) {
-    uintptr_t first;
     {
         std::lock_guard<std::mutex> guard(lock);
-        first = probes.NextNumber();
+        awaitedFirst = probes.NextNumber();
     }
     int answered = 0;
     PumpMessagesUntil(
         [&]() {
-            std::lock_guard<std::mutex> guard(lock);
-            answered = probes.AnsweredUpTo() >= first
-                           ? static_cast<int>(probes.AnsweredUpTo() - first + 1)
-                           : 0;
+            answered = AwaitedAnswers();
             return answered >= count;
         },
         timeoutMs);
     return answered;
+}
+
+int ThreadProbe::AwaitedAnswers() const {
+    std::lock_guard<std::mutex> guard(lock);
+    if (awaitedFirst == 0 || probes.AnsweredUpTo() < awaitedFirst) return 0;
+    return static_cast<int>(probes.AnsweredUpTo() - awaitedFirst + 1);
 }
 
 std::vector<ProbeWait> ThreadProbe::Waits() const {

@@ -51,6 +51,9 @@ public:
     // answered (or settled), or timeoutMs passed; returns the number answered. Called on the
     // window's thread to see that it is answering, after the plug-in's calls.
     int AwaitAnswers(int count, DWORD timeoutMs);
+    // For a run cut short from another thread: how many the AwaitAnswers under way (or the
+    // last one) has seen answered so far.
+    int AwaitedAnswers() const;
 
     // Every stretch so far, one still lasting last with answeredTick 0.
     std::vector<ProbeWait> Waits() const;
@@ -66,4 +69,5 @@ private:
     bool limitReported = false;
     ProbeQueue probes{kMostWaiting};
     std::vector<ProbeWait> waits;
+    uintptr_t awaitedFirst = 0;  // the first probe AwaitAnswers counts; 0 before it runs
 };

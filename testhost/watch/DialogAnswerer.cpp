@@ -15,6 +15,8 @@ const UINT kNoteClosedOwnerEnabled = WM_APP + 5;
 const UINT kNoteClosedOwnerDisabled = WM_APP + 6;
 const UINT kNoteInjected = WM_APP + 3;
 const UINT kNoteCalls = WM_APP + 4;
+// Every note posted before it has been taken.
+const UINT kNoteFlush = WM_APP + 7;
 
 const size_t kInjectedEventCount = 4;
 
@@ -39,7 +41,8 @@ DialogAnswerer::DialogAnswerer(Observations& observationsIn, const DialogAnswers
       answers(answersIn),
       pPictures(pPicturesIn),
       windows(windowsIn),
-      templates(templatesIn) {}
+      templates(templatesIn),
+      notesTaken(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 DialogAnswerer::~DialogAnswerer() {
     Stop();
@@ -56,6 +59,12 @@ void DialogAnswerer::Stop() {
     if (!thread.Running()) return;
     thread.Stop();
     gAnswerer = nullptr;
+}
+
+void DialogAnswerer::TakeQueuedNotes(DWORD timeoutMs) {
+    if (!thread.Running() || !notesTaken || GetCurrentThreadId() == answererThreadId) return;
+    thread.Post(kNoteFlush, 0, 0);
+    WaitForSingleObject(notesTaken.Get(), timeoutMs);
 }
 
 void DialogAnswerer::DialogShown(HWND dialog, DWORD tick) {
@@ -98,6 +107,7 @@ void DialogAnswerer::Run() {
     OwnedWinEventHook dialogHook(SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND,
                                                  nullptr, WinEventProc, GetCurrentProcessId(), 0,
                                                  WINEVENT_OUTOFCONTEXT));
+    answererThreadId = GetCurrentThreadId();
     thread.QueueReady();
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -118,6 +128,9 @@ void DialogAnswerer::Run() {
             break;
         case kNoteCalls:
             for (int i = 0; i < static_cast<int>(progress.size()); ++i) Consider(i);
+            break;
+        case kNoteFlush:
+            SetEvent(notesTaken.Get());
             break;
         case WM_TIMER:
             if (msg.hwnd == nullptr) {

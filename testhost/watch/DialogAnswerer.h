@@ -37,6 +37,10 @@ public:
 
     bool Start();
     void Stop();
+    // For a run cut short while the answerer runs on: waits up to timeoutMs for it to take
+    // the notes posted so far (a dialog's close that the message watch saw), so that the report
+    // does not give a closed dialog as open. Returns at once on the answerer's own thread.
+    void TakeQueuedNotes(DWORD timeoutMs);
 
     void DialogShown(HWND dialog, DWORD tick) override;
     void DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) override;
@@ -82,4 +86,6 @@ private:
     MessageThread thread;
     std::map<UINT_PTR, Pending> timers;  // touched only on the answerer's thread
     std::vector<Progress> progress;
+    OwnedHandle notesTaken;  // set by the answerer's thread when it meets kNoteFlush
+    volatile DWORD answererThreadId = 0;
 };

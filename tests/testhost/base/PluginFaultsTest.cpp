@@ -70,9 +70,11 @@ TEST(PluginFaultsTest, TheCauseCrossesAsThePluginProcessExitCode) {
     EXPECT_EQ("", FaultCauseOfExitCode(EXCEPTION_ACCESS_VIOLATION));
 }
 
+HANDLE gRunning = nullptr;
 HANDLE gRelease = nullptr;
 
 DWORD WINAPI WaitsForRelease(LPVOID) {
+    SetEvent(gRunning);
     WaitForSingleObject(gRelease, INFINITE);
     return 0;
 }
@@ -80,11 +82,14 @@ DWORD WINAPI WaitsForRelease(LPVOID) {
 TEST(PluginFaultsTest, ThreadsAreFoundByTheModuleTheyStartedIn) {
     ModuleRange own = RangeOf(GetModuleHandleW(nullptr));
     ASSERT_TRUE(own.Contains(reinterpret_cast<const void*>(&WaitsForRelease)));
-    std::vector<std::string> before = ThreadsStartedIn(own, "self.exe");
+    std::vector<std::string> before = ThreadsStartedIn(own, "self.exe").inRange;
+    gRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     gRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE hThread = CreateThread(nullptr, 0, WaitsForRelease, nullptr, 0, nullptr);
     ASSERT_NE(nullptr, hThread);
-    std::vector<std::string> during = ThreadsStartedIn(own, "self.exe");
+    // Once it runs its start is known.
+    WaitForSingleObject(gRunning, INFINITE);
+    std::vector<std::string> during = ThreadsStartedIn(own, "self.exe").inRange;
     char offset[32];
     std::snprintf(
         offset, sizeof offset, "self.exe+0x%lX",
@@ -93,12 +98,28 @@ TEST(PluginFaultsTest, ThreadsAreFoundByTheModuleTheyStartedIn) {
     EXPECT_NE(during.end(), std::find(during.begin(), during.end(), std::string(offset)));
     // A module no thread started in.
     ModuleRange kernel = RangeOf(GetModuleHandleW(L"user32.dll"));
-    EXPECT_TRUE(ThreadsStartedIn(kernel, "user32.dll").empty());
+    EXPECT_TRUE(ThreadsStartedIn(kernel, "user32.dll").inRange.empty());
     SetEvent(gRelease);
     WaitForSingleObject(hThread, INFINITE);
     CloseHandle(hThread);
     CloseHandle(gRelease);
-    EXPECT_EQ(before.size(), ThreadsStartedIn(own, "self.exe").size());
+    CloseHandle(gRunning);
+    EXPECT_EQ(before.size(), ThreadsStartedIn(own, "self.exe").inRange.size());
+}
+
+// A thread not yet running has no known start; it may be the plug-in's, so it is counted
+// apart rather than put outside the plug-in.
+TEST(PluginFaultsTest, AThreadWhoseStartIsNotYetKnownIsNotRuledOut) {
+    char image[0x100];
+    ModuleRange range;
+    range.pBase = image;
+    range.size = sizeof image;
+    char elsewhere = 0;
+    ThreadStarts sorted =
+        SortThreadStarts({nullptr, image + 0x10, &elsewhere, nullptr}, range, "npX.dll");
+    EXPECT_EQ(2, sorted.unknown);
+    EXPECT_EQ(std::vector<std::string>{"npX.dll+0x10"}, sorted.inRange);
+    EXPECT_EQ(0, SortThreadStarts({&elsewhere}, range, "npX.dll").unknown);
 }
 
 TEST(PluginFaultsTest, LingeringThreadsAreOneProblemLine) {

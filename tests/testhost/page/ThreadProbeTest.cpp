@@ -111,6 +111,15 @@ TEST_F(ProbedWindowTest, ADroppedProbeIsSettledByTheNextAnswer) {
     EXPECT_LT(stall.longestMs, 100) << "the dropped probe counted as a stall";
 }
 
+// A run cut short while awaiting answers reports those seen so far, not a count of its own.
+TEST_F(ProbedWindowTest, TheAnswersAwaitedAreSeenFromOutside) {
+    ASSERT_TRUE(probe.Start(hwnd, 0, nullptr));
+    EXPECT_EQ(0, probe.AwaitedAnswers()) << "counted before any await";
+    ASSERT_EQ(3, probe.AwaitAnswers(3, 2000));
+    Sleep(200);  // probes go on being posted, but none is answered without dispatching
+    EXPECT_EQ(3, probe.AwaitedAnswers());
+}
+
 TEST_F(ProbedWindowTest, CallsOnUnansweredOnceWhenAProbeWaitsBeyondTheLimit) {
     HANDLE reported = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     LONG calls = 0;
