@@ -242,8 +242,13 @@ stop_all() {
     # A second Ctrl-C hurries the end along, but does not stop it half-way.
     trap 'interrupted=1' INT TERM
     end_command
-    [ -z "$started_wineserver" ] || stop_wineserver
+    # Asked to stop, the wineserver ends its programs and saves the registry, which took seconds
+    # under load; an interrupted run has no time for that, and loses only what its programs
+    # changed in the registry (the prefix's own settings were saved when it was made).
+    if [ -z "$interrupted" ] && [ -n "$started_wineserver" ]; then stop_wineserver; fi
     end_run_processes
+    # A wineserver ended while it saved the registry leaves the file it was writing.
+    [ -z "$started_wineserver" ] || rm -f "$WINEPREFIX"/reg[0-9a-f]*.tmp
     stop_display
     clear_temp_folder
     [ -z "$run_tmp" ] || rm -rf "$run_tmp"
