@@ -97,6 +97,7 @@ run_mark=""
 run_pids=()
 cmd_pid=""
 interrupted=""
+stopping=""
 waited_status=0
 # Given by the caller; wineboot's output (shown only when it fails) uses it, or Wine's errors.
 caller_winedebug=${WINEDEBUG:-}
@@ -107,6 +108,10 @@ temp_before=()
 
 on_signal() {
     interrupted=1
+    # A second Ctrl-C (a terminal's, or the one timeout passes on) must not cut the end short:
+    # exit in the middle of it would leave the rest running.
+    [ -z "$stopping" ] || return 0
+    trap '' INT TERM
     say "interrupted: ending what this run started"
     exit 130
 }
@@ -134,14 +139,11 @@ wait_briefly() {
     local pid=$1 ended
     sleep "$2" &
     local sleeper=$!
-    while :; do
-        ended=""
-        wait -n -p ended "$pid" "$sleeper" 2>/dev/null
-        # No pid: a signal ended the wait early.
-        [ -z "${ended:-}" ] || break
-    done
-    kill "$sleeper" 2>/dev/null || true
-    [ "$ended" = "$pid" ]
+    wait -n -p ended "$pid" "$sleeper" 2>/dev/null
+    # SIGKILL: the end of the run ignores SIGTERM, and so does a sleep it starts.
+    kill -KILL "$sleeper" 2>/dev/null || true
+    wait "$sleeper" 2>/dev/null || true
+    [ "${ended:-}" = "$pid" ]
 }
 
 # step CMD...: runs CMD (a program or a function of this script) as one step of the run.
@@ -172,19 +174,19 @@ find_run_processes() {
 }
 
 # Ends whatever the run started that is still there (a program of the command that outlived it,
-# one that ignores Ctrl-C): SIGTERM, then SIGKILL for what is there a moment later.
+# one that ignores Ctrl-C): SIGTERM, then SIGKILL from a quarter of a second on, until none is
+# left, since a program that is ending may still start another (wineboot starts Wine's
+# services). Three seconds at the most.
 end_run_processes() {
-    local signal
-    for signal in TERM KILL; do
+    local round signal=TERM
+    for ((round = 1; round <= 60; round++)); do
         find_run_processes
         [ ${#run_pids[@]} -gt 0 ] || return 0
+        [ "$round" -le 5 ] || signal=KILL
         kill "-$signal" "${run_pids[@]}" 2>/dev/null || true
-        for _ in 1 2 3 4 5; do
-            sleep 0.05
-            find_run_processes
-            [ ${#run_pids[@]} -gt 0 ] || return 0
-        done
+        sleep 0.05
     done
+    say "could not end these programs of the run: ${run_pids[*]}"
 }
 
 # An interrupted command gets Ctrl-C (Ctrl-C from a terminal has reached it already; a signal to
@@ -239,8 +241,10 @@ clear_temp_folder() {
 # Everything the run started ends, on every path: the end of the command, a failure, Ctrl-C,
 # SIGTERM, the display going away.
 stop_all() {
-    # A second Ctrl-C hurries the end along, but does not stop it half-way.
-    trap 'interrupted=1' INT TERM
+    stopping=1
+    # Nor may a signal's trap cut short what the end does (the reading of the list of programs
+    # still left, for one).
+    trap '' INT TERM
     end_command
     # Asked to stop, the wineserver ends its programs and saves the registry, which took seconds
     # under load; an interrupted run has no time for that, and loses only what its programs

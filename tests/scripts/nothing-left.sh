@@ -68,14 +68,26 @@ traces() {
 # moment_came WHEN: "process NAME" (the run has a process named NAME) or "says TEXT" (on its
 # standard error).
 moment_came() {
+    local pid
     case $1 in
-        process\ *) awk -v name="${1#process }" '$3 == name { found = 1 } END { exit !found }' "$case_dir/seen" ;;
+        process\ *)
+            for pid in $(pgrep -x "${1#process }"); do
+                grep -qzxF "WINEPREFIX=$prefix" "/proc/$pid/environ" 2>/dev/null && return 0
+            done
+            return 1
+            ;;
         says\ *) grep -qF -- "${1#says }" "$case_dir/err" ;;
     esac
 }
 
-moment_came_or_run_ended() {
-    moment_came "$1" || ! running "$run"
+# Waits for the moment WHEN of the run (a short one: wine reg add lasts a fraction of a second),
+# or for its end; true when the moment came.
+wait_for_moment() {
+    while running "$run"; do
+        moment_came "$1" && return 0
+        sleep 0.02
+    done
+    return 1
 }
 
 # Ends the run's Xvfb outright, as a crash or the OOM killer would.
@@ -135,10 +147,7 @@ while IFS='|' read -r name failures command_name moment action want_status says;
     watch_run "$run" &
     watcher=$!
     if [ "$action" != - ]; then
-        wait_until moment_came_or_run_ended "$moment"
-        if ! moment_came "$moment"; then
-            fail "the run ended before the moment ($moment)" "$case_dir/err"
-        fi
+        wait_for_moment "$moment" || fail "the run ended before the moment ($moment)" "$case_dir/err"
         signalled_ms=$(now_ms)
         case $action in
             Ctrl-C) kill -INT -- "-$run" ;;
