@@ -65,8 +65,8 @@ traces() {
     find "$temp_folder" -mindepth 1 -maxdepth 1 -printf 'in the Temp folder: %f\n' 2>/dev/null
 } 2>/dev/null
 
-# moment_came WHEN: "process NAME" (the run has a process named NAME) or "says TEXT" (on its
-# standard error).
+# moment_came WHEN: "process NAME" (the run has a process named NAME), "says TEXT" (on its
+# standard error) or "file NAME" (a stand-in has made FAKE_STATE/NAME).
 moment_came() {
     local pid
     case $1 in
@@ -77,11 +77,11 @@ moment_came() {
             return 1
             ;;
         says\ *) grep -qF -- "${1#says }" "$case_dir/err" ;;
+        file\ *) [ -e "$case_dir/${1#file }" ] ;;
     esac
 }
 
-# Waits for the moment WHEN of the run (a short one: wine reg add lasts a fraction of a second),
-# or for its end; true when the moment came.
+# Waits for the moment WHEN of the run, or for its end; true when the moment came.
 wait_for_moment() {
     while running "$run"; do
         moment_came "$1" && return 0
@@ -131,17 +131,18 @@ check_nothing_left() {
     done < <(sort -u "$case_dir/displays" 2>/dev/null)
 }
 
-# name | wineboot fails (times) | command | when | then | status | winenv says
-while IFS='|' read -r name failures command_name moment action want_status says; do
+# name | wineboot fails (times) | wine reg hangs | command | when | then | status | winenv says
+while IFS='|' read -r name failures reg_stalls command_name moment action want_status says; do
     begin_case "nothing left: $name"
     traces | sort >"$case_dir/before"
     command_for "$command_name"
     [ "$command_name" != testhost ] || [ -f "$testhost" ] || fail "$testhost is not built"
-    # The stand-in wineboot (and wine, which runs the real one) only where wineboot is to fail.
+    # The stand-ins (wineboot, and wine, which runs the real one but for testhost) only where
+    # wineboot is to fail or wine reg to hang.
     path=$PATH
-    [ "$failures" = 0 ] || path="$fake_bin:$PATH"
+    [ "$failures" = 0 ] && [ "$reg_stalls" = 0 ] || path="$fake_bin:$PATH"
     env PATH="$path" REAL_WINE="$real_wine" FAKE_STATE="$case_dir" FAKE_WINEBOOT_FAILURES="$failures" \
-        "${in_winenv[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
+        FAKE_REG_STALLS="$reg_stalls" "${in_winenv[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
     run=$!
     : >"$case_dir/seen"
     watch_run "$run" &
@@ -174,14 +175,14 @@ while IFS='|' read -r name failures command_name moment action want_status says;
     check_nothing_left
     end_case
 done <<'CASES'
-making the prefix fails twice|2|true|-|-|2|could not create the Wine prefix
-Ctrl-C while wineboot makes the prefix|0|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
-Ctrl-C while the prefix's registry is set|0|true|process reg.exe|Ctrl-C|130|interrupted: ending what this run started
-making the prefix fails once, then succeeds|1|true|-|-|0|the second try of wineboot -i succeeded
-a command that leaves a file in Temp|0|temp-file|-|-|0|
-a command that fails|0|exit-3|-|-|3|
-Ctrl-C while testhost and its plug-in process run|0|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
-the display is killed while testhost runs|0|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
+making the prefix fails twice|2|0|true|-|-|2|could not create the Wine prefix
+Ctrl-C while wineboot makes the prefix|0|0|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
+Ctrl-C while wine reg add hangs|0|1|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
+making the prefix fails once, then succeeds|1|0|true|-|-|0|the second try of wineboot -i succeeded
+a command that leaves a file in Temp|0|0|temp-file|-|-|0|
+a command that fails|0|0|exit-3|-|-|3|
+Ctrl-C while testhost and its plug-in process run|0|0|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
+the display is killed while testhost runs|0|0|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
 CASES
 
 finish_file
