@@ -132,7 +132,7 @@ check_nothing_left() {
 }
 
 # name | wineboot fails (times) | wine reg hangs | command | when | then | status | winenv says
-while IFS='|' read -r name failures reg_stalls command_name moment action want_status says; do
+while IFS='|' read -r name boot_failures reg_stalls command_name moment action want_status says; do
     begin_case "nothing left: $name"
     traces | sort >"$case_dir/before"
     command_for "$command_name"
@@ -140,8 +140,8 @@ while IFS='|' read -r name failures reg_stalls command_name moment action want_s
     # The stand-ins (wineboot, and wine, which runs the real one but for testhost) only where
     # wineboot is to fail or wine reg to hang.
     path=$PATH
-    [ "$failures" = 0 ] && [ "$reg_stalls" = 0 ] || path="$fake_bin:$PATH"
-    env PATH="$path" REAL_WINE="$real_wine" FAKE_STATE="$case_dir" FAKE_WINEBOOT_FAILURES="$failures" \
+    [ "$boot_failures" = 0 ] && [ "$reg_stalls" = 0 ] || path="$fake_bin:$PATH"
+    env PATH="$path" REAL_WINE="$real_wine" FAKE_STATE="$case_dir" FAKE_WINEBOOT_FAILURES="$boot_failures" \
         FAKE_REG_STALLS="$reg_stalls" "${in_winenv[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
     run=$!
     : >"$case_dir/seen"
@@ -166,10 +166,10 @@ while IFS='|' read -r name failures reg_stalls command_name moment action want_s
     if [ "$action" != - ] && [ $((ended_ms - signalled_ms)) -gt $stop_limit_ms ]; then
         fail "the run ended $((ended_ms - signalled_ms)) ms after the signal (at most $stop_limit_ms)" "$case_dir/err"
     fi
-    if [ "$failures" -gt 0 ]; then
+    if [ "$boot_failures" -gt 0 ]; then
         # wineboot's last lines are shown, not all of them.
-        expect_text "$case_dir/err" "winenv: | fake wineboot: try $failures failed"
-        expect_text "$case_dir/err" "winenv: | fake wineboot: line 40 of try $failures"
+        expect_text "$case_dir/err" "winenv: | fake wineboot: try $boot_failures failed"
+        expect_text "$case_dir/err" "winenv: | fake wineboot: line 40 of try $boot_failures"
         ! grep -qF "line 1 of try" "$case_dir/err" || fail "wineboot's first lines are shown" "$case_dir/err"
     fi
     check_nothing_left
