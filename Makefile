@@ -2,7 +2,8 @@
 #   make demo   the dialog test end to end in a real Win32 process under Wine, the plug-in
 #               in testhost's process and in a plug-in process (builds only what it runs:
 #               the x86 DLL, testhost, pluginhost and timelines)
-#   make test   build both architectures and run every test under Wine
+#   make test   build both architectures and run every test under Wine, the two architectures
+#               side by side, each in its own Wine prefix (BUILD/wineprefix-ARCH) and display
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
 BUILD ?= build
@@ -34,9 +35,11 @@ build: configure
 	  cmake --build $(BUILD)/$$arch -j $(JOBS) || exit 1; \
 	done
 
+# Each architecture's tests run in a tools/winenv.sh run of their own, on the prefix
+# TESSAVOK_WINEPREFIX-ARCH.
 test: build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
-	  bash $(WINENV) run bash tools/run-tests.sh $(BUILD) $(ARCHS)
+	  bash tools/run-tests.sh $(BUILD) $(ARCHS)
 
 demo-deps:
 	@bash $(WINENV) install demo

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Runs every test program of each architecture through CTest (inside tools/winenv.sh run), then
-# checks the C++ sources with clang-format and the shell scripts with shellcheck, and runs the
-# scripts' own tests.
+# Runs every test program of each architecture through CTest, the architectures side by side
+# (tools/ctest-archs.sh: each in its own Wine prefix and display), then checks the C++ sources
+# with clang-format and the shell scripts with shellcheck, and runs the scripts' own tests.
 # Usage: tools/run-tests.sh BUILD-DIR ARCH...
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1; shift
 status=0
-for arch in "$@"; do
-    echo "== tests for $arch"
-    ctest --test-dir "$build/$arch" --output-on-failure -j "${TEST_JOBS:-4}" || status=1
-done
+bash "$root/tools/ctest-archs.sh" "$build" "$@"
+case $? in
+    0) ;;
+    130) exit 130 ;;
+    *) status=1 ;;
+esac
 echo "== clang-format"
 # The C++ sources follow .clang-format; clang-format -i FILE mends one that does not.
 (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror) || status=1
 echo "== shellcheck"
-(cd "$root" && shellcheck -x tools/*.sh .ci/run tests/scripts/*.sh tests/scripts/fake-bin/wine) || status=1
+(cd "$root" && shellcheck -x tools/*.sh .ci/run tests/scripts/*.sh tests/scripts/fake-bin/*) || status=1
 echo "== tests of the platform scripts"
-bash "$root/tests/scripts/run.sh" || status=1
+bash "$root/tests/scripts/run.sh" "$build" || status=1
 exit $status

@@ -83,21 +83,77 @@ cmd_install() {
 
 say() { echo "winenv: $*" >&2; }
 
-xvfb_pid=""
-started_wineserver=""
-lock_fd=""
 ready_mark=.tessavok-ready
+lock_fd=""
+started_wineserver=""
+xvfb_pid=""
+xvfb_ended=""
+display_number=""
+# The run's own folder in TMPDIR (the display's fifo, wineboot's output), removed at its end.
+run_tmp=""
+# NAME=1 in the environment of every program the run starts: the wineserver, Wine's services and
+# the Wine programs leave the process tree, but keep their environment, so this finds them all.
+run_mark=""
+run_pids=()
+cmd_pid=""
+interrupted=""
+stopping=""
+waited_status=0
+# Given by the caller; wineboot's output (shown only when it fails) uses it, or Wine's errors.
+caller_winedebug=${WINEDEBUG:-}
+# An interrupted command's time to end by itself (testhost prints its report so far).
+command_grace=1
+temp_folder=""
+temp_before=()
 
-stop_all() {
-    if [ -n "$started_wineserver" ]; then
-        wineserver -k >/dev/null 2>&1 || true
-        wineserver -w >/dev/null 2>&1 || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
+on_signal() {
+    interrupted=1
+    # A second Ctrl-C (a terminal's, or the one timeout passes on) must not cut the end short:
+    # exit in the middle of it would leave the rest running.
+    [ -z "$stopping" ] || return 0
+    trap '' INT TERM
+    say "interrupted: ending what this run started"
+    exit 130
+}
+
+# Waits for the program PID that the run started in the background and sets waited_status:
+# bash runs the trap for Ctrl-C at once during wait, but only after a program in the foreground
+# has ended, which a Wine program may not do for minutes. The run ends when its Xvfb ends first,
+# since nothing can run without the display.
+wait_for() {
+    local pid=$1 ended=""
+    local watched=("$pid")
+    [ -z "$xvfb_pid" ] || [ -n "$xvfb_ended" ] || watched+=("$xvfb_pid")
+    waited_status=0
+    wait -n -p ended "${watched[@]}" || waited_status=$?
+    if [ -n "$xvfb_pid" ] && [ "${ended:-}" = "$xvfb_pid" ]; then
+        xvfb_ended=1
+        say "the display $DISPLAY went away: ending the run"
+        interrupted=1
+        exit 130
     fi
 }
+
+# Waits up to SECONDS for the program PID that the run started to end; true when it has.
+wait_briefly() {
+    local pid=$1 ended
+    sleep "$2" &
+    local sleeper=$!
+    wait -n -p ended "$pid" "$sleeper" 2>/dev/null
+    # SIGKILL: the end of the run ignores SIGTERM, and so does a sleep it starts.
+    kill -KILL "$sleeper" 2>/dev/null || true
+    wait "$sleeper" 2>/dev/null || true
+    [ "${ended:-}" = "$pid" ]
+}
+
+# step CMD...: runs CMD (a program or a function of this script) as one step of the run.
+step() {
+    "$@" &
+    wait_for $!
+    return "$waited_status"
+}
+
+quietly() { "$@" </dev/null >/dev/null 2>&1; }
 
 # Runs a program without the prefix's lock: a wineserver, Wine's services or an Xvfb may outlive
 # this script (when it is killed), and must not keep the prefix locked for ever.
@@ -105,23 +161,120 @@ unlocked() {
     if [ -n "$lock_fd" ]; then "$@" {lock_fd}>&-; else "$@"; fi
 }
 
+# Sets run_pids to the processes the run started that are still there, but its Xvfb (ended last).
+find_run_processes() {
+    local files=() file pid
+    run_pids=()
+    mapfile -t files < <(env -u "$run_mark" grep -lzxF "$run_mark=1" /proc/[0-9]*/environ 2>/dev/null)
+    for file in "${files[@]}"; do
+        pid=${file#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" = "$$" ] || [ "$pid" = "$xvfb_pid" ] || run_pids+=("$pid")
+    done
+}
+
+# Ends whatever the run started that is still there (a program of the command that outlived it,
+# one that ignores Ctrl-C): SIGTERM, then SIGKILL from a quarter of a second on, until none is
+# left, since a program that is ending may still start another (wineboot starts Wine's
+# services). Three seconds at the most.
+end_run_processes() {
+    local round signal=TERM
+    for ((round = 1; round <= 60; round++)); do
+        find_run_processes
+        [ ${#run_pids[@]} -gt 0 ] || return 0
+        [ "$round" -le 5 ] || signal=KILL
+        kill "-$signal" "${run_pids[@]}" 2>/dev/null || true
+        sleep 0.05
+    done
+    say "could not end these programs of the run: ${run_pids[*]}"
+}
+
+# An interrupted command gets Ctrl-C (Ctrl-C from a terminal has reached it already; a signal to
+# this script alone has not) and a moment to end by itself.
+end_command() {
+    [ -n "$cmd_pid" ] || return 0
+    kill -INT "$cmd_pid" 2>/dev/null || true
+    wait_briefly "$cmd_pid" "$command_grace" || true
+}
+
+stop_wineserver() {
+    # wineserver -k on a folder that never had a wineserver would make one.
+    [ -f "$WINEPREFIX/wineserver" ] || return 0
+    quietly unlocked timeout 5 wineserver -k || true
+    quietly unlocked timeout 5 wineserver -w || true
+}
+
+stop_display() {
+    [ -n "$xvfb_pid" ] || return 0
+    if [ -z "$xvfb_ended" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        if ! wait_briefly "$xvfb_pid" 1; then
+            kill -KILL "$xvfb_pid" 2>/dev/null || true
+            wait "$xvfb_pid" 2>/dev/null || true
+        fi
+    fi
+    # An X server killed outright leaves its socket behind (unless another server has taken its
+    # display number since).
+    local socket="/tmp/.X11-unix/X$display_number"
+    if [ -n "$display_number" ] && [ -S "$socket" ] && ! quietly timeout 2 xdpyinfo -display ":$display_number"; then
+        rm -f "$socket"
+    fi
+}
+
+# The prefix's Temp folder is the run's while it holds the prefix: what its programs leave there
+# (a program that is killed deletes none of its temp files) is removed at its end.
+note_temp_folder() {
+    temp_folder="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
+    mapfile -d '' -t temp_before < <(find "$temp_folder" -mindepth 1 -maxdepth 1 -printf '%f\0' 2>/dev/null)
+}
+
+clear_temp_folder() {
+    [ -n "$temp_folder" ] && [ -d "$temp_folder" ] || return 0
+    local -A kept=()
+    local name
+    for name in "${temp_before[@]}"; do kept[$name]=1; done
+    while IFS= read -r -d '' name; do
+        [ -n "${kept[$name]:-}" ] || rm -rf "${temp_folder:?}/$name"
+    done < <(find "$temp_folder" -mindepth 1 -maxdepth 1 -printf '%f\0' 2>/dev/null)
+}
+
+# Everything the run started ends, on every path: the end of the command, a failure, Ctrl-C,
+# SIGTERM, the display going away.
+stop_all() {
+    stopping=1
+    # Nor may a signal's trap cut short what the end does (the reading of the list of programs
+    # still left, for one).
+    trap '' INT TERM
+    end_command
+    # Asked to stop, the wineserver ends its programs and saves the registry, which took seconds
+    # under load; an interrupted run has no time for that, and loses only what its programs
+    # changed in the registry (the prefix's own settings were saved when it was made).
+    if [ -z "$interrupted" ] && [ -n "$started_wineserver" ]; then stop_wineserver; fi
+    end_run_processes
+    # A wineserver ended while it saved the registry leaves the file it was writing.
+    [ -z "$started_wineserver" ] || rm -f "$WINEPREFIX"/reg[0-9a-f]*.tmp
+    stop_display
+    clear_temp_folder
+    [ -z "$run_tmp" ] || rm -rf "$run_tmp"
+    [ -z "$interrupted" ] || exit 130
+}
+
 start_xvfb() {
     local screen=${TESSAVOK_SCREEN:-1280x1024x24}
-    local fifo display
-    fifo=$(mktemp -u)
+    local fifo="$run_tmp/display"
     mkfifo "$fifo"
     # -displayfd lets Xvfb pick a free display itself, so parallel runs never collide. Started
-    # directly, not through a shell function, so that $! is the server's own pid and stop_all
-    # ends the server, not a subshell that leaves it running. The prefix is not locked yet.
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # directly, not through a shell function, so that $! is the server's own pid (setsid does
+    # not fork here: a background program is no process group leader); in a session of its own,
+    # so that Ctrl-C, which a terminal sends to its whole process group, does not take the
+    # display away from Wine programs that are still ending. The prefix is not locked yet.
+    setsid Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
-    if ! read -r -t 20 display <"$fifo"; then
-        rm -f "$fifo"
+    if ! read -r -t 20 display_number <"$fifo"; then
         say "Xvfb did not start"
         exit 2
     fi
-    rm -f "$fifo"
-    export DISPLAY=":$display"
+    export DISPLAY=":$display_number"
 }
 
 start_display() {
@@ -144,13 +297,10 @@ lock_prefix() {
     exec {lock_fd}>"$WINEPREFIX.lock"
     if ! flock -n "$lock_fd"; then
         say "waiting for another run on this prefix ($WINEPREFIX) to end"
-        flock "$lock_fd"
+        # flock keeps the lock's file open: it is not run unlocked.
+        step flock "$lock_fd" || { say "could not lock $WINEPREFIX.lock"; exit 2; }
     fi
     export TESSAVOK_LOCKED_PREFIX=$WINEPREFIX
-}
-
-wine_starts() {
-    unlocked wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 remove_prefix() {
@@ -160,32 +310,72 @@ remove_prefix() {
         say "$WINEPREFIX is not a Wine prefix; not removing it (choose another TESSAVOK_WINEPREFIX)"
         exit 2
     fi
+    # This Wine keeps a folder for the prefix's wineserver in TMPDIR, named in the prefix's file
+    # wineserver; it goes with the prefix.
+    local server_dir=""
+    [ ! -f "$WINEPREFIX/wineserver" ] || server_dir=$(head -c 64 "$WINEPREFIX/wineserver")
     rm -rf "$WINEPREFIX"
+    if [[ $server_dir =~ ^wine-[A-Za-z0-9]+$ ]]; then rm -rf "${TMPDIR:-/tmp}/$server_dir"; fi
+}
+
+# wineboot's output is long and says nothing when all goes well: it is kept in a file of the run
+# and shown only when wineboot fails.
+boot_prefix() {
+    WINEDEBUG=${caller_winedebug:-fixme-all} WINEDLLOVERRIDES="mscoree,mshtml=" \
+        unlocked wineboot -i </dev/null >"$run_tmp/wineboot.out" 2>&1
+}
+
+show_boot_output() {
+    if [ -s "$run_tmp/wineboot.out" ]; then
+        say "the last lines wineboot wrote:"
+        tail -n 15 "$run_tmp/wineboot.out" | sed 's/^/winenv: | /' >&2
+    else
+        say "wineboot wrote nothing"
+    fi
+}
+
+# set_registry DESCRIPTION KEY VALUE-ARGS...
+set_registry() {
+    local description=$1
+    shift
+    step quietly unlocked wine reg add "$@" /f ||
+        { say "could not set $description in the Wine prefix $WINEPREFIX (wine reg add failed)"; exit 2; }
 }
 
 create_prefix() {
     say "creating the Wine prefix $WINEPREFIX"
     # No prompts for the .NET and HTML engines: the project needs neither.
-    if ! WINEDLLOVERRIDES="mscoree,mshtml=" unlocked wineboot -i >/dev/null 2>&1; then
-        say "could not create the Wine prefix $WINEPREFIX (wineboot -i failed)"
-        exit 2
+    if ! step boot_prefix; then
+        say "wineboot -i failed (exit status $waited_status) making the Wine prefix $WINEPREFIX"
+        show_boot_output
+        say "trying once more, in a fresh prefix"
+        stop_wineserver
+        remove_prefix
+        if ! step boot_prefix; then
+            say "could not create the Wine prefix $WINEPREFIX (wineboot -i failed twice; exit status $waited_status)"
+            show_boot_output
+            exit 2
+        fi
+        say "the second try of wineboot -i succeeded: going on"
     fi
+    rm -f "$run_tmp/wineboot.out"
     # Without a window manager, managed windows make Wine wait about 2 s at every close.
-    unlocked wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    set_registry "unmanaged windows" 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
     # A crashing test must fail, not wait on a crash dialog.
-    unlocked wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wineserver -w
+    set_registry "no crash dialog" 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+    step quietly unlocked wineserver -w || true
     # Written last: a prefix without it was interrupted while being made.
     touch "$WINEPREFIX/$ready_mark"
 }
 
+# Starts one wineserver for the whole command, so each program starts in about a second; true
+# when Wine runs in the prefix.
 start_wine() {
-    # Keep one wineserver running for the whole command, so each program starts in about a second.
-    unlocked wineserver -p >/dev/null 2>&1 || true
+    step quietly unlocked wineserver -p || true
     # The first Wine program starts Wine's background services, which keep the standard streams
     # they were started with open until the wineserver ends: start them here, on /dev/null, or
     # a caller reading a test's output (CTest) would wait for them forever.
-    wine_starts
+    step quietly unlocked wine cmd /c exit
 }
 
 prepare_prefix() {
@@ -194,6 +384,7 @@ prepare_prefix() {
     started_wineserver=1
     if [ -e "$WINEPREFIX" ] && [ ! -f "$WINEPREFIX/$ready_mark" ]; then
         say "the Wine prefix $WINEPREFIX was not made to the end (interrupted?): making it afresh"
+        stop_wineserver
         remove_prefix
     fi
     local fresh=""
@@ -204,8 +395,7 @@ prepare_prefix() {
     start_wine && return
     if [ -z "$fresh" ]; then
         say "Wine does not start in the prefix $WINEPREFIX: making it afresh"
-        wineserver -k >/dev/null 2>&1 || true
-        wineserver -w >/dev/null 2>&1 || true
+        stop_wineserver
         remove_prefix
         create_prefix
         start_wine && return
@@ -224,15 +414,24 @@ cmd_run() {
         "$@"
         return
     fi
+    run_mark="TESSAVOK_RUN_$$_${EPOCHREALTIME//[!0-9]/}"
+    export "$run_mark=1"
     trap stop_all EXIT
-    trap 'exit 130' INT TERM
+    trap on_signal INT TERM
+    run_tmp=$(mktemp -d -t tessavok-winenv.XXXXXX)
     start_display
     prepare_prefix
-    set +e
-    unlocked "$@"
-    local status=$?
-    set -e
-    return $status
+    note_temp_folder
+    # In the background (see wait_for), with the caller's standard input, and with Ctrl-C
+    # reaching it as it would in the foreground (a background program ignores it otherwise).
+    (
+        trap - INT
+        exec "$@"
+    ) <&0 {lock_fd}>&- &
+    cmd_pid=$!
+    wait_for "$cmd_pid"
+    cmd_pid=""
+    return "$waited_status"
 }
 
 case "${1:-}" in

@@ -1,11 +1,17 @@
 # shellcheck shell=bash disable=SC2034 # the variables set here are read by the test files
 # Shared by the script tests (sourced): a scratch folder with the Wine prefix that the cases of
-# one test file share (making a prefix takes 5-10 s), a display of their own, and the checks.
+# one test file share (making a prefix takes 5-10 s) and the TMPDIR of their runs (Wine keeps a
+# folder of each prefix's wineserver there), a display of their own, and the checks.
 set -uo pipefail
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$tests_dir/../.." && pwd)
 winenv="$root/tools/winenv.sh"
+# The build that the tests which run testhost use (tests/scripts/run.sh BUILD-DIR).
+build=${TESSAVOK_TEST_BUILD:-$root/build}
+# For the stand-in wineboot (fake-bin/wineboot).
+REAL_WINEBOOT=$(command -v wineboot)
+export REAL_WINEBOOT
 # The longest a tools/winenv.sh run may take here, a fresh prefix included.
 run_limit=300
 
@@ -13,6 +19,8 @@ scratch=$(mktemp -d)
 # Made by the first run that needs it, reused by the others.
 prefix="$scratch/prefix"
 export TESSAVOK_WINEPREFIX=$prefix
+export TMPDIR="$scratch/tmp"
+mkdir "$TMPDIR"
 
 display_pids=()
 finish() {
