@@ -51,8 +51,40 @@ void Say(const std::string& text) {
     std::fflush(stderr);
 }
 
+ULONGLONG FileTimeValue(const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// When a process began and ended; 0 for what cannot be read.
+struct Lifetime {
+    ULONGLONG created = 0;
+    ULONGLONG exited = 0;
+};
+
+Lifetime LifetimeOf(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    Lifetime lifetime;
+    if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        lifetime.created = FileTimeValue(created);
+        lifetime.exited = FileTimeValue(exited);
+    }
+    return lifetime;
+}
+
+// A process whose parent id is the program's was started by it only if it began while the
+// program ran: the system reuses process ids, so an older process of another run, or one that
+// a later process with the same id started, names the same parent.
+bool StartedDuring(DWORD child, const Lifetime& program) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child);
+    if (process == nullptr) return false;  // gone already
+    ULONGLONG created = LifetimeOf(process).created;
+    CloseHandle(process);
+    if (created == 0 || program.created == 0) return true;
+    return created >= program.created && (program.exited == 0 || created <= program.exited);
+}
+
 // The processes the program started that are still running.
-std::vector<DWORD> ChildrenOf(DWORD parent) {
+std::vector<DWORD> ChildrenOf(DWORD parent, const Lifetime& program) {
     std::vector<DWORD> children;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return children;
@@ -60,19 +92,20 @@ std::vector<DWORD> ChildrenOf(DWORD parent) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent &&
+            StartedDuring(entry.th32ProcessID, program))
             children.push_back(entry.th32ProcessID);
     }
     CloseHandle(snapshot);
     return children;
 }
 
-bool LeftSomethingBehind(DWORD program) {
+bool LeftSomethingBehind(DWORD program, const Lifetime& lifetime) {
     DWORD start = GetTickCount();
     std::vector<DWORD> children;
     std::vector<HWND> dialogs;
     do {
-        children = ChildrenOf(program);
+        children = ChildrenOf(program, lifetime);
         dialogs = ShownTopLevelDialogs(kAnyProcess);
         if (children.empty() && dialogs.empty()) return false;
         Sleep(50);
@@ -172,9 +205,10 @@ int main(int argc, char** argv) {
     WaitForSingleObject(program.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(program.hProcess, &status);
+    Lifetime lifetime = LifetimeOf(program.hProcess);
     CloseHandle(program.hProcess);
     delete pDriver;
     CloseHandle(firstShown);
-    if (LeftSomethingBehind(program.dwProcessId)) return kLeftBehind;
+    if (LeftSomethingBehind(program.dwProcessId, lifetime)) return kLeftBehind;
     return static_cast<int>(status);
 }
