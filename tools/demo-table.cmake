@@ -1,6 +1,9 @@
 # The demo's closing table: the two runs of the dialog test side by side, read from their
 # JSON reports, and the picture that compares their timelines. Called by tools/demo.sh as
-#   cmake -DIN=in/report.json -DOUT=out/report.json -DCOMPARED=timeline.png -P tools/demo-table.cmake
+#   cmake -DIN=in/report.json -DOUT=out/report.json [-DIN_PERSON=in-person/report.json
+#         -DOUT_PERSON=out-person/report.json] -DCOMPARED=timeline.png -P tools/demo-table.cmake
+# The input rows and the stall with a person at the screen come from the PERSON runs (the
+# input probe), when the demo made them.
 cmake_minimum_required(VERSION 3.20)
 
 # Sets var to the value at the JSON path, or to "-" when the report lacks it.
@@ -87,8 +90,22 @@ endfunction()
 describe_run(in "${IN}")
 describe_run(out "${OUT}")
 set(rows "log lines|log" "dialogs shown by|dialogs" "their owner|owner" "injected click|click" "TestDlg call|time"
-         "longest browser stall|stall" "longest input delay|input" "longest focus block|focus"
-         "timeline|timeline")
+         "longest browser stall|stall")
+if(DEFINED IN_PERSON)
+  foreach(model in out)
+    string(TOUPPER "${model}" MODEL)
+    describe_run(${model}Person "${${MODEL}_PERSON}")
+    foreach(row stall input focus timeline)
+      set(${model}_person_${row} "${${model}Person_${row}}")
+    endforeach()
+  endforeach()
+  list(APPEND rows "with a person: stall|person_stall" "longest input delay|person_input"
+       "longest focus block|person_focus")
+endif()
+list(APPEND rows "timeline|timeline")
+if(DEFINED IN_PERSON)
+  list(APPEND rows "with a person|person_timeline")
+endif()
 set(width 46)
 pad(head "" 22)
 pad(inHead "in process" ${width})
@@ -102,6 +119,6 @@ foreach(row IN LISTS rows)
   message("${label}${inCell}${out_${key}}")
 endforeach()
 if(DEFINED COMPARED AND EXISTS "${COMPARED}")
-  pad(label "both timelines" 22)
+  pad(label "all timelines" 22)
   message("${label}${COMPARED} (one above the other, on one time scale)")
 endif()

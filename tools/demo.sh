@@ -2,13 +2,15 @@
 # The dialog test end to end, in both process models: testhost loads the x86 plug-in in a
 # real Win32 process (in), then has a plug-in process of its own load it (out, as
 # multi-process browsers ran plug-ins); each time it calls TestDlg, answers both dialogs with
-# real clicks (or leaves them to you), acts as a person clicking the page in the pause
-# between the dialogs (--input-probe, not with manual answers, where the person is you),
-# prints the report and leaves pictures of the dialogs and of the injected click and its
-# timeline in BUILD-DIR/demo/in and BUILD-DIR/demo/out. A table of the two runs side by side
-# ends it, after BUILD-DIR/demo/timeline.png, the two timelines one above the other on one
-# time scale. Runs inside tools/winenv.sh run (make demo does both), so the
-# display and the Wine prefix are up.
+# real clicks (or leaves them to you), prints the report and leaves pictures of the dialogs
+# and of the injected click and its timeline in BUILD-DIR/demo/in and BUILD-DIR/demo/out.
+# Then each model once more with a person at the screen clicking the page in the pause
+# between the dialogs (--input-probe, into BUILD-DIR/demo/in-person and out-person; not with
+# manual answers, where the person is you): the probe's own focus move blocks the browser's
+# thread out of process, so the plain runs are the ones whose stalls compare the models. A
+# table of the runs side by side ends it, after BUILD-DIR/demo/timeline.png, all the runs'
+# timelines one above the other on one time scale. Runs inside tools/winenv.sh run (make
+# demo does both), so the display and the Wine prefix are up.
 #
 #   tools/demo.sh BUILD-DIR
 #
@@ -16,7 +18,7 @@
 #   DEMO_ANSWER   ok,ok (default), ok,cancel, cancel,ok, cancel,cancel, or manual to answer
 #                 the dialogs yourself; manual needs a display you can see:
 #                 TESSAVOK_USE_DISPLAY=1 DEMO_ANSWER=manual make demo
-# Exit status: the worse of the two runs' testhost status (0 as expected, 1 the plug-in
+# Exit status: the worst of the runs' testhost status (0 as expected, 1 the plug-in
 # misbehaved, 2 not runnable), or 130 when a run was interrupted (Ctrl-C, SIGINT or SIGTERM to
 # this script or to testhost, or the display went away during the run): an interrupted run
 # says nothing about the plug-in, and the demo stops there.
@@ -32,8 +34,8 @@ demo="$build/demo"
 say() { echo "demo: $*" >&2; }
 
 # A person at the screen in the pause between the dialogs; not over a person's own answers.
-probe=(--input-probe)
-[ "$answer" = manual ] && probe=()
+with_person=1
+[ "$answer" = manual ] && with_person=""
 
 for file in "$testhost" "$build/x86/pluginhost.exe" "$plugin"; do
     if [ ! -f "$file" ]; then
@@ -85,18 +87,22 @@ run_pid=""
 trap 'interrupted=1; [ -z "$run_pid" ] || kill -INT "$run_pid" 2>/dev/null' INT TERM
 interrupted_status=130
 
-# One run of the dialog test in one process model, its pictures and JSON in demo/MODEL; sets
-# status to testhost's, or to 130 when the run was interrupted.
+# One run of the dialog test in one process model, its pictures and JSON in demo/FOLDER, with
+# testhost's further OPTIONS; sets status to testhost's, or to 130 when the run was
+# interrupted.
+#   run_model MODEL FOLDER [OPTIONS...]
 run_model() {
     local model=$1
-    local shots="$demo/$model"
+    local shots="$demo/$2"
+    shift 2
+    local options=("$@")
     mkdir -p "$shots"
     rm -f "$shots"/*.png "$shots/report.json"
     echo >&2
-    say "process model $model: running $testhost --process-model $model --call TestDlg --answer $answer ${probe[*]} --shots $shots $plugin"
+    say "process model $model: running $testhost --process-model $model --call TestDlg --answer $answer ${options[*]} --shots $shots $plugin"
     echo >&2
     ( trap - INT; exec env "${locale_env[@]}" wine "$testhost" --process-model "$model" --call TestDlg \
-        --answer "$answer" "${probe[@]}" --shots "$shots" --json "$shots/report.json" "$plugin" ) &
+        --answer "$answer" "${options[@]}" --shots "$shots" --json "$shots/report.json" "$plugin" ) &
     run_pid=$!
     # wait returns early for each signal; wait again until testhost itself has ended.
     while :; do
@@ -128,24 +134,31 @@ run_model() {
     if [ -f "$shots/report.json" ]; then say "the same report as JSON: $shots/report.json"; fi
 }
 
-# Both runs' timelines on one time scale, drawn from their JSON reports; nothing to draw when
-# a run left no report. The picture says nothing about the plug-in, so a failure to draw it
-# is said and leaves the status alone.
+# The runs' timelines on one time scale, drawn from their JSON reports; nothing to draw when
+# a plain run left no report. The picture says nothing about the plug-in, so a failure to draw
+# it is said and leaves the status alone.
 compare_timelines() {
     local picture="$demo/timeline.png"
     rm -f "$picture"
     [ -f "$demo/in/report.json" ] && [ -f "$demo/out/report.json" ] || return 0
+    local reports=("$demo/in/report.json" "$demo/out/report.json")
+    for folder in in-person out-person; do
+        [ -n "$with_person" ] && [ -f "$demo/$folder/report.json" ] && reports+=("$demo/$folder/report.json")
+    done
     if [ ! -f "$timelines" ]; then
         say "$timelines is missing, so the runs' timelines are not compared (make demo builds it)"
-    elif ! env "${locale_env[@]}" wine "$timelines" "$picture" "$demo/in/report.json" \
-        "$demo/out/report.json"; then
+    elif ! env "${locale_env[@]}" wine "$timelines" "$picture" "${reports[@]}"; then
         say "the runs' timelines could not be drawn side by side"
     fi
 }
 
+runs=("in in" "out out")
+[ -n "$with_person" ] && runs+=("in in-person --input-probe" "out out-person --input-probe")
+rm -rf "$demo/in-person" "$demo/out-person"
 worst=0
-for model in in out; do
-    run_model "$model"
+for run in "${runs[@]}"; do
+    read -r -a words <<<"$run"
+    run_model "${words[@]}"
     [ "$status" = $interrupted_status ] && exit $interrupted_status
     [ "$status" -gt "$worst" ] && worst=$status
 done
@@ -159,6 +172,8 @@ say "  dialogs, log lines and click over how long the browser window (and out of
 say "  plug-in process) left its probes unanswered"
 echo
 echo "the dialog test in both process models:"
-cmake -DIN="$demo/in/report.json" -DOUT="$demo/out/report.json" -DCOMPARED="$demo/timeline.png" \
-    -P "$(dirname "$0")/demo-table.cmake" 2>&1
+table=(-DIN="$demo/in/report.json" -DOUT="$demo/out/report.json" -DCOMPARED="$demo/timeline.png")
+[ -n "$with_person" ] && table+=(-DIN_PERSON="$demo/in-person/report.json"
+                                 -DOUT_PERSON="$demo/out-person/report.json")
+cmake "${table[@]}" -P "$(dirname "$0")/demo-table.cmake" 2>&1
 exit "$worst"
