@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,9 @@
 #include "testhost/options/Options.h"
 
 int main() {
-    // The arguments as the system holds them, in UTF-8: the ANSI ones lose every character
-    // outside the code page.
-    int argc = 0;
-    LPWSTR* pWideArgs = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(Narrow(pWideArgs[i]));
-    LocalFree(pWideArgs);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
+    std::vector<std::string> args = ProgramArguments();
+    std::vector<char*> argv = ArgvOf(args);
+    int argc = static_cast<int>(args.size());
 
     // The report shows the plug-in's output byte for byte: no CR added to a line end.
     _setmode(_fileno(stdout), _O_BINARY);

@@ -40,9 +40,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string NewTempFile(const char* prefix) {
-    char dir[MAX_PATH];
-    char file[MAX_PATH];
-    if (GetTempPathA(MAX_PATH, dir) == 0 || GetTempFileNameA(dir, prefix, 0, file) == 0)
+    wchar_t dir[MAX_PATH];
+    wchar_t file[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, dir) == 0 ||
+        GetTempFileNameW(dir, Widen(prefix).c_str(), 0, file) == 0)
         return std::string();
-    return file;
+    return Narrow(file);
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 std::wstring Widen(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();
     int length =
@@ -19,4 +21,20 @@ std::string Narrow(const std::wstring& wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], length,
                         nullptr, nullptr);
     return utf8;
+}
+
+std::vector<std::string> ProgramArguments() {
+    int count = 0;
+    LPWSTR* pArgs = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 0; pArgs != nullptr && i < count; ++i) args.push_back(Narrow(pArgs[i]));
+    LocalFree(pArgs);
+    return args;
+}
+
+std::vector<char*> ArgvOf(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    return argv;
 }

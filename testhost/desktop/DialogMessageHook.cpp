@@ -60,10 +60,9 @@ LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM 
             break;
         case WM_SETCURSOR:
             if (HIWORD(pMessage->lParam) == WM_LBUTTONDOWN) {
-                char className[64] = {};
-                GetClassNameA(pMessage->hwnd, className, sizeof className);
                 gHookNotes->PressDelivered(pMessage->hwnd,
-                                           static_cast<short>(LOWORD(pMessage->lParam)), className);
+                                           static_cast<short>(LOWORD(pMessage->lParam)),
+                                           WindowClassName(pMessage->hwnd));
             }
             break;
         default:

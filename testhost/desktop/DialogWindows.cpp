@@ -1,6 +1,6 @@
 #include "testhost/desktop/DialogWindows.h"
 
-#include <cstring>
+#include "testhost/base/WidePath.h"
 
 namespace {
 
@@ -22,10 +22,14 @@ BOOL CALLBACK CollectShownDialog(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
+std::string WindowClassName(HWND hwnd) {
+    wchar_t name[128] = {};
+    int length = GetClassNameW(hwnd, name, 128);
+    return Narrow(std::wstring(name, length > 0 ? length : 0));
+}
+
 bool IsTopLevelDialog(HWND hwnd) {
-    char className[16] = {};
-    GetClassNameA(hwnd, className, sizeof className);
-    return std::strcmp(className, "#32770") == 0 && !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD);
+    return WindowClassName(hwnd) == "#32770" && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD);
 }
 
 std::vector<HWND> ShownTopLevelDialogs(DWORD processId) {

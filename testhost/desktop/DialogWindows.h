@@ -1,7 +1,12 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
+
+// A window's class name as the system holds it, in UTF-8 (also of another process); empty
+// when the window is gone.
+std::string WindowClassName(HWND hwnd);
 
 // The dialogs a person would answer: top-level windows of the system's dialog class. A
 // dialog used as a child control of another window is not one of them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "testhost/base/WidePath.h"
 #include "testhost/desktop/PluginWindow.h"
 
 namespace {
@@ -33,12 +34,12 @@ WindowPlacement BrowserWindow::DefaultPlacement() {
 
 bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string& title,
                            bool withPluginWindow) {
-    HINSTANCE hInstance = GetModuleHandleA(nullptr);
+    HINSTANCE hInstance = GetModuleHandleW(nullptr);
     if (!RegisterWindowClass(kBrowserClass, WindowProc, WHITE_BRUSH)) return false;
     WindowPlacement placement = placementIn.given ? placementIn : DefaultPlacement();
-    hwnd = CreateWindowExA(0, kBrowserClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                           placement.x, placement.y, placement.width, placement.height, nullptr,
-                           nullptr, hInstance, this);
+    hwnd = CreateWindowExW(0, Widen(kBrowserClass).c_str(), Widen(title).c_str(),
+                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x, placement.y,
+                           placement.width, placement.height, nullptr, nullptr, hInstance, this);
     if (hwnd == nullptr) return false;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
@@ -123,5 +124,5 @@ LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
     default:
         break;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }

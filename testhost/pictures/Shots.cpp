@@ -1,9 +1,9 @@
 #include "testhost/pictures/Shots.h"
 
-#include <cstring>
 #include <string>
 
 #include "testhost/base/Owned.h"
+#include "testhost/base/WidePath.h"
 #include "testhost/pictures/Png.h"
 #include "testhost/watch/CoordinateText.h"
 
@@ -87,7 +87,8 @@ public:
         SelectedObject selectedFont(dc, font.Get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
-        TextOutA(dc, x - originX, y - originY, text, static_cast<int>(strlen(text)));
+        std::wstring wide = Widen(text);
+        TextOutW(dc, x - originX, y - originY, wide.c_str(), static_cast<int>(wide.size()));
     }
 
 private:

@@ -21,11 +21,8 @@ int Fail(const std::string& reason) {
 }  // namespace
 
 int main() {
-    int count = 0;
-    LPWSTR* pArgs = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int i = 1; pArgs != nullptr && i < count; ++i) args.push_back(Narrow(pArgs[i]));
-    LocalFree(pArgs);
+    std::vector<std::string> args = ProgramArguments();
+    if (!args.empty()) args.erase(args.begin());  // the program's own name
     if (args.size() < 2) return Fail("usage: timelines OUT.png REPORT.json...");
 
     std::vector<Timeline> timelines;

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
+#include <vector>
 #include <windows.h>
 
+#include "testhost/base/WidePath.h"
 #include "testhost/pluginhost/CrashExit.h"
 #include "testhost/pluginhost/PluginProcessMain.h"
 
-int main(int argc, char** argv) {
+int main() {
     // The browser shows the plug-in's output byte for byte: no CR added to a line end.
     _setmode(_fileno(stdout), _O_BINARY);
     EndProcessOnFault();
@@ -16,10 +19,13 @@ int main(int argc, char** argv) {
     // interrupt ends: it reports the run so far and then ends this process itself, so the
     // call it waits for must not come back first as if the plug-in process had died.
     SetConsoleCtrlHandler(nullptr, TRUE);
+    std::vector<std::string> args = ProgramArguments();
+    std::vector<char*> argv = ArgvOf(args);
     std::string pipeName;
     DWORD browserId = 0;
     std::string error;
-    if (!ParsePluginProcessArgs(argc, argv, pipeName, browserId, error)) {
+    if (!ParsePluginProcessArgs(static_cast<int>(args.size()), argv.data(), pipeName, browserId,
+                                error)) {
         std::fprintf(stderr, "pluginhost: %s\n", error.c_str());
         return kPluginProcessUsage;
     }

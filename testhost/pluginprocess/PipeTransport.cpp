@@ -2,6 +2,7 @@
 
 #include <bcrypt.h>
 
+#include "testhost/base/WidePath.h"
 #include "testhost/pluginprocess/Wire.h"
 #include "testhost/pluginprocess/WireBuffer.h"
 
@@ -18,8 +19,8 @@ std::string PipePath(const std::string& name, const char* suffix) {
 }
 
 HANDLE CreatePipeEnd(const std::string& path, DWORD direction) {
-    return CreateNamedPipeA(
-        path.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+    return CreateNamedPipeW(
+        Widen(path).c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
         kPipeBufferBytes, kPipeBufferBytes, 0, nullptr);
 }
@@ -144,13 +145,13 @@ bool PipeTransport::Connect(const std::string& name, DWORD serverId, DWORD timeo
     std::string upPath = PipePath(name, kUpSuffix);
     // The browser made both before it started this process; waiting covers a slow start only.
     for (;;) {
-        in.Reset(CreateFileA(downPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+        in.Reset(CreateFileW(Widen(downPath).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OVERLAPPED, nullptr));
         if (in || GetTickCount() - start > timeoutMs) break;
         Sleep(20);
     }
     if (in)
-        out.Reset(CreateFileA(upPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        out.Reset(CreateFileW(Widen(upPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OVERLAPPED, nullptr));
     writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));

@@ -1,6 +1,7 @@
 #include "testhost/pluginprocess/PluginProcess.h"
 
-#include "testhost/pluginprocess/SystemMessage.h"
+#include "testhost/base/SystemMessage.h"
+#include "testhost/base/WidePath.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ PluginProcess::~PluginProcess() {
 }
 
 std::string PluginProcess::HostPath() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string folder = Narrow(std::wstring(path, length));
     size_t slash = folder.find_last_of("\\/");
     folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
     return folder + kHostFileName;
@@ -38,11 +39,12 @@ bool PluginProcess::Start(const std::string& exePath, const std::string& pipeNam
                           std::string& error) {
     std::string commandLine = "\"" + exePath + "\" --pipe " + pipeName + " --browser " +
                               std::to_string(GetCurrentProcessId());
-    STARTUPINFOA startup = {};
+    std::wstring wideCommandLine = Widen(commandLine);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &info)) {
+    if (!CreateProcessW(Widen(exePath).c_str(), &wideCommandLine[0], nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
         error =
             "cannot start the plug-in process " + exePath + ": " + SystemMessage(GetLastError());
         return false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "testhost/base/WidePath.h"
 #include "testhost/watch/Names.h"
 
 namespace {
@@ -19,9 +20,11 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lParam) {
 }
 
 bool SameClass(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
-                          b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
+    std::wstring wideA = Widen(a);
+    std::wstring wideB = Widen(b);
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, wideA.c_str(),
+                          static_cast<int>(wideA.size()), wideB.c_str(),
+                          static_cast<int>(wideB.size())) == CSTR_EQUAL;
 }
 
 bool MadeFrom(HWND dialog, const DialogTemplate& dialogTemplate) {

@@ -7,12 +7,6 @@ std::string TemplateName(int templateId) {
                            : std::string("an unexpected window");
 }
 
-std::string WindowClassName(HWND hwnd) {
-    wchar_t name[128] = {};
-    GetClassNameW(hwnd, name, 128);
-    return Narrow(name);
-}
-
 std::string WindowTitle(HWND hwnd) {
     wchar_t text[256] = {};
     GetWindowTextW(hwnd, text, 256);
@@ -31,9 +25,8 @@ std::string NameWindow(HWND hwnd, const HostWindows& windows,
         if (dialog.call != 0) name += " of call " + std::to_string(dialog.call);
         return name;
     }
-    char className[64] = {};
-    if (GetClassNameA(hwnd, className, sizeof className) > 0)
-        return std::string("a window of class ") + className;
+    std::string className = WindowClassName(hwnd);
+    if (!className.empty()) return "a window of class " + className;
     if (!knownClass.empty()) return "a window of class " + knownClass;
     return "another window";
 }

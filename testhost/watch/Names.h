@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/desktop/DialogWindows.h"
 #include "testhost/watch/Observations.h"
 
 // The names the host gives what it saw, in its progress lines, its checks and its reports.
@@ -18,8 +19,8 @@ struct HostWindows {
 // plug-in's templates).
 std::string TemplateName(int templateId);
 
-// A window's class and title as the system holds them, in UTF-8 (also of another process).
-std::string WindowClassName(HWND hwnd);
+// A window's title as the system holds it, in UTF-8 (also of another process); its class
+// name is WindowClassName (desktop/DialogWindows.h).
 std::string WindowTitle(HWND hwnd);
 
 // "the browser window", "the plug-in window", "dialog 102 of call 1", "the desktop",

@@ -1,5 +1,7 @@
 #include "testhost/watch/Observations.h"
 
+#include "testhost/desktop/DialogWindows.h"
+
 namespace {
 
 // A dialog sends its four events at once; they reach the hook within milliseconds.
@@ -187,8 +189,7 @@ void Observations::NoteLeftPressTarget(HWND hwnd, int hitTest, const std::string
 }
 
 void Observations::NoteWindowAtPress(HWND dialog, HWND hwnd) {
-    char className[64] = {};
-    if (hwnd != nullptr) GetClassNameA(hwnd, className, sizeof className);
+    std::string className = hwnd != nullptr ? WindowClassName(hwnd) : std::string();
     std::lock_guard<std::mutex> guard(lock);
     if (InjectionRecord* pRecord = FindInjection(dialog)) {
         pRecord->windowAtPress = hwnd;

@@ -42,6 +42,9 @@
 #                  "surrogateescape" (README, "Bytes that are not UTF-8"), contains the bytes
 # TEMP_UNCHANGED   the Temp folder of the Wine prefix (WINEPREFIX) must hold after the run
 #                  exactly the files it held before (the test runs alone, RUN_SERIAL)
+# TEMP_AT          a folder (a path of this machine), made empty, that is the Temp folder of
+#                  the prefix's user (TEMP and TMP) for the run; TEMP_UNCHANGED then checks
+#                  this folder. The values are put back after the run (the test runs alone)
 cmake_minimum_required(VERSION 3.20)
 
 function(fail)
@@ -149,6 +152,45 @@ if(DEFINED INTERRUPT_AFTER)
     set(interrupter timeout --preserve-status -s INT ${INTERRUPT_AFTER})
 endif()
 set(tempFolderFiles "$ENV{WINEPREFIX}/drive_c/users/*/Temp/*")
+# Wine gives a program started from this machine the TEMP and TMP of the prefix's registry,
+# not those of its environment. reg gets its arguments in UTF-8.
+set(reg "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 ${WINE} reg)
+set(userEnvironment "HKCU\\Environment")
+set(tempVariables TEMP TMP)
+if(DEFINED TEMP_AT)
+    file(REMOVE_RECURSE "${TEMP_AT}")
+    file(MAKE_DIRECTORY "${TEMP_AT}")
+    set(tempFolderFiles "${TEMP_AT}/*")
+    set(tempWindowsPath "${TEMP_AT}")
+    if(WINE)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 ${WINE} winepath -w
+                                "${TEMP_AT}"
+                        OUTPUT_VARIABLE tempWindowsPath OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+    foreach(variable IN LISTS tempVariables)
+        execute_process(COMMAND ${reg} query "${userEnvironment}" /v ${variable}
+                        OUTPUT_VARIABLE query RESULT_VARIABLE queryStatus)
+        if(NOT queryStatus EQUAL 0 OR NOT query MATCHES "${variable} +(REG_[A-Z_]+) +([^\r\n]+)")
+            message(FATAL_ERROR "cannot read ${variable} of ${userEnvironment}: ${query}")
+        endif()
+        set(${variable}Type "${CMAKE_MATCH_1}")
+        set(${variable}Before "${CMAKE_MATCH_2}")
+        execute_process(COMMAND ${reg} add "${userEnvironment}" /v ${variable} /t REG_SZ
+                                /d "${tempWindowsPath}" /f
+                        OUTPUT_QUIET RESULT_VARIABLE addStatus)
+        if(NOT addStatus EQUAL 0)
+            message(FATAL_ERROR "cannot set ${variable} of ${userEnvironment}")
+        endif()
+    endforeach()
+endif()
+function(put_back_temp)
+    if(DEFINED TEMP_AT)
+        foreach(variable IN LISTS tempVariables)
+            execute_process(COMMAND ${reg} add "${userEnvironment}" /v ${variable}
+                                    /t ${${variable}Type} /d "${${variable}Before}" /f OUTPUT_QUIET)
+        endforeach()
+    endif()
+endfunction()
 if(TEMP_UNCHANGED)
     if("$ENV{WINEPREFIX}" STREQUAL "" OR NOT IS_DIRECTORY "$ENV{WINEPREFIX}/drive_c")
         message(FATAL_ERROR "TEMP_UNCHANGED needs WINEPREFIX (run under tools/winenv.sh run)")
@@ -161,6 +203,7 @@ execute_process(COMMAND ${interrupter} ${WINE} "${TESTHOST}" ${args}
 string(TIMESTAMP endSeconds "%s")
 math(EXPR seconds "${endSeconds} - ${startSeconds}")
 put_back_log()
+put_back_temp()
 # A Windows program's text output ends its lines with CR LF.
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
