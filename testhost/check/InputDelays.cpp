@@ -1,10 +1,14 @@
 #include "testhost/check/InputDelays.h"
 
+bool TakenInPause(const ProbeClick& click) {
+    return click.receivedTick != 0 &&
+           (click.pauseEndTick == 0 ||
+            static_cast<LONG>(click.receivedTick - click.pauseEndTick) <= 0);
+}
+
 long ClickDelayMs(const ProbeClick& click) {
     DWORD until = click.pauseEndTick;
-    bool takenInPause = click.receivedTick != 0 &&
-                        (until == 0 || static_cast<LONG>(click.receivedTick - until) <= 0);
-    if (takenInPause) until = click.receivedTick;
+    if (TakenInPause(click)) until = click.receivedTick;
     if (until == 0) return 0;  // neither taken nor ended: the run stopped first
     return static_cast<long>(until - click.sentTick);
 }

@@ -17,6 +17,8 @@ struct InputDelay {
     long focusToPageLongestMs = 0;    // of the calls moving it from there to the page
 };
 
+// Whether the page took the click before its pause ended.
+bool TakenInPause(const ProbeClick& click);
 // A click the page had not taken when its pause ended counts as waiting until then.
 long ClickDelayMs(const ProbeClick& click);
 InputDelay CallInputDelay(const RunRecord& run, const CallRecord& call);

@@ -88,6 +88,30 @@ void ReadPluginProcess(const JsonValue& report, Timeline& timeline) {
     }
 }
 
+// A click not taken within its pause waits until the pause ended, as the report counts it.
+void ReadInputProbe(const JsonValue& report, Timeline& timeline) {
+    const JsonValue& series = report["timeline"];
+    const JsonValue& clicks = series["inputClicks"];
+    if (report["inputProbe"].IsNull() || clicks.IsNull()) return;
+    timeline.hasInput = true;
+    TimelineSeries& input = timeline.input;
+    input.title = "input probe: how long each click on the page waited";
+    input.periodMs = report["inputProbe"]["clickEveryMs"].Integer(0);
+    input.openUntilMs = timeline.endMs;
+    input.unanswered = "not taken within its pause";
+    for (size_t i = 0; i < clicks.Size(); ++i) {
+        input.waits.push_back(
+            {clicks[i][0].Integer(0), clicks[i][1].Integer(-1), clicks[i][2].Integer(-1)});
+    }
+    const JsonValue& moves = series["focusBlocks"];
+    for (size_t i = 0; i < moves.Size(); ++i) {
+        long long block =
+            std::max(moves[i]["toPluginMs"].Integer(0), moves[i]["toPageMs"].Integer(0));
+        timeline.focusBlocks.push_back(
+            {moves[i]["ms"].Integer(0), "SetFocus blocked " + std::to_string(block) + " ms"});
+    }
+}
+
 }  // namespace
 
 bool TimelineFromReport(const JsonValue& report, Timeline& timeline) {
@@ -107,6 +131,7 @@ bool TimelineFromReport(const JsonValue& report, Timeline& timeline) {
         timeline.browser.limitMs = report["hangTimeoutS"].Integer(0) * 1000;
     ReadWaits(series["probeWaits"], timeline.browser);
     ReadPluginProcess(report, timeline);
+    ReadInputProbe(report, timeline);
     return true;
 }
 
@@ -121,7 +146,8 @@ bool TimelineFromReport(const std::string& jsonText, Timeline& timeline, std::st
 }
 
 long long WaitEnd(const TimelineSeries& series, const TimelineWait& wait) {
-    return wait.toMs >= 0 ? wait.toMs : std::max(wait.fromMs, series.openUntilMs);
+    if (wait.toMs >= 0) return wait.toMs;
+    return std::max(wait.fromMs, wait.openUntilMs >= 0 ? wait.openUntilMs : series.openUntilMs);
 }
 
 bool LongestWait(const TimelineSeries& series, TimelineWait& longest, long long& lengthMs) {

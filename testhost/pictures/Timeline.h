@@ -23,7 +23,8 @@ struct TimelineMark {
 // A stretch in which a thread left its probes (or pings) unanswered.
 struct TimelineWait {
     long long fromMs = 0;
-    long long toMs = -1;  // -1: never answered
+    long long toMs = -1;         // -1: never answered
+    long long openUntilMs = -1;  // where this one, never answered, ends; -1: the series' end
 };
 
 // The waits of one thread as probed, with the probe's period and the limit beyond which
@@ -33,6 +34,7 @@ struct TimelineSeries {
     long long periodMs = 0;
     long long limitMs = 0;
     long long openUntilMs = 0;  // where a wait never answered ends in the picture
+    const char* unanswered = "never answered";
     std::vector<TimelineWait> waits;
 };
 
@@ -48,6 +50,9 @@ struct Timeline {
     TimelineSeries browser;
     bool hasPings = false;  // out of process
     TimelineSeries pings;
+    bool hasInput = false;  // --input-probe: its clicks on the page, and its focus moves
+    TimelineSeries input;
+    std::vector<TimelineMark> focusBlocks;  // when each move began, labelled with its block
 };
 
 // The timeline of a run from its JSON report; false, with why, for a text that is not one.

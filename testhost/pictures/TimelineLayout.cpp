@@ -12,7 +12,7 @@ const int kStripTitleHeight = 22;
 const int kStripHeight = 130;
 const int kAxisHeight = 30;
 const int kPanelGap = 18;
-const int kLegendHeight = 70;
+const int kLegendHeight = 96;
 
 // Bars that overlap in time (a call nested in another, its dialogs) go on rows of their own.
 std::vector<int> AssignRows(const std::vector<TimelineBar>& bars, long long endMs, int& rows) {
@@ -61,6 +61,10 @@ RECT Band(int top, int height) {
 
 }  // namespace
 
+LONG TimelinePanelLayout::StripsBottom() const {
+    return std::max({browser.bottom, pings.bottom, inputStrip.bottom});
+}
+
 int TimelineLayout::XOf(long long ms) const {
     long long width = kPlotRight - kPlotLeft;
     return kPlotLeft + static_cast<int>(std::max(0LL, ms) * width / std::max(1LL, scaleMs));
@@ -85,6 +89,8 @@ TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineC
         longest = std::max({longest, LongestOf(timeline.browser), timeline.browser.periodMs * 2});
         if (timeline.hasPings)
             longest = std::max({longest, LongestOf(timeline.pings), timeline.pings.periodMs * 2});
+        if (timeline.hasInput)
+            longest = std::max({longest, LongestOf(timeline.input), timeline.input.periodMs * 2});
     }
     layout.tickMs = TickStep(latest);
     layout.scaleMs = (latest / layout.tickMs + 1) * layout.tickMs;
@@ -110,6 +116,10 @@ TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineC
         if (timeline.hasPings) {
             panel.pings = Band(y + kStripTitleHeight, kStripHeight);
             y = panel.pings.bottom;
+        }
+        if (timeline.hasInput) {
+            panel.inputStrip = Band(y + kStripTitleHeight, kStripHeight);
+            y = panel.inputStrip.bottom;
         }
         panel.axis = Band(y, kAxisHeight);
         int listHeight = 0;

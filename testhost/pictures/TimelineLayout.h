@@ -8,7 +8,8 @@
 
 // Where everything of the timeline picture goes: the runs one above another, each a panel
 // of lanes (calls, dialogs, log lines, the injected click, problems) over its strip charts
-// (the browser window's probes, out of process the plug-in process's pings) and its time
+// (the browser window's probes, out of process the plug-in process's pings, with
+// --input-probe the probe's clicks) and its time
 // axis, all on one time scale; the legend at the bottom.
 
 // The colours, as the legend names them.
@@ -19,6 +20,8 @@ constexpr COLORREF kTimelineLogColour = RGB(140, 0, 190);
 constexpr COLORREF kTimelineClickColour = RGB(230, 0, 0);
 constexpr COLORREF kTimelineProbeColour = RGB(0, 96, 255);
 constexpr COLORREF kTimelinePingColour = RGB(0, 160, 150);
+constexpr COLORREF kTimelineInputProbeColour = RGB(210, 100, 0);
+constexpr COLORREF kTimelineFocusBlockColour = RGB(0, 60, 130);
 constexpr COLORREF kTimelinePeriodColour = RGB(40, 40, 40);
 constexpr COLORREF kTimelineLimitColour = RGB(220, 0, 170);
 constexpr COLORREF kTimelineStallColour = RGB(255, 208, 208);
@@ -38,12 +41,16 @@ struct TimelinePanelLayout {
     RECT log = {};
     RECT input = {};
     RECT problems = {};
-    RECT browser = {};  // the strip chart itself, without its title row
-    RECT pings = {};    // empty in process
+    RECT browser = {};     // the strip chart itself, without its title row
+    RECT pings = {};       // empty in process
+    RECT inputStrip = {};  // empty without --input-probe
     RECT axis = {};
     RECT problemList = {};
     std::vector<int> callRows;    // the row of each call's bar
     std::vector<int> dialogRows;  // the row of each dialog's bar
+
+    // The bottom of the lowest strip chart.
+    LONG StripsBottom() const;
 };
 
 struct TimelineLayout {

@@ -39,6 +39,10 @@ public:
         Strip(timeline.browser, panel.browser, kTimelineProbeColour, "probe every");
         if (timeline.hasPings)
             Strip(timeline.pings, panel.pings, kTimelinePingColour, "ping every");
+        if (timeline.hasInput) {
+            Strip(timeline.input, panel.inputStrip, kTimelineInputProbeColour, "click every");
+            FocusBlocks(timeline, panel.inputStrip);
+        }
         ProcessEnd(timeline, panel);
         Axis(panel.axis);
     }
@@ -59,6 +63,9 @@ public:
             {Item::Bar, kTimelineProbeColour, "browser window: time its probes waited"},
             {Item::Bar, kTimelinePingColour,
              "plug-in process's main thread: time its pings waited"},
+            {Item::Bar, kTimelineInputProbeColour,
+             "input probe: how long each click on the page waited"},
+            {Item::Mark, kTimelineFocusBlockColour, "input probe's focus move, with its block"},
             {Item::Dashed, kTimelinePeriodColour, "probe or ping period"},
             {Item::Line, kTimelineLimitColour, "--hang-timeout"},
             {Item::Shade, kTimelineStallColour, "stall: a wait of more than 3 periods"},
@@ -126,7 +133,7 @@ private:
     }
 
     void Grid(const TimelinePanelLayout& panel) {
-        int bottom = panel.pings.bottom > 0 ? panel.pings.bottom : panel.browser.bottom;
+        int bottom = panel.StripsBottom();
         for (long long ms = 0; ms <= layout.scaleMs; ms += layout.tickMs)
             canvas.Line(X(ms), panel.calls.top, X(ms), bottom, kGridColour);
         for (const RECT* pLane : {&panel.calls, &panel.dialogs, &panel.log, &panel.input})
@@ -272,7 +279,7 @@ private:
             note = "no waits recorded";
         } else if (IsStall(series, longest)) {
             std::string text = "longest stall " + std::to_string(length) + " ms" +
-                               (longest.toMs < 0 ? ", never answered" : "");
+                               (longest.toMs < 0 ? std::string(", ") + series.unanswered : "");
             int x = X(longest.fromMs) + 4;
             int width = canvas.TextWidth(text);
             if (x + width > strip.right - 4) x = strip.right - 4 - width;
@@ -284,10 +291,23 @@ private:
         canvas.TextLeftOf(strip.right, strip.top - 20, note, kQuietTextColour, Font::Small);
     }
 
+    // A mark through the strip where each focus move began, its block written beside it low
+    // in the strip, clear of the longest stall's label at the top.
+    void FocusBlocks(const Timeline& timeline, const RECT& strip) {
+        for (const TimelineMark& mark : timeline.focusBlocks) {
+            int x = X(mark.ms);
+            canvas.Fill({x - 1, strip.top + 1, x + 2, strip.bottom - 1}, kTimelineFocusBlockColour);
+            int width = canvas.TextWidth(mark.label, Font::Small);
+            int textX = x + width + 6 <= strip.right ? x + 5 : x - 5 - width;
+            canvas.Label(textX, strip.bottom - 22, mark.label, kTimelineFocusBlockColour,
+                         kStripColour, Font::Small);
+        }
+    }
+
     void ProcessEnd(const Timeline& timeline, const TimelinePanelLayout& panel) {
         if (timeline.processEnd.ms < 0) return;
         int x = X(timeline.processEnd.ms);
-        int bottom = panel.pings.bottom > 0 ? panel.pings.bottom : panel.browser.bottom;
+        int bottom = panel.StripsBottom();
         canvas.Line(x, panel.calls.top, x, bottom, kTimelineProcessEndColour, 3);
         std::string text = timeline.processEnd.label + " at " + SecondsText(timeline.processEnd.ms);
         int width = canvas.TextWidth(text);

@@ -57,6 +57,38 @@ void WriteCallInputDelay(JsonWriter& json, const RunRecord& run, const CallRecor
         .Number(delay.focusToPageLongestMs);
 }
 
+namespace {
+
+long long MsInRun(const RunRecord& run, DWORD tick) {
+    return tick == 0 ? -1 : static_cast<long>(tick - run.startTick);
+}
+
+}  // namespace
+
+void WriteInputProbeSeries(JsonWriter& json, const RunRecord& run) {
+    if (!run.inputProbe.on) return;
+    json.Name("inputClicks").BeginArray();
+    for (const ProbeClick& click : run.inputProbe.clicks) {
+        json.BeginArray()
+            .Number(MsInRun(run, click.sentTick))
+            .Number(TakenInPause(click) ? MsInRun(run, click.receivedTick) : -1)
+            .Number(MsInRun(run, click.pauseEndTick))
+            .EndArray();
+    }
+    json.EndArray().Name("focusBlocks").BeginArray();
+    for (const FocusMove& move : run.inputProbe.focusMoves) {
+        json.BeginObject()
+            .Name("ms")
+            .Number(MsInRun(run, move.startTick))
+            .Name("toPluginMs")
+            .Number(static_cast<long long>(move.toPluginMs))
+            .Name("toPageMs")
+            .Number(static_cast<long long>(move.toPageMs))
+            .EndObject();
+    }
+    json.EndArray();
+}
+
 void WriteInputProbe(JsonWriter& json, const RunRecord& run) {
     if (!run.inputProbe.on) return;
     json.Name("inputProbe")

@@ -9,3 +9,6 @@
 void PrintInputProbe(std::FILE* pOut, const RunRecord& run);
 void WriteCallInputDelay(JsonWriter& json, const RunRecord& run, const CallRecord& call);
 void WriteInputProbe(JsonWriter& json, const RunRecord& run);
+// Inside the report's "timeline": each click as [sentMs, takenMs, pauseEndMs] (takenMs -1 for
+// one not taken within its pause) and each focus move with its moment; nothing without it.
+void WriteInputProbeSeries(JsonWriter& json, const RunRecord& run);

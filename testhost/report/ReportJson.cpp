@@ -387,6 +387,7 @@ void WriteTimeline(JsonWriter& json, const RunRecord& run,
     WriteWaits(json, run, run.probeWaits);
     json.Name("pingWaits");
     WriteWaits(json, run, run.pingWaits);
+    WriteInputProbeSeries(json, run);
     json.Name("logLines").BeginArray();
     for (size_t i = 0; i < run.logLines.size(); ++i) {
         DWORD tick = i < run.logLineTicks.size() ? run.logLineTicks[i] : 0;

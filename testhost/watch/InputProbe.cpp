@@ -130,6 +130,7 @@ void InputProbe::MoveFocus(int call) {
     FocusMove move;
     move.call = call;
     DWORD start = GetTickCount();
+    move.startTick = start;
     SetFocus(plugin);
     DWORD reached = GetTickCount();
     move.reachedPlugin = GetFocus() == plugin;

@@ -25,6 +25,7 @@ struct FocusMove {
     bool reachedPlugin = false;  // GetFocus() was the plug-in window after the first call
     DWORD toPluginMs = 0;
     DWORD toPageMs = 0;
+    DWORD startTick = 0;  // just before the first SetFocus call
 };
 
 struct InputProbeRecord {

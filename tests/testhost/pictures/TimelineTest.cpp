@@ -113,6 +113,9 @@ const TimelineCase kCases[] = {
          // --hang-timeout 45 s lies far above a scale that ends at 10 s.
          {0, BAND(browser), COLOUR(kTimelineLimitColour), false},
          {0, BAND(browser), COLOUR(kTimelineProcessEndColour), false},
+         // Without --input-probe there is no input strip, and its colours appear nowhere.
+         {0, BAND(whole), COLOUR(kTimelineInputProbeColour), false},
+         {0, BAND(whole), COLOUR(kTimelineFocusBlockColour), false},
      }},
     {"OutOfProcessHang",
      {"out-hung.json"},
@@ -130,6 +133,22 @@ const TimelineCase kCases[] = {
          {0, BAND(pings), COLOUR(kTimelineLimitColour), true},
          {0, BAND(pings), COLOUR(kTimelineProcessEndColour), true},
          {0, BAND(calls), COLOUR(kTimelineProcessEndColour), true},
+         {0, BAND(whole), COLOUR(kTimelineInputProbeColour), false},
+         {0, BAND(whole), COLOUR(kTimelineFocusBlockColour), false},
+     }},
+    {"OutOfProcessInputProbe",
+     {"out-probe.json"},
+     {
+         // The page's clicks waited for the plug-in process's sleeping thread through the
+         // pause, and the move of the focus onto its window blocked the page's thread.
+         {0, BAND(inputStrip), COLOUR(kTimelineInputProbeColour), true},
+         {0, BAND(inputStrip), COLOUR(kTimelineStallColour), true},
+         {0, BAND(inputStrip), COLOUR(kTimelinePeriodColour), true},
+         {0, BAND(inputStrip), COLOUR(kTimelineFocusBlockColour), true},
+         {0, BAND(browser), COLOUR(kTimelineInputProbeColour), false},
+         {0, BAND(pings), COLOUR(kTimelineInputProbeColour), false},
+         {0, BAND(pings), COLOUR(kTimelineFocusBlockColour), false},
+         {0, BAND(pings), COLOUR(kTimelinePingColour), true},
      }},
     {"RunWithoutProbes",
      {kRunWithoutProbes},
@@ -147,6 +166,15 @@ const TimelineCase kCases[] = {
          {1, BAND(browser), COLOUR(kTimelineStallColour), false},
          {1, BAND(pings), COLOUR(kTimelinePingColour), true},
          {1, BAND(pings), COLOUR(kTimelineProcessEndColour), true},
+         {0, BAND(whole), COLOUR(kTimelineInputProbeColour), false},
+         {1, BAND(whole), COLOUR(kTimelineInputProbeColour), false},
+     }},
+    {"ProbedAndUnprobedOnOneScale",
+     {"in-okok.json", "out-probe.json"},
+     {
+         {0, BAND(whole), COLOUR(kTimelineInputProbeColour), false},
+         {1, BAND(inputStrip), COLOUR(kTimelineInputProbeColour), true},
+         {1, BAND(inputStrip), COLOUR(kTimelineFocusBlockColour), true},
      }},
 };
 
@@ -257,6 +285,22 @@ TEST(TimelineFromReport, ReadsTheRecordedSeries) {
     EXPECT_EQ(WaitEnd(hung.pings, hung.pings.waits.back()), hung.processEnd.ms);
     ASSERT_FALSE(hung.problems.empty());
     EXPECT_EQ(hung.problems[0].ms, hung.processEnd.ms);
+    EXPECT_FALSE(in.hasInput);
+    EXPECT_FALSE(hung.hasInput);
+
+    Timeline probed = ReadTimeline("out-probe.json");
+    ASSERT_TRUE(probed.hasInput);
+    EXPECT_EQ(probed.input.periodMs, 50);
+    ASSERT_EQ(probed.input.waits.size(), 19u);
+    // Not taken within its pause: it waited until the pause ended, as the report counts it.
+    EXPECT_EQ(probed.input.waits[0].toMs, -1);
+    EXPECT_EQ(WaitEnd(probed.input, probed.input.waits[0]), 1591);
+    ASSERT_EQ(probed.focusBlocks.size(), 1u);
+    EXPECT_EQ(probed.focusBlocks[0].ms, 602);
+    EXPECT_EQ(probed.focusBlocks[0].label, "SetFocus blocked 960 ms");
+    // A run without the probe lays out no input strip.
+    EXPECT_TRUE(IsRectEmpty(&LayoutOf({in}).panels[0].inputStrip));
+    EXPECT_FALSE(IsRectEmpty(&LayoutOf({probed}).panels[0].inputStrip));
 }
 
 TEST(SecondsText, ShowsOnlyTheDigitsNeeded) {
