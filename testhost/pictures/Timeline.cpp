@@ -118,6 +118,9 @@ bool TimelineFromReport(const JsonValue& report, Timeline& timeline) {
     timeline = Timeline();
     if (report.Type() != JsonValue::Kind::Object) return false;
     timeline.title = ProcessModelTitle(report["processModel"].Text());
+    // Runs of one model with and without a person at the screen stand side by side.
+    if (!report["inputProbe"].IsNull())
+        timeline.title += ", a person at the screen (--input-probe)";
     const JsonValue& series = report["timeline"];
     timeline.endMs = std::max(0LL, series["endMs"].Integer(0));
     ReadCalls(report, timeline);
