@@ -56,7 +56,7 @@ struct ParseState {
 // option that takes no value; an option with a value accepts it as the next argument or after
 // '='. help is the text of --help, a line per '\n'. apply sets what the option sets, or gives
 // the one-line reason why its value is refused.
-struct OptionSpec {
+struct Option {
     const char* name;
     const char* shortName;  // or null
     const char* value;
@@ -72,7 +72,7 @@ bool NeedsText(const std::string& value, const std::string& reason, std::string&
 }
 
 // clang-format off
-const OptionSpec kOptionTable[] = {
+const Option kOptionTable[] = {
     {"--type", nullptr, "MIME",
      "the MIME type to embed (default " TESSAVOK_MIME_TYPE ")",
      [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
@@ -230,9 +230,9 @@ const OptionSpec kOptionTable[] = {
 };
 // clang-format on
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (name == spec.name || (spec.shortName && name == spec.shortName)) return &spec;
+const Option* FindOption(const std::string& name) {
+    for (const Option& option : kOptionTable) {
+        if (name == option.name || (option.shortName && name == option.shortName)) return &option;
     }
     return nullptr;
 }
@@ -269,14 +269,14 @@ const size_t kHelpColumn = 23;
 
 std::string OptionLines() {
     std::string lines;
-    for (const OptionSpec& spec : kOptionTable) {
+    for (const Option& option : kOptionTable) {
         std::string head = "  ";
-        if (spec.shortName) head += std::string(spec.shortName) + ", ";
-        head += spec.name;
-        if (spec.value) head += std::string(" ") + spec.value;
+        if (option.shortName) head += std::string(option.shortName) + ", ";
+        head += option.name;
+        if (option.value) head += std::string(" ") + option.value;
         head.resize(kHelpColumn > head.size() + 1 ? kHelpColumn : head.size() + 1, ' ');
         std::string indent(kHelpColumn, ' ');
-        const char* pLine = spec.help;
+        const char* pLine = option.help;
         bool first = true;
         while (true) {
             const char* pEnd = std::strchr(pLine, '\n');
@@ -356,20 +356,20 @@ bool ParseOptions(int argc, char** argv, HostOptions& options, std::string& erro
                 valueGiven = true;
             }
         }
-        const OptionSpec* pSpec = FindOption(arg);
-        if (pSpec) {
-            if (valueGiven && !pSpec->value) {
+        const Option* pOption = FindOption(arg);
+        if (pOption) {
+            if (valueGiven && !pOption->value) {
                 error = "option " + arg + " takes no value";
                 return false;
             }
-            if (!valueGiven && pSpec->value) {
+            if (!valueGiven && pOption->value) {
                 if (i + 1 >= argc) {
                     error = "option " + arg + " needs a value";
                     return false;
                 }
                 value = argv[++i];
             }
-            if (!pSpec->apply(arg, value, state, error)) return false;
+            if (!pOption->apply(arg, value, state, error)) return false;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;

@@ -32,17 +32,18 @@ enum class Twist {
     InitializeFails,     // NP_Initialize answers an error
     SlowDllMain,         // DllMain sleeps 10 s as the library loads
     QuickScript,         // TestDlg returns true at once, with no dialog
-};
-
-// Rules of the browser interface broken on purpose.
-enum class Misuse {
-    None,
-    Calls,        // NPP_New makes every call a strict browser refuses (MakeMisuseCalls)
-    NullString,   // TestDlg answers a string variant without characters but of length 10
-    UnknownType,  // TestDlg answers a variant of a type the interface does not have
-    OffThread,    // NPP_New calls the browser from a thread of its own, and asks it for an
-                  // asynchronous call that reports the thread it ran on
-    BadUtf8,      // TestDlg prints and answers bytes that are not UTF-8, with a NUL among them
+    // Rules of the browser interface broken on purpose.
+    MisuseCalls,        // NPP_New makes every call a strict browser refuses (MakeMisuseCalls)
+    MisuseNullString,   // TestDlg answers a string variant without characters but of length 10
+    MisuseUnknownType,  // TestDlg answers a variant of a type the interface does not have
+    OffThread,          // NPP_New calls the browser from a thread of its own, and asks it for an
+                        // asynchronous call that reports the thread it ran on
+    BadUtf8,  // TestDlg prints and answers bytes that are not UTF-8, with a NUL among them
+    // Each dialog disables its owner again as it closes, after the system has enabled it
+    // (Wine enables the owner in EndDialog even when the dialog found it disabled, so a
+    // plug-in that disabled it only once DialogBox had returned would be seen enabled at the
+    // close), and the owner stays disabled once the dialogs have gone.
+    OwnerDisabledAtClose,
 };
 
 struct Behaviour {
@@ -55,25 +56,18 @@ struct Behaviour {
     bool injectsClick;  // dialog 103 clicks its owner one second after it opens
     int marker;         // logged between the dialogs
     Twist twist = Twist::None;
-    Misuse misuse = Misuse::None;
     // Rows that need none of these leave them out.
     size_t printsBytes = 0;     // TestDlg first writes this much to stdout in one call
     size_t statusBytes = 0;     // TestDlg first calls NPN_Status with a text this long
     size_t exceptionBytes = 0;  // TestDlg first calls NPN_SetException with a text this long
-    // Each dialog disables its owner again as it closes, after the system has enabled it
-    // (Wine enables the owner in EndDialog even when the dialog found it disabled, so a
-    // plug-in that disabled it only once DialogBox had returned would be seen enabled at the
-    // close), and the owner stays disabled once the dialogs have gone.
-    bool ownerDisabledAtClose = false;
 };
 
 const int kMarker = 9999;
 const size_t kMB = 1000 * 1000;
 
 constexpr Behaviour kBehaviours[] = {
-    // name, fault, block, NPP_New, enabled, owner, click, marker, twist, misuse, bytes printed,
-    // NPN_Status and
-    // NPN_SetException texts
+    // name, fault, block, NPP_New, enabled, owner, click, marker, twist, then the sizes of
+    // what TestDlg prints, and of its NPN_Status and NPN_SetException texts
     {"script-fault", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None},
     {"script-blocks", false, true, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
@@ -102,23 +96,23 @@ constexpr Behaviour kBehaviours[] = {
     {"quick-script", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::QuickScript},
     {"misuse-calls", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::Calls},
+     Twist::MisuseCalls},
     {"misuse-null-string", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::NullString},
+     Twist::MisuseNullString},
     {"misuse-unknown-type", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::UnknownType},
+     Twist::MisuseUnknownType},
     {"off-thread", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::OffThread},
-    {"bad-utf8", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker, Twist::None,
-     Misuse::BadUtf8},
+     Twist::OffThread},
+    {"bad-utf8", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::BadUtf8},
     {"prints-50mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::None, 50 * kMB},
+     Twist::None, 50 * kMB},
     {"status-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::None, 0, 20 * kMB},
+     Twist::None, 0, 20 * kMB},
     {"exception-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::None, 0, 0, 20 * kMB},
+     Twist::None, 0, 0, 20 * kMB},
     {"owner-left-disabled", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
-     Twist::None, Misuse::None, 0, 0, 0, true},
+     Twist::OwnerDisabledAtClose},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -164,7 +158,7 @@ void FloodTheBrowser(NPObject* pObject) {
 // The dialog test's procedures, changed only where the behaviour says so.
 template <DLGPROC Designed>
 INT_PTR CALLBACK ChangedDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_WINDOWPOSCHANGING && kBehaviour.ownerDisabledAtClose &&
+    if (message == WM_WINDOWPOSCHANGING && kBehaviour.twist == Twist::OwnerDisabledAtClose &&
         (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)) {
         EnableWindow(GetWindow(hDlg, GW_OWNER), FALSE);
     }
@@ -312,17 +306,17 @@ void CallOffThread(NPP npp) {
 
 // Answers TestDlg without the dialogs, for the behaviours that misuse its result.
 bool MisusedResult(NPVariant* result) {
-    switch (kBehaviour.misuse) {
-    case Misuse::NullString:
+    switch (kBehaviour.twist) {
+    case Twist::MisuseNullString:
         result->type = NPVariantType_String;
         result->value.stringValue.UTF8Characters = nullptr;
         result->value.stringValue.UTF8Length = 10;
         return true;
-    case Misuse::UnknownType:
+    case Twist::MisuseUnknownType:
         result->type = static_cast<NPVariantType>(99);
         result->value.intValue = 0;
         return true;
-    case Misuse::BadUtf8: {
+    case Twist::BadUtf8: {
         static const char kBytes[] = "caf\xC3\xA9 \xFF\xFE\0end";
         std::fwrite("bytes: ", 1, 7, stdout);
         std::fwrite(kBytes, 1, sizeof kBytes - 1, stdout);
@@ -376,8 +370,8 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     npp->pdata = nullptr;
     gInstance = npp;
-    if (kBehaviour.misuse == Misuse::Calls) MakeMisuseCalls(npp);
-    if (kBehaviour.misuse == Misuse::OffThread) CallOffThread(npp);
+    if (kBehaviour.twist == Twist::MisuseCalls) MakeMisuseCalls(npp);
+    if (kBehaviour.twist == Twist::OffThread) CallOffThread(npp);
     return kBehaviour.newResult;
 }
 
