@@ -7,3 +7,22 @@
 // overlong form, a surrogate or a value beyond U+10FFFF. The reports show each byte of such a
 // place escaped (README, "Bytes that are not UTF-8"), so that they are always UTF-8 themselves.
 size_t Utf8SequenceAt(const std::string& text, size_t pos);
+
+// Rewrites text for a report: each well-formed UTF-8 sequence of two bytes or more stays as it
+// is, and every other byte goes to escapeByte(byte, stray, out), stray when it is part of no
+// well-formed sequence, which appends what the report shows for it.
+template <typename EscapeByte>
+std::string EscapeEachByte(const std::string& text, EscapeByte escapeByte) {
+    std::string escaped;
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        size_t length = c >= 0x80 ? Utf8SequenceAt(text, pos) : 0;
+        if (length != 0) {
+            escaped.append(text, pos, length);
+            pos += length - 1;
+        } else {
+            escapeByte(c, c >= 0x80, escaped);
+        }
+    }
+    return escaped;
+}

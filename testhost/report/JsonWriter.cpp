@@ -9,48 +9,39 @@
 // text stays valid JSON and the bytes can be had back exactly. No well-formed UTF-8 encodes a
 // surrogate, so the escape cannot be mistaken for a character the plug-in sent.
 std::string JsonQuote(const std::string& value) {
-    std::string quoted = "\"";
-    for (size_t pos = 0; pos < value.size(); ++pos) {
-        unsigned char c = static_cast<unsigned char>(value[pos]);
-        if (c >= 0x80) {
-            size_t length = Utf8SequenceAt(value, pos);
-            if (length == 0) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", 0xDC00 + c);
-                quoted += escape;
-            } else {
-                quoted.append(value, pos, length);
-                pos += length - 1;
-            }
-            continue;
+    std::string quoted = EscapeEachByte(value, [](unsigned char c, bool stray, std::string& out) {
+        char escape[8];
+        if (stray) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", 0xDC00 + c);
+            out += escape;
+            return;
         }
         switch (c) {
         case '"':
-            quoted += "\\\"";
+            out += "\\\"";
             break;
         case '\\':
-            quoted += "\\\\";
+            out += "\\\\";
             break;
         case '\n':
-            quoted += "\\n";
+            out += "\\n";
             break;
         case '\r':
-            quoted += "\\r";
+            out += "\\r";
             break;
         case '\t':
-            quoted += "\\t";
+            out += "\\t";
             break;
         default:
             if (c < 0x20) {
-                char escape[8];
                 std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                quoted += escape;
+                out += escape;
             } else {
-                quoted += static_cast<char>(c);
+                out += static_cast<char>(c);
             }
         }
-    }
-    return quoted + "\"";
+    });
+    return "\"" + quoted + "\"";
 }
 
 void JsonWriter::BeforeValue() {

@@ -8,47 +8,32 @@ namespace {
 
 // A byte that is not part of well-formed UTF-8 shows as \xNN, like a control character.
 std::string Escape(const std::string& text, bool quotesToo) {
-    std::string escaped;
-    for (size_t pos = 0; pos < text.size(); ++pos) {
-        unsigned char c = static_cast<unsigned char>(text[pos]);
-        if (c >= 0x80) {
-            size_t length = Utf8SequenceAt(text, pos);
-            if (length == 0) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                escaped += hex;
-            } else {
-                escaped.append(text, pos, length);
-                pos += length - 1;
-            }
-            continue;
-        }
+    return EscapeEachByte(text, [quotesToo](unsigned char c, bool stray, std::string& out) {
         if (quotesToo && (c == '"' || c == '\\')) {
-            escaped += '\\';
-            escaped += static_cast<char>(c);
-            continue;
+            out += '\\';
+            out += static_cast<char>(c);
+            return;
         }
         switch (c) {
         case '\r':
-            escaped += "\\r";
+            out += "\\r";
             break;
         case '\n':
-            escaped += "\\n";
+            out += "\\n";
             break;
         case '\t':
-            escaped += "\\t";
+            out += "\\t";
             break;
         default:
-            if (c < 0x20 || c == 0x7F) {
+            if (stray || c < 0x20 || c == 0x7F) {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                escaped += hex;
+                out += hex;
             } else {
-                escaped += static_cast<char>(c);
+                out += static_cast<char>(c);
             }
         }
-    }
-    return escaped;
+    });
 }
 
 }  // namespace
