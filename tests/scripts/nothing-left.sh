@@ -43,16 +43,21 @@ running() {
     { read -r _ _ state _ <"/proc/$1/stat"; } 2>/dev/null && [ "$state" != Z ]
 }
 
-# Notes, while the run RUN is there, the processes it has (seen) and the displays that its
-# programs were given (displays).
+# Notes the processes the run has now (seen) and the displays that its programs were given
+# (displays).
+look_at_run() {
+    find_run_files
+    if [ ${#run_files[@]} -gt 0 ]; then
+        describe_run_processes >>"$case_dir/seen"
+        grep -zhE '^DISPLAY=:[0-9]+$' "${run_files[@]}" 2>/dev/null | tr '\0' '\n' >>"$case_dir/displays"
+    fi
+}
+
+# Looks at the run RUN while it is there.
 watch_run() {
     local run=$1
     while running "$run"; do
-        find_run_files
-        if [ ${#run_files[@]} -gt 0 ]; then
-            describe_run_processes >>"$case_dir/seen"
-            grep -zhE '^DISPLAY=:[0-9]+$' "${run_files[@]}" 2>/dev/null | tr '\0' '\n' >>"$case_dir/displays"
-        fi
+        look_at_run
         sleep 0.1
     done
 }
@@ -149,6 +154,8 @@ while IFS='|' read -r name boot_failures reg_stalls command_name moment action w
     watcher=$!
     if [ "$action" != - ]; then
         wait_for_moment "$moment" || fail "the run ended before the moment ($moment)" "$case_dir/err"
+        # The moment may come between two looks of the watcher: one more look, before the signal.
+        look_at_run
         signalled_ms=$(now_ms)
         case $action in
             Ctrl-C) kill -INT -- "-$run" ;;
