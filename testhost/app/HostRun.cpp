@@ -27,7 +27,7 @@
 #include "testhost/page/EmbeddedPage.h"
 #include "testhost/page/ThreadProbe.h"
 #include "testhost/page/Watchdog.h"
-#include "testhost/pluginprocess/InputTie.h"
+#include "testhost/seam/InputTie.h"
 #include "testhost/pictures/Pictures.h"
 #include "testhost/report/Report.h"
 #include "testhost/script/ScriptSteps.h"
@@ -133,7 +133,8 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
 void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, RunRecord& run) {
     run.pluginProcess = plugin.ProcessId();
     RemotePlugin* pRemote = plugin.Remote();
-    run.browserLedger = pRemote != nullptr ? pRemote->BrowserLedger() : LedgerOf(browser, nullptr);
+    run.browserLedger =
+        pRemote != nullptr ? pRemote->BrowserLedger() : seam::LedgerOf(browser, nullptr);
     run.asyncCallsAsked =
         pRemote != nullptr ? pRemote->AsyncCallsAsked() : browser.AsyncCallsAsked();
     run.asyncCallsRun = pRemote != nullptr ? pRemote->AsyncCallsRun() : browser.AsyncCallsRun();
@@ -274,7 +275,7 @@ int RunHost(const HostOptions& options) {
     }
     // The plug-in process reads it as it starts.
     run.inputDetached = options.detachInput;
-    if (options.detachInput) SetEnvironmentVariableW(kDetachInputVariable, L"1");
+    if (options.detachInput) SetEnvironmentVariableW(seam::kDetachInputVariable, L"1");
 
     RecordingBrowser browser;
     LogMark logMark = MarkLog();

@@ -166,7 +166,7 @@ void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
 // Each side gives back what the other held: the browser keeps only its own objects, the
 // plug-in process keeps nothing, and neither holds a stub or proxy for the other.
 void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
-    const ObjectLedger& browser = run.browserLedger;
+    const seam::ObjectLedger& browser = run.browserLedger;
     if (browser.stubs != 0 || browser.proxies != 0 || browser.outstandingBlocks != 0) {
         problems.push_back("the browser's objects did not end balanced: " + browser.Text());
     }
@@ -175,7 +175,7 @@ void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
         problems.push_back("the plug-in process did not tell its objects at the end");
         return;
     }
-    const ObjectLedger& plugin = run.pluginLedger;
+    const seam::ObjectLedger& plugin = run.pluginLedger;
     if (plugin.liveObjects != 0 || plugin.stubs != 0 || plugin.proxies != 0 ||
         plugin.strayReferences != 0 || plugin.outstandingBlocks != 0 || plugin.badFrees != 0) {
         problems.push_back("the plug-in process's objects did not end balanced: " + plugin.Text());

@@ -8,7 +8,7 @@
 #include "testhost/find/PluginFinder.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/page/ThreadProbe.h"
-#include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/seam/ObjectLedger.h"
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/script/StepRecord.h"
 #include "testhost/watch/InputProbe.h"
@@ -29,9 +29,9 @@ struct RunRecord {
     // Out of process: the first fault at the pipe, naming the stage; empty for none.
     std::string seamFault;
     // Each side's objects and memory at the end; the plug-in process's when it told them.
-    ObjectLedger browserLedger;
+    seam::ObjectLedger browserLedger;
     bool pluginLedgerKnown = false;
-    ObjectLedger pluginLedger;
+    seam::ObjectLedger pluginLedger;
 
     std::string trace;  // the captured standard output, as written
     std::vector<std::string> logLines;

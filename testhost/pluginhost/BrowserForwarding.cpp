@@ -8,13 +8,13 @@
 
 namespace {
 
-using wire::Operation;
+using seam::Operation;
 
 bool OffMainThread(const char* call) {
     return PluginServer::Current()->LocalBrowser().RefuseOffMainThread(call);
 }
 
-void WriteInstance(WireWriter& out, NPP npp) {
+void WriteInstance(seam::WireWriter& out, NPP npp) {
     out.U32(PluginServer::Current()->InstanceId(npp));
 }
 
@@ -27,20 +27,20 @@ NPError GetValue(NPP npp, NPNVariable variable, void* value) {
             "NPN_GetValue", GetValueArguments(local.IsInstance(npp), npp, variable, value)));
         return NPERR_INVALID_PARAM;
     }
-    WireWriter body;
+    seam::WireWriter body;
     WriteInstance(body, npp);
     body.U32(static_cast<uint32_t>(variable));
     std::string reply;
     if (!pServer->PipeChannel().Call(Operation::GetBrowserValue, body, reply))
         return NPERR_GENERIC_ERROR;
-    WireReader in(reply);
+    seam::WireReader in(reply);
     NPError result = in.I16();
     uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(wire::ValueKind::Object)) {
+    if (kind == static_cast<uint8_t>(seam::ValueKind::Object)) {
         bool ok = false;
         NPObject* pObject = pServer->Bridge().ReadObject(in, ok);
         if (value != nullptr) *static_cast<NPObject**>(value) = pObject;
-    } else if (kind == static_cast<uint8_t>(wire::ValueKind::Handle)) {
+    } else if (kind == static_cast<uint8_t>(seam::ValueKind::Handle)) {
         void* pHandle = in.Handle();
         if (value != nullptr) std::memcpy(value, &pHandle, sizeof pHandle);
     }
@@ -50,11 +50,11 @@ NPError GetValue(NPP npp, NPNVariable variable, void* value) {
 const char* UserAgent(NPP npp) {
     if (OffMainThread("NPN_UserAgent")) return nullptr;
     PluginServer* pServer = PluginServer::Current();
-    WireWriter body;
+    seam::WireWriter body;
     WriteInstance(body, npp);
     std::string reply;
     if (!pServer->PipeChannel().Call(Operation::UserAgent, body, reply)) return nullptr;
-    WireReader in(reply);
+    seam::WireReader in(reply);
     bool present = in.Bool();
     std::string text = in.String();
     return in.Ok() && present ? pServer->Keep(text) : nullptr;
@@ -62,7 +62,7 @@ const char* UserAgent(NPP npp) {
 
 void Status(NPP npp, const char* message) {
     if (OffMainThread("NPN_Status")) return;
-    WireWriter body;
+    seam::WireWriter body;
     WriteInstance(body, npp);
     body.String(message != nullptr ? message : "");
     PluginServer::Current()->PipeChannel().Post(Operation::Status, body);
@@ -71,7 +71,7 @@ void Status(NPP npp, const char* message) {
 void SetException(NPObject* pObject, const NPUTF8* message) {
     if (OffMainThread("NPN_SetException")) return;
     PluginServer* pServer = PluginServer::Current();
-    WireWriter body;
+    seam::WireWriter body;
     pServer->Bridge().WriteObject(body, pObject);
     body.String(message != nullptr ? message : "");
     pServer->PipeChannel().Post(Operation::SetException, body);
@@ -87,7 +87,7 @@ bool Evaluate(NPP npp, NPObject* pObject, NPString* script, NPVariant* result) {
                                : UnknownObject("NPN_Evaluate", ObjectArguments(pObject)));
         return false;
     }
-    WireWriter body;
+    seam::WireWriter body;
     WriteInstance(body, npp);
     pServer->Bridge().WriteObject(body, pObject);
     if (script != nullptr && script->UTF8Characters != nullptr) {
@@ -97,7 +97,7 @@ bool Evaluate(NPP npp, NPObject* pObject, NPString* script, NPVariant* result) {
     }
     std::string reply;
     if (!pServer->PipeChannel().Call(Operation::Evaluate, body, reply)) return false;
-    WireReader in(reply);
+    seam::WireReader in(reply);
     bool answer = in.Bool();
     NPVariant value;
     if (!pServer->Bridge().ReadVariant(in, value)) return false;

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "testhost/pluginprocess/InputTie.h"
+#include "testhost/seam/InputTie.h"
 
 bool DetachInputIfAsked(HWND pluginWindow) {
     wchar_t value[4] = {};
-    DWORD length = GetEnvironmentVariableW(kDetachInputVariable, value, 4);
+    DWORD length = GetEnvironmentVariableW(seam::kDetachInputVariable, value, 4);
     if (length != 1 || value[0] != L'1' || pluginWindow == nullptr) return false;
     DWORD browserThread = GetWindowThreadProcessId(GetParent(pluginWindow), nullptr);
     BOOL detached =

@@ -22,15 +22,16 @@ bool PipeFault::BeforeConnect() const {
     return stage == kBeforeConnect;
 }
 
-bool PipeFault::BreaksAt(wire::Operation operation) const {
-    return !stage.empty() && stage == wire::OperationName(operation);
+bool PipeFault::BreaksAt(seam::Operation operation) const {
+    return !stage.empty() && stage == seam::OperationName(operation);
 }
 
-FaultyHandler::FaultyHandler(ChannelHandler& innerIn, PipeFault& faultIn, Channel& channelIn,
-                             PipeTransport& transportIn)
+FaultyHandler::FaultyHandler(seam::ChannelHandler& innerIn, PipeFault& faultIn,
+                             seam::Channel& channelIn, seam::PipeTransport& transportIn)
     : inner(innerIn), fault(faultIn), channel(channelIn), transport(transportIn) {}
 
-bool FaultyHandler::ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) {
+bool FaultyHandler::ServeRequest(seam::Operation operation, seam::WireReader& body,
+                                 seam::WireWriter& reply) {
     if (fault.BreaksAt(operation)) {
         fault.Trigger();
         channel.Stop();  // the reader thread first, so that nothing reads a closed pipe
@@ -40,10 +41,10 @@ bool FaultyHandler::ServeRequest(wire::Operation operation, WireReader& body, Wi
     return inner.ServeRequest(operation, body, reply);
 }
 
-bool FaultyHandler::ServePost(wire::Operation operation, WireReader& body) {
+bool FaultyHandler::ServePost(seam::Operation operation, seam::WireReader& body) {
     return inner.ServePost(operation, body);
 }
 
-void FaultyHandler::HandleSignal(wire::Operation operation, WireReader& body) {
+void FaultyHandler::HandleSignal(seam::Operation operation, seam::WireReader& body) {
     inner.HandleSignal(operation, body);
 }

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "testhost/pluginprocess/Channel.h"
+#include "testhost/seam/Channel.h"
 
 // A broken seam on purpose, for the tests of the browser's side: with the environment variable
 // TESSAVOK_PIPE_FAULT set to "connect" the plug-in process ends before it connects; set to an
@@ -15,7 +15,7 @@ public:
     explicit PipeFault(const std::string& stage);
 
     bool BeforeConnect() const;
-    bool BreaksAt(wire::Operation operation) const;
+    bool BreaksAt(seam::Operation operation) const;
     // The pipes were broken on purpose: the process lingers instead of ending.
     bool Triggered() const { return triggered; }
     void Trigger() { triggered = true; }
@@ -26,18 +26,19 @@ private:
 };
 
 // Serves through another handler, except for the request at which the fault breaks the pipes.
-class FaultyHandler : public ChannelHandler {
+class FaultyHandler : public seam::ChannelHandler {
 public:
-    FaultyHandler(ChannelHandler& inner, PipeFault& fault, Channel& channel,
-                  PipeTransport& transport);
+    FaultyHandler(seam::ChannelHandler& inner, PipeFault& fault, seam::Channel& channel,
+                  seam::PipeTransport& transport);
 
-    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
-    bool ServePost(wire::Operation operation, WireReader& body) override;
-    void HandleSignal(wire::Operation operation, WireReader& body) override;
+    bool ServeRequest(seam::Operation operation, seam::WireReader& body,
+                      seam::WireWriter& reply) override;
+    bool ServePost(seam::Operation operation, seam::WireReader& body) override;
+    void HandleSignal(seam::Operation operation, seam::WireReader& body) override;
 
 private:
-    ChannelHandler& inner;
+    seam::ChannelHandler& inner;
     PipeFault& fault;
-    Channel& channel;
-    PipeTransport& transport;
+    seam::Channel& channel;
+    seam::PipeTransport& transport;
 };

@@ -11,8 +11,8 @@
 #include "testhost/pluginhost/PipeFault.h"
 #include "testhost/pluginhost/PluginServer.h"
 #include "testhost/pluginhost/WindowWatch.h"
-#include "testhost/pluginprocess/Channel.h"
-#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/seam/Channel.h"
+#include "testhost/seam/PipeTransport.h"
 
 namespace {
 
@@ -50,13 +50,13 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
     if (!output.Active())
         Complain("standard output cannot be forwarded; the plug-in's lines are lost");
 
-    PipeTransport transport;
+    seam::PipeTransport transport;
     std::string error;
     if (!transport.Connect(pipeName, browserId, kConnectTimeoutMs, error)) {
         Complain(error);
         return kPluginProcessNoPipe;
     }
-    Channel channel(transport, "the browser");
+    seam::Channel channel(transport, "the browser");
     PluginServer server(channel);
     FaultyHandler handler(server, fault, channel, transport);
     channel.SetOnBroken([&server, &fault]() {
@@ -67,9 +67,9 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
     channel.SetBeforeSend([&channel, &output]() {
         // However much the plug-in printed in one call, each post stays well within a frame.
         for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
-            WireWriter body;
+            seam::WireWriter body;
             body.String(text);
-            if (!channel.Post(wire::Operation::Output, body)) return;
+            if (!channel.Post(seam::Operation::Output, body)) return;
         }
     });
     if (!channel.Start(handler, error)) {

@@ -4,11 +4,11 @@
 
 #include "testhost/desktop/PluginWindow.h"
 #include "testhost/pluginhost/DetachInput.h"
-#include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/seam/ObjectLedger.h"
 
 namespace {
 
-using wire::Operation;
+using seam::Operation;
 
 PluginServer* gServer = nullptr;
 
@@ -20,7 +20,7 @@ bool IsStringVariable(uint32_t variable) {
 
 }  // namespace
 
-PluginServer::PluginServer(Channel& channelIn)
+PluginServer::PluginServer(seam::Channel& channelIn)
     : channel(channelIn), runtime(local), bridge(runtime, channelIn) {
     gServer = this;
 }
@@ -53,7 +53,7 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
 void PluginServer::SendNotes() {
     std::vector<Misuse> misuse = local.Misuses();
     for (; misuseSent < misuse.size(); ++misuseSent) {
-        WireWriter body;
+        seam::WireWriter body;
         const Misuse& record = misuse[misuseSent];
         body.String(record.call).String(record.arguments).String(record.rule);
         channel.Post(Operation::Misuse, body);
@@ -63,20 +63,21 @@ void PluginServer::SendNotes() {
     if (asked == asyncAskedSent && run == asyncRunSent) return;
     asyncAskedSent = asked;
     asyncRunSent = run;
-    WireWriter body;
+    seam::WireWriter body;
     body.U32(static_cast<uint32_t>(asked)).U32(static_cast<uint32_t>(run));
     channel.Post(Operation::AsyncCalls, body);
 }
 
-bool PluginServer::ServeRequest(Operation operation, WireReader& body, WireWriter& reply) {
+bool PluginServer::ServeRequest(Operation operation, seam::WireReader& body,
+                                seam::WireWriter& reply) {
     SendNotes();
     bool served = Serve(operation, body, reply);
     SendNotes();
     return served;
 }
 
-bool PluginServer::Serve(Operation operation, WireReader& body, WireWriter& reply) {
-    if (ObjectBridge::IsObjectOperation(operation))
+bool PluginServer::Serve(Operation operation, seam::WireReader& body, seam::WireWriter& reply) {
+    if (seam::ObjectBridge::IsObjectOperation(operation))
         return bridge.ServeRequest(operation, body, reply);
     switch (operation) {
     case Operation::LoadPlugin:
@@ -100,13 +101,14 @@ bool PluginServer::Serve(Operation operation, WireReader& body, WireWriter& repl
     }
 }
 
-bool PluginServer::ServePost(Operation operation, WireReader& body) {
-    bool served = ObjectBridge::IsObjectOperation(operation) && bridge.ServePost(operation, body);
+bool PluginServer::ServePost(Operation operation, seam::WireReader& body) {
+    bool served =
+        seam::ObjectBridge::IsObjectOperation(operation) && bridge.ServePost(operation, body);
     SendNotes();
     return served;
 }
 
-bool PluginServer::Load(WireReader& body, WireWriter& reply) {
+bool PluginServer::Load(seam::WireReader& body, seam::WireWriter& reply) {
     std::string path = body.String();
     if (!body.AtEnd() || loaded) return false;
     std::string reason;
@@ -115,7 +117,7 @@ bool PluginServer::Load(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::Start(WireReader& body, WireWriter& reply) {
+bool PluginServer::Start(seam::WireReader& body, seam::WireWriter& reply) {
     uint16_t version = body.U16();
     uint16_t size = body.U16();
     if (!body.AtEnd() || !loaded || started) return false;
@@ -128,7 +130,7 @@ bool PluginServer::Start(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::Shutdown(WireReader& body, WireWriter& reply) {
+bool PluginServer::Shutdown(seam::WireReader& body, seam::WireWriter& reply) {
     if (!body.AtEnd() || !loaded) return false;
     plugin.Unload();
     reply.String(plugin.ShutdownProblem());
@@ -137,7 +139,7 @@ bool PluginServer::Shutdown(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::NewInstance(WireReader& body, WireWriter& reply) {
+bool PluginServer::NewInstance(seam::WireReader& body, seam::WireWriter& reply) {
     uint32_t id = body.U32();
     std::string type = body.String();
     uint16_t mode = body.U16();
@@ -171,7 +173,7 @@ bool PluginServer::NewInstance(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
+bool PluginServer::SetWindow(seam::WireReader& body, seam::WireWriter& reply) {
     Instance* pInstance = FindInstance(body.U32());
     HWND hPage = static_cast<HWND>(body.Handle());
     int32_t x = body.I32();
@@ -213,7 +215,7 @@ bool PluginServer::SetWindow(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
+bool PluginServer::GetValue(seam::WireReader& body, seam::WireWriter& reply) {
     Instance* pInstance = FindInstance(body.U32());
     uint32_t variable = body.U32();
     if (!body.AtEnd() || pInstance == nullptr || !started) return false;
@@ -222,25 +224,25 @@ bool PluginServer::GetValue(WireReader& body, WireWriter& reply) {
         plugin.Callbacks().getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
     reply.I16(result);
     if (result != NPERR_NO_ERROR) {
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::None));
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::None));
     } else if (variable == NPPVpluginScriptableNPObject) {
         // The browser's proxy holds the object through the stub; the caller's reference that
         // the plug-in added goes back.
         NPObject* pObject = static_cast<NPObject*>(pValue);
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::Object));
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::Object));
         bridge.WriteObject(reply, pObject);
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
     } else if (IsStringVariable(variable)) {
         const char* pText = static_cast<const char*>(pValue);
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::String))
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::String))
             .String(pText != nullptr ? pText : "");
     } else {
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::Handle)).Handle(pValue);
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::Handle)).Handle(pValue);
     }
     return true;
 }
 
-bool PluginServer::Destroy(WireReader& body, WireWriter& reply) {
+bool PluginServer::Destroy(seam::WireReader& body, seam::WireWriter& reply) {
     uint32_t id = body.U32();
     Instance* pInstance = FindInstance(id);
     if (!body.AtEnd() || pInstance == nullptr || !started) return false;
@@ -253,9 +255,9 @@ bool PluginServer::Destroy(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool PluginServer::Quit(WireReader& body, WireWriter& reply) {
+bool PluginServer::Quit(seam::WireReader& body, seam::WireWriter& reply) {
     if (!body.AtEnd()) return false;
-    LedgerOf(local, &bridge).Write(reply);
+    seam::LedgerOf(local, &bridge).Write(reply);
     quitRequested = true;
     return true;
 }

@@ -9,9 +9,9 @@
 #include "npfunctions.h"
 #include "testhost/load/PluginModule.h"
 #include "testhost/browser/RecordingBrowser.h"
-#include "testhost/pluginprocess/Channel.h"
-#include "testhost/pluginprocess/ObjectBridge.h"
-#include "testhost/pluginprocess/ScriptRuntime.h"
+#include "testhost/seam/Channel.h"
+#include "testhost/seam/ObjectBridge.h"
+#include "testhost/seam/ScriptRuntime.h"
 
 // The plug-in process's half of NPAPI: it loads the plug-in library (PluginModule, as
 // testhost does in process) and makes every NP_* and NPP_* call the browser asks for over the
@@ -21,16 +21,17 @@
 // browser, as multi-process browsers served them in the plug-in process); NPN_GetValue,
 // NPN_UserAgent, NPN_Status, NPN_SetException and NPN_Evaluate cross to the browser, and the
 // script operations on the browser's objects cross through their proxies.
-class PluginServer : public ChannelHandler {
+class PluginServer : public seam::ChannelHandler {
 public:
-    explicit PluginServer(Channel& channel);
+    explicit PluginServer(seam::Channel& channel);
     ~PluginServer();
     PluginServer(const PluginServer&) = delete;
     PluginServer& operator=(const PluginServer&) = delete;
 
-    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
-    bool ServePost(wire::Operation operation, WireReader& body) override;
-    void HandleSignal(wire::Operation, WireReader&) override {}
+    bool ServeRequest(seam::Operation operation, seam::WireReader& body,
+                      seam::WireWriter& reply) override;
+    bool ServePost(seam::Operation operation, seam::WireReader& body) override;
+    void HandleSignal(seam::Operation, seam::WireReader&) override {}
 
     // Quit was served: the process may end.
     bool QuitRequested() const { return quitRequested; }
@@ -38,8 +39,8 @@ public:
     // For the forwarding functions of the plug-in's table.
     static PluginServer* Current();
     uint32_t InstanceId(NPP npp) const;
-    Channel& PipeChannel() { return channel; }
-    ObjectBridge& Bridge() { return bridge; }
+    seam::Channel& PipeChannel() { return channel; }
+    seam::ObjectBridge& Bridge() { return bridge; }
     RecordingBrowser& LocalBrowser() { return local; }
     // A string that stays valid as long as the process, for NPN_UserAgent's answer.
     const char* Keep(const std::string& text);
@@ -51,24 +52,24 @@ private:
         HWND hPluginWindow = nullptr;
     };
 
-    bool Serve(wire::Operation operation, WireReader& body, WireWriter& reply);
-    bool Load(WireReader& body, WireWriter& reply);
-    bool Start(WireReader& body, WireWriter& reply);
-    bool Shutdown(WireReader& body, WireWriter& reply);
-    bool NewInstance(WireReader& body, WireWriter& reply);
-    bool SetWindow(WireReader& body, WireWriter& reply);
-    bool GetValue(WireReader& body, WireWriter& reply);
-    bool Destroy(WireReader& body, WireWriter& reply);
-    bool Quit(WireReader& body, WireWriter& reply);
+    bool Serve(seam::Operation operation, seam::WireReader& body, seam::WireWriter& reply);
+    bool Load(seam::WireReader& body, seam::WireWriter& reply);
+    bool Start(seam::WireReader& body, seam::WireWriter& reply);
+    bool Shutdown(seam::WireReader& body, seam::WireWriter& reply);
+    bool NewInstance(seam::WireReader& body, seam::WireWriter& reply);
+    bool SetWindow(seam::WireReader& body, seam::WireWriter& reply);
+    bool GetValue(seam::WireReader& body, seam::WireWriter& reply);
+    bool Destroy(seam::WireReader& body, seam::WireWriter& reply);
+    bool Quit(seam::WireReader& body, seam::WireWriter& reply);
     Instance* FindInstance(uint32_t id);
     // What the local browser noted since the last time (misuse, asynchronous calls) goes to
     // the browser, on this, the main thread.
     void SendNotes();
 
-    Channel& channel;
+    seam::Channel& channel;
     RecordingBrowser local;
-    RecordingRuntime runtime;
-    ObjectBridge bridge;
+    seam::RecordingRuntime runtime;
+    seam::ObjectBridge bridge;
     NPNetscapeFuncs table = {};
 
     PluginModule plugin;

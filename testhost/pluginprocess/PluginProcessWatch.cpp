@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "testhost/base/MessageWindow.h"
-#include "testhost/pluginprocess/Ping.h"
+#include "testhost/seam/Ping.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void PluginProcessWatch::Conclude() {
 
 HWND PluginProcessWatch::FindPingWindow() const {
     for (HWND hwnd = nullptr;
-         (hwnd = FindWindowExA(HWND_MESSAGE, hwnd, kPingWindowClass, nullptr)) != nullptr;) {
+         (hwnd = FindWindowExA(HWND_MESSAGE, hwnd, seam::kPingWindowClass, nullptr)) != nullptr;) {
         DWORD processId = 0;
         GetWindowThreadProcessId(hwnd, &processId);
         if (processId == process.Id()) return hwnd;
@@ -135,7 +135,7 @@ std::string PluginProcessWatch::OnTurn() {
     }
     if (now - lastPingTick < kPingEveryMs || !pings.CanPost()) return std::string();
     lastPingTick = now;
-    if (PostMessageA(hPingWindow, kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow),
+    if (PostMessageA(hPingWindow, seam::kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow),
                      static_cast<LPARAM>(pings.NextNumber()))) {
         pings.Posted(now);
     }
@@ -172,7 +172,7 @@ void PluginProcessWatch::Answered(LPARAM answered) {
 
 LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM wParam,
                                                 LPARAM lParam) {
-    if (message == kPingAnswerMessage) {
+    if (message == seam::kPingAnswerMessage) {
         PluginProcessWatch* pWatch = MessageWindowOwner<PluginProcessWatch>(hwnd);
         if (pWatch != nullptr) pWatch->Answered(lParam);
         return 0;

@@ -8,7 +8,7 @@
 
 #include "testhost/base/Owned.h"
 #include "testhost/base/ProbeQueue.h"
-#include "testhost/pluginprocess/Channel.h"
+#include "testhost/seam/Channel.h"
 #include "testhost/pluginprocess/PluginProcess.h"
 
 // What became of the plug-in process while the browser watched it.
@@ -38,7 +38,7 @@ struct PluginProcessEnd {
 //   pings (Ping.h) within the hang timeout: nothing shows that its thread dispatches.
 // It acts only while armed: during the instance's life, not while the plug-in process is
 // asked to end. Everything runs on the browser's thread.
-class PluginProcessWatch : public WaitWatch {
+class PluginProcessWatch : public seam::WaitWatch {
 public:
     static constexpr DWORD kPingEveryMs = 100;
     static const size_t kMostPingsWaiting = 16;

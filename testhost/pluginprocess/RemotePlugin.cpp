@@ -7,7 +7,7 @@
 
 namespace {
 
-using wire::Operation;
+using seam::Operation;
 
 RemotePlugin* gRemotePlugin = nullptr;
 
@@ -57,8 +57,8 @@ HWND RemotePlugin::PluginWindow(NPP npp) const {
     return found != instances.end() ? found->second.hPluginWindow : nullptr;
 }
 
-ObjectLedger RemotePlugin::BrowserLedger() const {
-    return LedgerOf(browser, &bridge);
+seam::ObjectLedger RemotePlugin::BrowserLedger() const {
+    return seam::LedgerOf(browser, &bridge);
 }
 
 NPP RemotePlugin::FindNpp(uint32_t id) const {
@@ -77,7 +77,7 @@ uint32_t RemotePlugin::IdOf(NPP npp) const {
 
 bool RemotePlugin::Load(const std::string& path, std::string& error, const std::string& hostPath) {
     quitAnswered = false;
-    std::string pipeName = PipeTransport::UniqueName();
+    std::string pipeName = seam::PipeTransport::UniqueName();
     std::string exePath = hostPath.empty() ? PluginProcess::HostPath() : hostPath;
     if (!transport.Listen(pipeName, loadFault) || !process.Start(exePath, pipeName, loadFault) ||
         !transport.AwaitPeer(process.Handle(), process.Id(), kConnectTimeoutMs, loadFault) ||
@@ -92,14 +92,14 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
         Unload();
         return false;
     }
-    WireWriter body;
+    seam::WireWriter body;
     body.String(path);
     std::string reply;
     if (!Ask(Operation::LoadPlugin, body, reply)) {
         error = Fault();
         return false;
     }
-    WireReader in(reply);
+    seam::WireReader in(reply);
     bool loaded = in.Bool();
     std::string reason = in.String();
     if (!in.Ok() || !loaded) {
@@ -114,7 +114,7 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
 
 bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
     pBrowserFuncs = pBrowserFuncsIn;
-    WireWriter body;
+    seam::WireWriter body;
     body.U16(pBrowserFuncs->version).U16(pBrowserFuncs->size);
     initializeAsked = true;
     std::string reply;
@@ -122,7 +122,7 @@ bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
         error = Fault();
         return false;
     }
-    WireReader in(reply);
+    seam::WireReader in(reply);
     bool pluginStarted = in.Bool();
     std::string reason = in.String();
     uint16_t version = in.U16();
@@ -151,14 +151,14 @@ bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
 void RemotePlugin::Unload() {
     if (channelStarted && !channel.Broken()) {
         std::string reply;
-        if (started && Ask(Operation::Shutdown, WireWriter(), reply)) {
-            WireReader in(reply);
+        if (started && Ask(Operation::Shutdown, seam::WireWriter(), reply)) {
+            seam::WireReader in(reply);
             std::string problem = in.String();
             if (in.AtEnd()) shutdownProblem = problem;
         }
-        if (Ask(Operation::Quit, WireWriter(), reply)) {
+        if (Ask(Operation::Quit, seam::WireWriter(), reply)) {
             quitAnswered = true;
-            WireReader in(reply);
+            seam::WireReader in(reply);
             pluginLedgerRead = pluginLedger.Read(in);
         }
     }
@@ -180,7 +180,7 @@ void RemotePlugin::Abandon() {
     process.End(0);
 }
 
-bool RemotePlugin::Ask(Operation operation, const WireWriter& body, std::string& reply) {
+bool RemotePlugin::Ask(Operation operation, const seam::WireWriter& body, std::string& reply) {
     if (!channelStarted) return false;
     if (channel.Call(operation, body, reply)) return true;
     // The process will not answer any more: it is ended now, not when the run ends.
@@ -188,10 +188,10 @@ bool RemotePlugin::Ask(Operation operation, const WireWriter& body, std::string&
     return false;
 }
 
-NPError RemotePlugin::AskForError(Operation operation, const WireWriter& body) {
+NPError RemotePlugin::AskForError(Operation operation, const seam::WireWriter& body) {
     std::string reply;
     if (!Ask(operation, body, reply)) return NPERR_GENERIC_ERROR;
-    WireReader in(reply);
+    seam::WireReader in(reply);
     NPError result = in.I16();
     return in.Ok() ? result : NPERR_GENERIC_ERROR;
 }
@@ -204,7 +204,7 @@ NPError RemotePlugin::New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc,
     if (pSelf == nullptr || npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     uint32_t id = ++pSelf->nextInstance;
     pSelf->instances[id].npp = npp;
-    WireWriter body;
+    seam::WireWriter body;
     body.U32(id)
         .String(type != nullptr ? type : "")
         .U16(mode)
@@ -223,7 +223,7 @@ NPError RemotePlugin::Destroy(NPP npp, NPSavedData** save) {
     uint32_t id = pSelf != nullptr ? pSelf->IdOf(npp) : 0;
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
     if (save != nullptr) *save = nullptr;
-    WireWriter body;
+    seam::WireWriter body;
     body.U32(id);
     NPError result = pSelf->AskForError(Operation::DestroyInstance, body);
     pSelf->instances.erase(id);
@@ -235,7 +235,7 @@ NPError RemotePlugin::SetWindow(NPP npp, NPWindow* window) {
     uint32_t id = pSelf != nullptr ? pSelf->IdOf(npp) : 0;
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
     if (window == nullptr) return NPERR_GENERIC_ERROR;
-    WireWriter body;
+    seam::WireWriter body;
     body.U32(id)
         .Handle(window->window)
         .I32(window->x)
@@ -249,7 +249,7 @@ NPError RemotePlugin::SetWindow(NPP npp, NPWindow* window) {
     body.U32(static_cast<uint32_t>(window->type));
     std::string reply;
     if (!pSelf->Ask(Operation::SetWindow, body, reply)) return NPERR_GENERIC_ERROR;
-    WireReader in(reply);
+    seam::WireReader in(reply);
     NPError result = in.I16();
     HWND hPluginWindow = static_cast<HWND>(in.Handle());
     if (!in.Ok()) return NPERR_GENERIC_ERROR;
@@ -261,22 +261,22 @@ NPError RemotePlugin::GetValue(NPP npp, NPPVariable variable, void* value) {
     RemotePlugin* pSelf = Current();
     uint32_t id = pSelf != nullptr ? pSelf->IdOf(npp) : 0;
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
-    WireWriter body;
+    seam::WireWriter body;
     body.U32(id).U32(static_cast<uint32_t>(variable));
     std::string reply;
     if (!pSelf->Ask(Operation::GetPluginValue, body, reply)) return NPERR_GENERIC_ERROR;
-    WireReader in(reply);
+    seam::WireReader in(reply);
     NPError result = in.I16();
     uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(wire::ValueKind::Object)) {
+    if (kind == static_cast<uint8_t>(seam::ValueKind::Object)) {
         bool ok = false;
         NPObject* pObject = pSelf->bridge.ReadObject(in, ok);
         if (value != nullptr) *static_cast<NPObject**>(value) = pObject;
-    } else if (kind == static_cast<uint8_t>(wire::ValueKind::String)) {
+    } else if (kind == static_cast<uint8_t>(seam::ValueKind::String)) {
         std::string text = in.String();
         const char* pText = pSelf->keptStrings.insert(text).first->c_str();
         if (value != nullptr) *static_cast<const char**>(value) = pText;
-    } else if (kind == static_cast<uint8_t>(wire::ValueKind::Handle)) {
+    } else if (kind == static_cast<uint8_t>(seam::ValueKind::Handle)) {
         void* pHandle = in.Handle();
         if (value != nullptr) std::memcpy(value, &pHandle, sizeof pHandle);
     }
@@ -285,8 +285,9 @@ NPError RemotePlugin::GetValue(NPP npp, NPPVariable variable, void* value) {
 
 // --- The plug-in's calls into the browser ---------------------------------------------------
 
-bool RemotePlugin::ServeRequest(Operation operation, WireReader& body, WireWriter& reply) {
-    if (ObjectBridge::IsObjectOperation(operation))
+bool RemotePlugin::ServeRequest(Operation operation, seam::WireReader& body,
+                                seam::WireWriter& reply) {
+    if (seam::ObjectBridge::IsObjectOperation(operation))
         return bridge.ServeRequest(operation, body, reply);
     if (pBrowserFuncs == nullptr) return false;
     switch (operation) {
@@ -306,7 +307,7 @@ bool RemotePlugin::ServeRequest(Operation operation, WireReader& body, WireWrite
     }
 }
 
-bool RemotePlugin::ServeBrowserValue(WireReader& body, WireWriter& reply) {
+bool RemotePlugin::ServeBrowserValue(seam::WireReader& body, seam::WireWriter& reply) {
     NPP npp = FindNpp(body.U32());
     uint32_t variable = body.U32();
     if (!body.AtEnd()) return false;
@@ -314,20 +315,20 @@ bool RemotePlugin::ServeBrowserValue(WireReader& body, WireWriter& reply) {
     NPError result = pBrowserFuncs->getvalue(npp, static_cast<NPNVariable>(variable), &pValue);
     reply.I16(result);
     if (result != NPERR_NO_ERROR) {
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::None));
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::None));
     } else if (IsObjectVariable(variable)) {
         // The stub keeps the object for the plug-in's proxy; the caller's reference goes back.
         NPObject* pObject = static_cast<NPObject*>(pValue);
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::Object));
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::Object));
         bridge.WriteObject(reply, pObject);
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
     } else {
-        reply.U8(static_cast<uint8_t>(wire::ValueKind::Handle)).Handle(pValue);
+        reply.U8(static_cast<uint8_t>(seam::ValueKind::Handle)).Handle(pValue);
     }
     return true;
 }
 
-bool RemotePlugin::ServeEvaluate(WireReader& body, WireWriter& reply) {
+bool RemotePlugin::ServeEvaluate(seam::WireReader& body, seam::WireWriter& reply) {
     NPP npp = FindNpp(body.U32());
     bool ok = false;
     NPObject* pObject = bridge.ReadObject(body, ok);
@@ -349,8 +350,8 @@ bool RemotePlugin::ServeEvaluate(WireReader& body, WireWriter& reply) {
     return true;
 }
 
-bool RemotePlugin::ServePost(Operation operation, WireReader& body) {
-    if (ObjectBridge::IsObjectOperation(operation)) return bridge.ServePost(operation, body);
+bool RemotePlugin::ServePost(Operation operation, seam::WireReader& body) {
+    if (seam::ObjectBridge::IsObjectOperation(operation)) return bridge.ServePost(operation, body);
     switch (operation) {
     case Operation::Output: {
         // The plug-in's lines join the browser's standard output where they happened.
@@ -400,7 +401,7 @@ bool RemotePlugin::ServePost(Operation operation, WireReader& body) {
     }
 }
 
-void RemotePlugin::HandleSignal(Operation operation, WireReader& body) {
+void RemotePlugin::HandleSignal(Operation operation, seam::WireReader& body) {
     if (pWindowNotes == nullptr) return;
     HWND hwnd = static_cast<HWND>(body.Handle());
     if (operation == Operation::PressTarget) {

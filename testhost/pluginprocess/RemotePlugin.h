@@ -10,12 +10,12 @@
 #include "npfunctions.h"
 #include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/browser/RecordingBrowser.h"
-#include "testhost/pluginprocess/Channel.h"
-#include "testhost/pluginprocess/ObjectBridge.h"
-#include "testhost/pluginprocess/ObjectLedger.h"
-#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/seam/Channel.h"
+#include "testhost/seam/ObjectBridge.h"
+#include "testhost/seam/ObjectLedger.h"
+#include "testhost/seam/PipeTransport.h"
 #include "testhost/pluginprocess/PluginProcess.h"
-#include "testhost/pluginprocess/ScriptRuntime.h"
+#include "testhost/seam/ScriptRuntime.h"
 
 // The plug-in in a plug-in process, driven like PluginModule drives a library in this one:
 // Load starts the process and has it load the library, Start has it make NP_GetEntryPoints
@@ -31,7 +31,7 @@
 // Faults at the seam (the process cannot start, does not connect, cannot load the library,
 // a pipe breaks) give one-line reasons naming the stage; after one, every call fails at once
 // and the process is ended. One at a time: the callbacks reach the current one.
-class RemotePlugin : public ChannelHandler {
+class RemotePlugin : public seam::ChannelHandler {
 public:
     explicit RemotePlugin(RecordingBrowser& browser);
     virtual ~RemotePlugin();
@@ -50,7 +50,7 @@ public:
     // over the pipe); called on the channel's reader thread.
     void SetWindowNotes(DialogMessageNotes* pNotes) { pWindowNotes = pNotes; }
     // Watches every wait of the browser's side (issue-specific probes, hang detection).
-    void AddWaitWatch(WaitWatch* pWatch) { channel.AddWatch(pWatch); }
+    void AddWaitWatch(seam::WaitWatch* pWatch) { channel.AddWatch(pWatch); }
     // Called once the process runs and answers, before the library is loaded there, so that
     // the process is watched while its DllMain runs; false gives up the load with the error
     // it set.
@@ -68,16 +68,17 @@ public:
     // running, or empty.
     const std::string& ShutdownProblem() const { return shutdownProblem; }
     bool HasPluginLedger() const { return pluginLedgerRead; }
-    const ObjectLedger& PluginLedger() const { return pluginLedger; }
-    ObjectLedger BrowserLedger() const;
+    const seam::ObjectLedger& PluginLedger() const { return pluginLedger; }
+    seam::ObjectLedger BrowserLedger() const;
     const PluginProcess& Process() const { return process; }
     // NPN_PluginThreadAsyncCall as the plug-in process served it: requests, and those run.
     size_t AsyncCallsAsked() const { return asyncCallsAsked; }
     size_t AsyncCallsRun() const { return asyncCallsRun; }
 
-    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override;
-    bool ServePost(wire::Operation operation, WireReader& body) override;
-    void HandleSignal(wire::Operation operation, WireReader& body) override;
+    bool ServeRequest(seam::Operation operation, seam::WireReader& body,
+                      seam::WireWriter& reply) override;
+    bool ServePost(seam::Operation operation, seam::WireReader& body) override;
+    void HandleSignal(seam::Operation operation, seam::WireReader& body) override;
 
 private:
     struct Instance {
@@ -92,20 +93,20 @@ private:
     static NPError SetWindow(NPP npp, NPWindow* window);
     static NPError GetValue(NPP npp, NPPVariable variable, void* value);
 
-    bool Ask(wire::Operation operation, const WireWriter& body, std::string& reply);
-    NPError AskForError(wire::Operation operation, const WireWriter& body);
+    bool Ask(seam::Operation operation, const seam::WireWriter& body, std::string& reply);
+    NPError AskForError(seam::Operation operation, const seam::WireWriter& body);
     NPP FindNpp(uint32_t id) const;
     uint32_t IdOf(NPP npp) const;
-    bool ServeBrowserValue(WireReader& body, WireWriter& reply);
-    bool ServeEvaluate(WireReader& body, WireWriter& reply);
+    bool ServeBrowserValue(seam::WireReader& body, seam::WireWriter& reply);
+    bool ServeEvaluate(seam::WireReader& body, seam::WireWriter& reply);
     void Abandon();
 
     RecordingBrowser& browser;
-    RecordingRuntime runtime;
+    seam::RecordingRuntime runtime;
     PluginProcess process;
-    PipeTransport transport;
-    Channel channel;
-    ObjectBridge bridge;
+    seam::PipeTransport transport;
+    seam::Channel channel;
+    seam::ObjectBridge bridge;
     NPNetscapeFuncs* pBrowserFuncs = nullptr;
     NPPluginFuncs callbacks = {};
     DialogMessageNotes* pWindowNotes = nullptr;
@@ -118,7 +119,7 @@ private:
     bool pluginLedgerRead = false;
     // The process answered Quit: the pipe's break that follows is its end, not a fault.
     bool quitAnswered = false;
-    ObjectLedger pluginLedger;
+    seam::ObjectLedger pluginLedger;
     size_t asyncCallsAsked = 0;
     size_t asyncCallsRun = 0;
     std::map<uint32_t, Instance> instances;

@@ -248,7 +248,7 @@ void WriteTimings(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
-void WriteLedger(JsonWriter& json, const ObjectLedger& ledger) {
+void WriteLedger(JsonWriter& json, const seam::ObjectLedger& ledger) {
     json.BeginObject()
         .Name("liveObjects")
         .Number(ledger.liveObjects)

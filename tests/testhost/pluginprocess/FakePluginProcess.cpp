@@ -10,14 +10,14 @@
 #include <string>
 
 #include "npapi.h"
-#include "testhost/pluginprocess/ObjectLedger.h"
-#include "testhost/pluginprocess/PipeTransport.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/ObjectLedger.h"
+#include "testhost/seam/PipeTransport.h"
+#include "testhost/seam/WireBuffer.h"
 
 namespace {
 
-using wire::FrameKind;
-using wire::Operation;
+using seam::FrameKind;
+using seam::Operation;
 
 const char kRoleVariable[] = "TESSAVOK_FAKE_PEER";
 const DWORD kConnectTimeoutMs = 10000;
@@ -57,14 +57,14 @@ const Role* FindRole() {
     return nullptr;
 }
 
-bool Reply(PipeTransport& transport, const Frame& request, const WireWriter& body,
+bool Reply(seam::PipeTransport& transport, const seam::Frame& request, const seam::WireWriter& body,
            uint32_t sequence) {
-    Frame reply;
+    seam::Frame reply;
     reply.kind = FrameKind::Reply;
     reply.sequence = sequence;
     reply.operation = request.operation;
     reply.body = body.Data();
-    return transport.Write(EncodeFrame(reply));
+    return transport.Write(seam::EncodeFrame(reply));
 }
 
 void SilenceForEver() {
@@ -72,8 +72,8 @@ void SilenceForEver() {
 }
 
 // The answers of a plug-in process whose plug-in has no scriptable object.
-WireWriter ServedAnswer(Operation operation) {
-    WireWriter body;
+seam::WireWriter ServedAnswer(Operation operation) {
+    seam::WireWriter body;
     switch (operation) {
     case Operation::LoadPlugin:
         body.Bool(true).String("");
@@ -89,10 +89,10 @@ WireWriter ServedAnswer(Operation operation) {
         body.I16(NPERR_NO_ERROR).Handle(nullptr);
         break;
     case Operation::GetPluginValue:
-        body.I16(NPERR_GENERIC_ERROR).U8(static_cast<uint8_t>(wire::ValueKind::None));
+        body.I16(NPERR_GENERIC_ERROR).U8(static_cast<uint8_t>(seam::ValueKind::None));
         break;
     case Operation::Quit:
-        ObjectLedger().Write(body);
+        seam::ObjectLedger().Write(body);
         break;
     default:
         break;
@@ -100,12 +100,12 @@ WireWriter ServedAnswer(Operation operation) {
     return body;
 }
 
-void Misbehave(PipeTransport& transport, const Frame& request, AtNew atNew) {
-    WireWriter body = ServedAnswer(request.operation);
+void Misbehave(seam::PipeTransport& transport, const seam::Frame& request, AtNew atNew) {
+    seam::WireWriter body = ServedAnswer(request.operation);
     if (atNew == AtNew::StrayReply) Reply(transport, request, body, request.sequence + 1000);
     if (atNew == AtNew::ZeroReply) Reply(transport, request, body, 0);
     if (atNew == AtNew::Flood) {
-        WireWriter large;
+        seam::WireWriter large;
         large.String(std::string(1024 * 1024, 'f'));
         for (uint32_t i = 0; i < 2500; ++i) {
             if (!Reply(transport, request, large, request.sequence + 1000 + i)) break;
@@ -114,14 +114,14 @@ void Misbehave(PipeTransport& transport, const Frame& request, AtNew atNew) {
     SilenceForEver();
 }
 
-int Serve(PipeTransport& transport, const Role& role) {
+int Serve(seam::PipeTransport& transport, const Role& role) {
     if (role.silentAtOnce) SilenceForEver();
     bool started = false;
     for (;;) {
         std::string bytes;
         std::string reason;
-        Frame request;
-        if (!transport.Read(bytes, nullptr, reason) || !DecodeFrame(bytes, request)) return 4;
+        seam::Frame request;
+        if (!transport.Read(bytes, nullptr, reason) || !seam::DecodeFrame(bytes, request)) return 4;
         if (request.kind != FrameKind::Request) continue;
         if (started && role.atNew != AtNew::Serve) Misbehave(transport, request, role.atNew);
         if (!Reply(transport, request, ServedAnswer(request.operation), request.sequence)) return 4;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     const Role* pRole = FindRole();
     if (pRole == nullptr || argc != 5 || std::strcmp(argv[1], "--pipe") != 0) return 2;
     if (pRole->startsImpostor) return StartImpostor();
-    PipeTransport transport;
+    seam::PipeTransport transport;
     std::string error;
     DWORD browserId = static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10));
     if (!transport.Connect(argv[2], browserId, kConnectTimeoutMs, error)) return 3;

@@ -304,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Seam, SeamFaultTest, ::testing::ValuesIn(kSeamCases),
 // The plug-in process checks its end of the seam too: pipes made by a process other than the
 // browser it was told of are refused before anything crosses them.
 TEST(PluginHostTest, RefusesPipesMadeByAnotherProcessThanItsBrowser) {
-    std::string name = PipeTransport::UniqueName();
-    PipeTransport squatter;  // this test's process, not the browser the command line names
+    std::string name = seam::PipeTransport::UniqueName();
+    seam::PipeTransport squatter;  // this test's process, not the browser the command line names
     std::string error;
     ASSERT_TRUE(squatter.Listen(name, error)) << error;
     DWORD notThisProcess = GetCurrentProcessId() + 4;

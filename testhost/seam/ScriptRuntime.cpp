@@ -1,6 +1,8 @@
-#include "testhost/pluginprocess/ScriptRuntime.h"
+#include "testhost/seam/ScriptRuntime.h"
 
 #include "testhost/browser/RecordingBrowser.h"
+
+namespace seam {
 
 RecordingRuntime::RecordingRuntime(RecordingBrowser& browserIn) : browser(browserIn) {}
 
@@ -31,3 +33,5 @@ void RecordingRuntime::NoteMisuse(const Misuse& misuse) {
 void RecordingRuntime::ReleaseVariantValue(NPVariant* pVariant) {
     browser.ReleaseVariantValue(pVariant);
 }
+
+}  // namespace seam

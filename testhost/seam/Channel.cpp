@@ -1,4 +1,6 @@
-#include "testhost/pluginprocess/Channel.h"
+#include "testhost/seam/Channel.h"
+
+namespace seam {
 
 namespace {
 
@@ -93,31 +95,31 @@ void Channel::Break(const std::string& reason) {
         broken = true;
         fault = reason;
         if (!outstanding.empty())
-            fault += std::string(" during ") + wire::OperationName(outstanding.back().operation);
+            fault += std::string(" during ") + OperationName(outstanding.back().operation);
     }
     if (arrived) SetEvent(arrived.Get());
     Wake();
     if (onBroken) onBroken();
 }
 
-bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation,
+bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation,
                    const std::string& body) {
-    if (kind != wire::FrameKind::Signal && beforeSend && !inBeforeSend) {
+    if (kind != FrameKind::Signal && beforeSend && !inBeforeSend) {
         inBeforeSend = true;
         beforeSend();
         inBeforeSend = false;
     }
     if (Broken()) return false;
-    if (body.size() > wire::kMaxMessageBytes) {
+    if (body.size() > kMaxMessageBytes) {
         Break(std::string("a message of ") + std::to_string(body.size()) + " bytes (" +
-              wire::OperationName(operation) + ") is more than the format allows");
+              OperationName(operation) + ") is more than the format allows");
         return false;
     }
     Frame frame;
-    frame.kind = wire::FrameKind::Part;
+    frame.kind = FrameKind::Part;
     frame.sequence = sequence;
     frame.operation = operation;
-    const size_t partBytes = wire::kMaxFrameBytes - wire::kHeaderBytes;
+    const size_t partBytes = kMaxFrameBytes - kHeaderBytes;
     bool written = true;
     {
         // One message at a time, so that no frame of another thread comes between its parts.
@@ -135,17 +137,17 @@ bool Channel::Send(wire::FrameKind kind, uint32_t sequence, wire::Operation oper
         Break("the pipe to " + peerName + " broke");
         return false;
     }
-    if (kind != wire::FrameKind::Signal && afterSend) afterSend();
+    if (kind != FrameKind::Signal && afterSend) afterSend();
     return true;
 }
 
-bool Channel::Call(wire::Operation operation, const WireWriter& body, std::string& reply) {
+bool Channel::Call(Operation operation, const WireWriter& body, std::string& reply) {
     uint32_t sequence = ++nextSequence;
     {
         std::lock_guard<std::mutex> guard(lock);
         outstanding.push_back({sequence, operation});
     }
-    bool answered = Send(wire::FrameKind::Request, sequence, operation, body.Data()) &&
+    bool answered = Send(FrameKind::Request, sequence, operation, body.Data()) &&
                     Wait(sequence, &reply, nullptr);
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -154,12 +156,12 @@ bool Channel::Call(wire::Operation operation, const WireWriter& body, std::strin
     return answered;
 }
 
-bool Channel::Post(wire::Operation operation, const WireWriter& body) {
-    return Send(wire::FrameKind::Post, 0, operation, body.Data());
+bool Channel::Post(Operation operation, const WireWriter& body) {
+    return Send(FrameKind::Post, 0, operation, body.Data());
 }
 
-bool Channel::Signal(wire::Operation operation, const WireWriter& body) {
-    return Send(wire::FrameKind::Signal, 0, operation, body.Data());
+bool Channel::Signal(Operation operation, const WireWriter& body) {
+    return Send(FrameKind::Signal, 0, operation, body.Data());
 }
 
 bool Channel::WaitUntil(const std::function<bool()>& done) {
@@ -234,7 +236,7 @@ bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
         {
             std::lock_guard<std::mutex> guard(lock);
             for (auto it = inbox.begin(); it != inbox.end(); ++it) {
-                if (it->kind == wire::FrameKind::Reply) {
+                if (it->kind == FrameKind::Reply) {
                     if (awaited == 0 || it->sequence != awaited)
                         continue;  // an outer wait's answer
                     *pReply = std::move(it->body);
@@ -257,17 +259,17 @@ bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
 void Channel::Serve(const Frame& frame) {
     WireReader body(frame.body);
     bool wellFormed;
-    if (frame.kind == wire::FrameKind::Request) {
+    if (frame.kind == FrameKind::Request) {
         WireWriter reply;
         ++servingDepth;
         wellFormed = pHandler->ServeRequest(frame.operation, body, reply);
         --servingDepth;
-        if (wellFormed) Send(wire::FrameKind::Reply, frame.sequence, frame.operation, reply.Data());
+        if (wellFormed) Send(FrameKind::Reply, frame.sequence, frame.operation, reply.Data());
     } else {
         wellFormed = pHandler->ServePost(frame.operation, body);
     }
     if (!wellFormed) {
-        Break(std::string("a malformed message (") + wire::OperationName(frame.operation) +
+        Break(std::string("a malformed message (") + OperationName(frame.operation) +
               ") came from " + peerName);
     }
 }
@@ -282,10 +284,10 @@ DWORD WINAPI Channel::ReaderMain(LPVOID pChannel) {
 }
 
 bool Channel::Assemble(Frame& frame, std::string& parts, bool& complete) {
-    complete = frame.kind != wire::FrameKind::Part;
+    complete = frame.kind != FrameKind::Part;
     if (!parts.empty() || !complete) {
-        if (parts.size() + frame.body.size() > wire::kMaxMessageBytes) {
-            Break("a message of more than " + std::to_string(wire::kMaxMessageBytes) +
+        if (parts.size() + frame.body.size() > kMaxMessageBytes) {
+            Break("a message of more than " + std::to_string(kMaxMessageBytes) +
                   " bytes came from " + peerName);
             return false;
         }
@@ -302,7 +304,7 @@ bool Channel::Assemble(Frame& frame, std::string& parts, bool& complete) {
     }
     if (parts.empty()) return true;
     if (frame.sequence != partsHeader.sequence || frame.operation != partsHeader.operation ||
-        frame.kind == wire::FrameKind::Signal) {
+        frame.kind == FrameKind::Signal) {
         Break("the parts of a message from " + peerName + " do not go together");
         return false;
     }
@@ -321,13 +323,13 @@ bool Channel::AnswersOutstanding(const Frame& frame) {
         }
         // A second reply to the same request, while the first waits to be taken.
         for (const Frame& queued : inbox) {
-            if (queued.kind == wire::FrameKind::Reply && queued.sequence == frame.sequence)
+            if (queued.kind == FrameKind::Reply && queued.sequence == frame.sequence)
                 answers = false;
         }
     }
     if (!answers) {
         Break("a reply that answers no request (sequence " + std::to_string(frame.sequence) + ", " +
-              wire::OperationName(frame.operation) + ") came from " + peerName);
+              OperationName(frame.operation) + ") came from " + peerName);
     }
     return answers;
 }
@@ -365,19 +367,19 @@ void Channel::ReadFrames() {
         bool complete = false;
         if (!Assemble(frame, parts, complete)) return;
         if (!complete) continue;
-        if (frame.kind == wire::FrameKind::Signal) {
+        if (frame.kind == FrameKind::Signal) {
             WireReader body(frame.body);
             pHandler->HandleSignal(frame.operation, body);
             continue;
         }
-        if (frame.kind == wire::FrameKind::Reply) {
+        if (frame.kind == FrameKind::Reply) {
             if (!AnswersOutstanding(frame)) return;
         } else if (!AwaitRoom()) {
             return;
         }
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (frame.kind != wire::FrameKind::Reply) inboxBytes += frame.body.size();
+            if (frame.kind != FrameKind::Reply) inboxBytes += frame.body.size();
             inbox.push_back(std::move(frame));
         }
         SetEvent(arrived.Get());
@@ -396,3 +398,5 @@ LRESULT CALLBACK Channel::WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
+
+}  // namespace seam

@@ -1,6 +1,8 @@
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/WireBuffer.h"
 
 #include <cstring>
+
+namespace seam {
 
 WireWriter& WireWriter::U8(uint8_t value) {
     Fixed(value, 1);
@@ -117,7 +119,7 @@ void* WireReader::Handle() {
 
 std::string EncodeFrame(const Frame& frame) {
     WireWriter header;
-    header.U32(wire::kHeaderBytes + static_cast<uint32_t>(frame.body.size()))
+    header.U32(kHeaderBytes + static_cast<uint32_t>(frame.body.size()))
         .U8(static_cast<uint8_t>(frame.kind))
         .U32(frame.sequence)
         .U16(static_cast<uint16_t>(frame.operation));
@@ -128,12 +130,14 @@ bool DecodeFrame(const std::string& bytes, Frame& frame) {
     WireReader reader(bytes);
     uint8_t kind = reader.U8();
     frame.sequence = reader.U32();
-    frame.operation = static_cast<wire::Operation>(reader.U16());
-    if (!reader.Ok() || kind < static_cast<uint8_t>(wire::FrameKind::Request) ||
-        kind > static_cast<uint8_t>(wire::FrameKind::Part)) {
+    frame.operation = static_cast<Operation>(reader.U16());
+    if (!reader.Ok() || kind < static_cast<uint8_t>(FrameKind::Request) ||
+        kind > static_cast<uint8_t>(FrameKind::Part)) {
         return false;
     }
-    frame.kind = static_cast<wire::FrameKind>(kind);
-    frame.body = bytes.substr(wire::kHeaderBytes);
+    frame.kind = static_cast<FrameKind>(kind);
+    frame.body = bytes.substr(kHeaderBytes);
     return true;
 }
+
+}  // namespace seam

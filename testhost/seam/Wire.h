@@ -51,7 +51,7 @@
 // in the order they came; a Signal is handled at once on the reader thread.
 #include <cstdint>
 
-namespace wire {
+namespace seam {
 
 constexpr uint32_t kMaxFrameBytes = 16u * 1024u * 1024u;
 constexpr uint32_t kHeaderBytes = 7;                        // kind, sequence, operation
@@ -127,4 +127,4 @@ enum class ValueKind : uint8_t { None = 0, Object = 1, Handle = 2, String = 3 };
 // For fault messages: "NPP_New", "invoke", ...
 const char* OperationName(Operation operation);
 
-}  // namespace wire
+}  // namespace seam

@@ -2,8 +2,11 @@
 #include <cstdint>
 #include <string>
 
-class ObjectBridge;
 class RecordingBrowser;
+
+namespace seam {
+
+class ObjectBridge;
 class WireReader;
 class WireWriter;
 
@@ -27,3 +30,5 @@ struct ObjectLedger {
 // A side's ledger: the recording browser's account, and the bridge's stubs and proxies
 // (none in process, where there is no bridge).
 ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge);
+
+}  // namespace seam

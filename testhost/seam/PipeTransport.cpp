@@ -1,10 +1,12 @@
-#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/seam/PipeTransport.h"
 
 #include <bcrypt.h>
 
 #include "testhost/base/WidePath.h"
-#include "testhost/pluginprocess/Wire.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/Wire.h"
+#include "testhost/seam/WireBuffer.h"
+
+namespace seam {
 
 namespace {
 
@@ -216,7 +218,7 @@ bool PipeTransport::Read(std::string& frame, HANDLE hStop, std::string& reason) 
     for (;;) {
         if (pending.size() >= 4) {
             uint32_t length = WireReader(pending).U32();
-            if (length < wire::kHeaderBytes || length > wire::kMaxFrameBytes) {
+            if (length < kHeaderBytes || length > kMaxFrameBytes) {
                 reason = "a frame of " + std::to_string(length) + " bytes came, outside the format";
                 return false;
             }
@@ -237,3 +239,5 @@ void PipeTransport::Close() {
     readDone.Reset();
     pending.clear();
 }
+
+}  // namespace seam

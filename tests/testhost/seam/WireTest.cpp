@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "testhost/browser/Identifiers.h"
-#include "testhost/pluginprocess/ObjectBridge.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/ObjectBridge.h"
+#include "testhost/seam/WireBuffer.h"
+
+namespace seam {
 
 namespace {
 
@@ -67,18 +69,18 @@ TEST(WireTest, AStringLongerThanTheBodyFails) {
 
 TEST(WireTest, FrameCarriesItsLengthKindSequenceAndOperation) {
     Frame frame;
-    frame.kind = wire::FrameKind::Reply;
+    frame.kind = FrameKind::Reply;
     frame.sequence = 0x11223344;
-    frame.operation = wire::Operation::NewInstance;
+    frame.operation = Operation::NewInstance;
     frame.body = "xyz";
     std::string bytes = EncodeFrame(frame);
     EXPECT_EQ(bytes, Bytes({10, 0, 0, 0, 2, 0x44, 0x33, 0x22, 0x11, 4, 0}) + "xyz");
 
     Frame back;
     ASSERT_TRUE(DecodeFrame(bytes.substr(4), back));
-    EXPECT_EQ(back.kind, wire::FrameKind::Reply);
+    EXPECT_EQ(back.kind, FrameKind::Reply);
     EXPECT_EQ(back.sequence, 0x11223344u);
-    EXPECT_EQ(back.operation, wire::Operation::NewInstance);
+    EXPECT_EQ(back.operation, Operation::NewInstance);
     EXPECT_EQ(back.body, "xyz");
 }
 
@@ -103,7 +105,7 @@ TEST(WireTest, IdentifiersCrossByNameAndAreInternedOnReading) {
 
 TEST(WireTest, EveryOperationHasAName) {
     for (int value = 1; value <= 48; ++value) {
-        std::string name = wire::OperationName(static_cast<wire::Operation>(value));
+        std::string name = OperationName(static_cast<Operation>(value));
         bool known = name != "an unknown operation";
         bool listed = (value >= 1 && value <= 8) || (value >= 20 && value <= 30) ||
                       (value >= 40 && value <= 48);
@@ -112,3 +114,5 @@ TEST(WireTest, EveryOperationHasAName) {
 }
 
 }  // namespace
+
+}  // namespace seam

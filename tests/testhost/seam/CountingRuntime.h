@@ -2,7 +2,9 @@
 #include <map>
 #include <set>
 
-#include "testhost/pluginprocess/ScriptRuntime.h"
+#include "testhost/seam/ScriptRuntime.h"
+
+namespace seam {
 
 // A script runtime of its own for each side of a test, so that two sides in one test program
 // keep separate accounts: objects with reference counts, and memory blocks.
@@ -27,3 +29,5 @@ private:
     std::set<void*> blocks;
     size_t errors = 0;
 };
+
+}  // namespace seam

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "testhost/pluginprocess/Wire.h"
+#include "testhost/seam/Wire.h"
+
+namespace seam {
 
 // Builds a frame's body value by value, in the layout of Wire.h.
 class WireWriter {
@@ -55,9 +57,9 @@ private:
 
 // A whole frame: header and body as the pipe carries them, length first.
 struct Frame {
-    wire::FrameKind kind = wire::FrameKind::Post;
+    FrameKind kind = FrameKind::Post;
     uint32_t sequence = 0;
-    wire::Operation operation = wire::Operation::Output;
+    Operation operation = Operation::Output;
     std::string body;
 };
 
@@ -65,3 +67,5 @@ std::string EncodeFrame(const Frame& frame);
 // Parses what follows the length word; false for a header that is too short or a kind that
 // does not exist.
 bool DecodeFrame(const std::string& bytes, Frame& frame);
+
+}  // namespace seam

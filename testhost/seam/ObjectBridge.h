@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "npruntime.h"
-#include "testhost/pluginprocess/Channel.h"
-#include "testhost/pluginprocess/ScriptRuntime.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/Channel.h"
+#include "testhost/seam/ScriptRuntime.h"
+#include "testhost/seam/WireBuffer.h"
+
+namespace seam {
 
 struct ProxyObject;
 
@@ -37,15 +39,15 @@ public:
     bool ReadVariant(WireReader& in, NPVariant& value);
 
     // --- Serving -------------------------------------------------------------------------
-    static bool IsObjectOperation(wire::Operation operation);
+    static bool IsObjectOperation(Operation operation);
     // An object operation of the other side on one of this side's objects.
-    bool ServeRequest(wire::Operation operation, WireReader& in, WireWriter& reply);
-    bool ServePost(wire::Operation operation, WireReader& in);
+    bool ServeRequest(Operation operation, WireReader& in, WireWriter& reply);
+    bool ServePost(Operation operation, WireReader& in);
 
     // --- The proxies' members ------------------------------------------------------------
     // Sends operation on the proxy's object, with what writeArgs adds after the object; the
     // reply's leading bool is the answer, and when pResult is given a variant follows.
-    bool Forward(ProxyObject* pProxy, wire::Operation operation,
+    bool Forward(ProxyObject* pProxy, Operation operation,
                  const std::function<void(WireWriter&)>& writeArgs, NPVariant* pResult);
     bool ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentifiers, uint32_t* pCount);
     void ForwardInvalidate(ProxyObject* pProxy);
@@ -82,3 +84,5 @@ private:
     std::map<uint32_t, ProxyObject*> proxies;  // by the other side's id
     uint32_t nextStubId = 0;
 };
+
+}  // namespace seam

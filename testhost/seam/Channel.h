@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "testhost/base/Owned.h"
-#include "testhost/pluginprocess/PipeTransport.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/PipeTransport.h"
+#include "testhost/seam/WireBuffer.h"
+
+namespace seam {
 
 // What a side does with the frames the other side sends (Wire.h). ServeRequest and
 // ServePost run on the owner thread, in the order the frames came; false means the body was
 // malformed, which ends the channel. HandleSignal runs on the reader thread at once.
 class ChannelHandler {
 public:
-    virtual bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) = 0;
-    virtual bool ServePost(wire::Operation operation, WireReader& body) = 0;
-    virtual void HandleSignal(wire::Operation operation, WireReader& body) = 0;
+    virtual bool ServeRequest(Operation operation, WireReader& body, WireWriter& reply) = 0;
+    virtual bool ServePost(Operation operation, WireReader& body) = 0;
+    virtual void HandleSignal(Operation operation, WireReader& body) = 0;
 
 protected:
     ~ChannelHandler() = default;
@@ -50,7 +52,7 @@ protected:
 // message-only window makes whatever loop runs serve the frames.
 //
 // The peer cannot grow this side's memory without bound: a reply that answers no request
-// outstanding ends the channel at once, a body is at most wire::kMaxMessageBytes, and while
+// outstanding ends the channel at once, a body is at most kMaxMessageBytes, and while
 // the requests and posts not yet served hold more than kMostInboxBytes the reader stops
 // taking frames off the pipe, so that the peer's writes wait for this side.
 class Channel {
@@ -70,10 +72,10 @@ public:
 
     // Sends a request and waits for its reply body. False when the channel is broken or
     // breaks meanwhile (Fault() says how and during which operation).
-    bool Call(wire::Operation operation, const WireWriter& body, std::string& reply);
-    bool Post(wire::Operation operation, const WireWriter& body);
+    bool Call(Operation operation, const WireWriter& body, std::string& reply);
+    bool Post(Operation operation, const WireWriter& body);
     // Safe from any thread; skips the before-send hook.
-    bool Signal(wire::Operation operation, const WireWriter& body);
+    bool Signal(Operation operation, const WireWriter& body);
     // Runs the owner's side (messages, frames) until done() holds; false when it broke first.
     bool WaitUntil(const std::function<bool()>& done);
 
@@ -97,8 +99,7 @@ public:
     void Break(const std::string& reason);
 
 private:
-    bool Send(wire::FrameKind kind, uint32_t sequence, wire::Operation operation,
-              const std::string& body);
+    bool Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body);
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
     bool ServeInbox(uint32_t awaited, std::string* pReply);
     void Serve(const Frame& frame);
@@ -125,7 +126,7 @@ private:
 
     struct Outstanding {
         uint32_t sequence;
-        wire::Operation operation;
+        Operation operation;
     };
 
     mutable std::mutex lock;  // inbox, inboxBytes, broken, fault, outstanding
@@ -148,3 +149,5 @@ private:
     bool quitSeen = false;
     WPARAM quitCode = 0;
 };
+
+}  // namespace seam

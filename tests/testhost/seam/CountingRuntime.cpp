@@ -1,6 +1,8 @@
-#include "tests/testhost/pluginprocess/CountingRuntime.h"
+#include "tests/testhost/seam/CountingRuntime.h"
 
 #include <cstdlib>
+
+namespace seam {
 
 NPObject* CountingRuntime::CreateObject(NPClass* pClass) {
     NPObject* pObject =
@@ -53,3 +55,5 @@ void CountingRuntime::ReleaseVariantValue(NPVariant* pVariant) {
     if (NPVARIANT_IS_OBJECT(*pVariant)) ReleaseObject(pVariant->value.objectValue);
     VOID_TO_NPVARIANT(*pVariant);
 }
+
+}  // namespace seam

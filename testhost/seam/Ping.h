@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+namespace seam {
+
 // How the browser tells a plug-in process whose main thread still dispatches messages from
 // one that is hung. The browser posts kPingMessage to the plug-in process's message-only
 // window of class kPingWindowClass, made by its main thread, with the browser's answer window
@@ -10,3 +12,5 @@
 constexpr char kPingWindowClass[] = "TessavokPluginPing";
 const UINT kPingMessage = WM_APP + 0x60;
 const UINT kPingAnswerMessage = WM_APP + 0x61;
+
+}  // namespace seam

@@ -1,4 +1,6 @@
-#include "tests/testhost/pluginprocess/TwoSides.h"
+#include "tests/testhost/seam/TwoSides.h"
+
+namespace seam {
 
 TwoSides::TwoSides()
     : nearChannel(nearTransport, "the far side"),
@@ -127,3 +129,5 @@ DWORD WINAPI RawFarSide::WriterMain(LPVOID pSideIn) {
     }
     return 0;
 }
+
+}  // namespace seam

@@ -3,6 +3,8 @@
 
 #include "npruntime.h"
 
+namespace seam {
+
 class ObjectBridge;
 
 // A proxy of an object of the other process. Its class forwards every member through its
@@ -14,3 +16,5 @@ struct ProxyObject : NPObject {
 };
 
 extern NPClass gProxyClass;
+
+}  // namespace seam

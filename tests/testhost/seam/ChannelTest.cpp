@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/testhost/pluginprocess/TwoSides.h"
+#include "tests/testhost/seam/TwoSides.h"
+
+namespace seam {
 
 namespace {
-
-using wire::Operation;
 
 WireWriter Text(const std::string& text) {
     WireWriter out;
@@ -28,7 +28,7 @@ TEST(ChannelTest, ARequestIsAnsweredWithTheFarSidesReply) {
     FunctionHandler nearHandler;
     FunctionHandler farHandler;
     farHandler.request = [](Operation operation, WireReader& in, WireWriter& reply) {
-        reply.String(in.String() + " answered by " + wire::OperationName(operation));
+        reply.String(in.String() + " answered by " + OperationName(operation));
         return true;
     };
     TwoSides sides;
@@ -277,3 +277,5 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
 }
 
 }  // namespace
+
+}  // namespace seam

@@ -1,13 +1,12 @@
-#include "testhost/pluginprocess/ObjectBridge.h"
+#include "testhost/seam/ObjectBridge.h"
 
 #include <cstring>
 #include <vector>
 
 #include "testhost/browser/Identifiers.h"
-#include "testhost/pluginprocess/ProxyObject.h"
+#include "testhost/seam/ProxyObject.h"
 
-using wire::ObjectOwner;
-using wire::Operation;
+namespace seam {
 
 namespace {
 
@@ -30,20 +29,19 @@ const char* ResultMember(Operation operation) {
 void WriteIdentifier(WireWriter& out, NPIdentifier identifier) {
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
     if (pEntry != nullptr && !pEntry->isString) {
-        out.U8(static_cast<uint8_t>(wire::IdentifierKind::Integer)).I32(pEntry->value);
+        out.U8(static_cast<uint8_t>(IdentifierKind::Integer)).I32(pEntry->value);
     } else {
         // An identifier this process never handed out crosses as the empty name.
-        out.U8(static_cast<uint8_t>(wire::IdentifierKind::String))
+        out.U8(static_cast<uint8_t>(IdentifierKind::String))
             .String(pEntry != nullptr ? pEntry->name : "");
     }
 }
 
 NPIdentifier ReadIdentifier(WireReader& in) {
     uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(wire::IdentifierKind::Integer))
-        return InternIntIdentifier(in.I32());
+    if (kind == static_cast<uint8_t>(IdentifierKind::Integer)) return InternIntIdentifier(in.I32());
     std::string name = in.String();
-    return in.Ok() && kind == static_cast<uint8_t>(wire::IdentifierKind::String)
+    return in.Ok() && kind == static_cast<uint8_t>(IdentifierKind::String)
                ? InternStringIdentifier(name.c_str())
                : nullptr;
 }
@@ -228,7 +226,7 @@ bool ObjectBridge::Forward(ProxyObject* pProxy, Operation operation,
     if (pResult != nullptr) {
         NPVariant result;
         if (!ReadVariant(in, result)) {
-            channel.Break(std::string("a malformed answer to ") + wire::OperationName(operation) +
+            channel.Break(std::string("a malformed answer to ") + OperationName(operation) +
                           " came");
             return false;
         }
@@ -367,7 +365,7 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
         NPIdentifier name = operation == Operation::Invoke ? ReadIdentifier(in) : nullptr;
         resultName = name;
         uint32_t argCount = in.U32();
-        if (!in.Ok() || argCount > wire::kMaxFrameBytes) return false;
+        if (!in.Ok() || argCount > kMaxFrameBytes) return false;
         std::vector<NPVariant> args(argCount);
         if (!ReadArguments(in, args.data(), argCount)) return false;
         if (!in.AtEnd()) {
@@ -444,3 +442,5 @@ bool ObjectBridge::ServePost(Operation operation, WireReader& in) {
     runtime.ReleaseObject(pObject);
     return true;
 }
+
+}  // namespace seam

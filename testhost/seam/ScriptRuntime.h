@@ -6,6 +6,8 @@
 
 class RecordingBrowser;
 
+namespace seam {
+
 // The object and memory services of one side, as the object bridge needs them: in each
 // process the recording browser's (the browser's own in testhost, a local one serving the
 // plug-in in the plug-in process).
@@ -44,3 +46,5 @@ public:
 private:
     RecordingBrowser& browser;
 };
+
+}  // namespace seam

@@ -5,6 +5,8 @@
 
 #include "testhost/base/Owned.h"
 
+namespace seam {
+
 // The two named pipes of Wire.h, from one side. The browser listens and waits for the plug-in
 // process to connect; the plug-in process connects. All I/O is overlapped, so a read can be
 // abandoned when the side stops and a connection wait can watch the peer process as well.
@@ -57,3 +59,5 @@ private:
     std::string pending;  // bytes read and not yet handed out as frames
     std::string pipeName;
 };
+
+}  // namespace seam

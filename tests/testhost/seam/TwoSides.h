@@ -10,22 +10,24 @@
 #include <vector>
 
 #include "testhost/base/Owned.h"
-#include "testhost/pluginprocess/Channel.h"
-#include "testhost/pluginprocess/PipeTransport.h"
+#include "testhost/seam/Channel.h"
+#include "testhost/seam/PipeTransport.h"
+
+namespace seam {
 
 // A handler made of functions, so each test says only what its side does.
 struct FunctionHandler : ChannelHandler {
-    std::function<bool(wire::Operation, WireReader&, WireWriter&)> request;
-    std::function<bool(wire::Operation, WireReader&)> post;
-    std::function<void(wire::Operation, WireReader&)> signal;
+    std::function<bool(Operation, WireReader&, WireWriter&)> request;
+    std::function<bool(Operation, WireReader&)> post;
+    std::function<void(Operation, WireReader&)> signal;
 
-    bool ServeRequest(wire::Operation operation, WireReader& body, WireWriter& reply) override {
+    bool ServeRequest(Operation operation, WireReader& body, WireWriter& reply) override {
         return request && request(operation, body, reply);
     }
-    bool ServePost(wire::Operation operation, WireReader& body) override {
+    bool ServePost(Operation operation, WireReader& body) override {
         return post && post(operation, body);
     }
-    void HandleSignal(wire::Operation operation, WireReader& body) override {
+    void HandleSignal(Operation operation, WireReader& body) override {
         if (signal) signal(operation, body);
     }
 };
@@ -105,3 +107,5 @@ private:
     std::atomic<int> written{0};
     std::atomic<bool> idle{true};
 };
+
+}  // namespace seam

@@ -6,15 +6,14 @@
 
 #include <string>
 
-#include "tests/testhost/pluginprocess/TwoSides.h"
+#include "tests/testhost/seam/TwoSides.h"
+
+namespace seam {
 
 namespace {
 
-using wire::FrameKind;
-using wire::Operation;
-
 const size_t kMiB = 1024 * 1024;
-const size_t kPartBytes = wire::kMaxFrameBytes - wire::kHeaderBytes;
+const size_t kPartBytes = kMaxFrameBytes - kHeaderBytes;
 
 Frame MakeFrame(FrameKind kind, uint32_t sequence, Operation operation, size_t bodyBytes) {
     Frame frame;
@@ -185,7 +184,7 @@ TEST(ChannelPartsTest, ABodyBeyondTheMessageLimitIsRefusedByItsSender) {
     FunctionHandler farHandler;
     ASSERT_TRUE(sides.Start(nearHandler, farHandler));
     WireWriter body;
-    body.String(std::string(wire::kMaxMessageBytes, 'b'));
+    body.String(std::string(kMaxMessageBytes, 'b'));
     std::string reply;
     EXPECT_FALSE(sides.Near().Call(Operation::Invoke, body, reply));
     EXPECT_EQ(sides.Near().Fault(),
@@ -217,3 +216,5 @@ TEST(PipeNameTest, ANameTakenBeforeTheBrowserListensIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace seam

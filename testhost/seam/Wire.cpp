@@ -1,6 +1,6 @@
-#include "testhost/pluginprocess/Wire.h"
+#include "testhost/seam/Wire.h"
 
-namespace wire {
+namespace seam {
 
 const char* OperationName(Operation operation) {
     switch (operation) {
@@ -68,4 +68,4 @@ const char* OperationName(Operation operation) {
     return "an unknown operation";
 }
 
-}  // namespace wire
+}  // namespace seam

@@ -1,8 +1,10 @@
-#include "testhost/pluginprocess/ObjectLedger.h"
+#include "testhost/seam/ObjectLedger.h"
 
 #include "testhost/browser/RecordingBrowser.h"
-#include "testhost/pluginprocess/ObjectBridge.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/ObjectBridge.h"
+#include "testhost/seam/WireBuffer.h"
+
+namespace seam {
 
 namespace {
 
@@ -49,3 +51,5 @@ ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBrid
     ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
     return ledger;
 }
+
+}  // namespace seam

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "testhost/browser/Identifiers.h"
-#include "testhost/pluginprocess/ObjectBridge.h"
-#include "testhost/pluginprocess/ObjectLedger.h"
-#include "tests/testhost/pluginprocess/CountingRuntime.h"
-#include "tests/testhost/pluginprocess/TwoSides.h"
+#include "testhost/seam/ObjectBridge.h"
+#include "testhost/seam/ObjectLedger.h"
+#include "tests/testhost/seam/CountingRuntime.h"
+#include "tests/testhost/seam/TwoSides.h"
+
+namespace seam {
 
 namespace {
-
-using wire::Operation;
 
 CountingRuntime* gFarRuntime = nullptr;
 
@@ -399,3 +399,5 @@ TEST_F(BridgeTest, AnObjectSentTwiceIsReleasedOnceWithBothReceipts) {
 }
 
 }  // namespace
+
+}  // namespace seam

@@ -1,7 +1,9 @@
 // The class of proxies: each member sends its operation to the object's own process.
-#include "testhost/pluginprocess/ProxyObject.h"
+#include "testhost/seam/ProxyObject.h"
 
-#include "testhost/pluginprocess/ObjectBridge.h"
+#include "testhost/seam/ObjectBridge.h"
+
+namespace seam {
 
 namespace {
 
@@ -29,8 +31,7 @@ void Invalidate(NPObject* pObject) {
 }
 
 // The members that name one member of the object and carry nothing else.
-bool ForwardNamed(NPObject* pObject, wire::Operation operation, NPIdentifier name,
-                  NPVariant* result) {
+bool ForwardNamed(NPObject* pObject, Operation operation, NPIdentifier name, NPVariant* result) {
     return Usable(pObject) && AsProxy(pObject)->pBridge->Forward(
                                   AsProxy(pObject), operation,
                                   [&](WireWriter& out) { WriteIdentifier(out, name); }, result);
@@ -38,7 +39,7 @@ bool ForwardNamed(NPObject* pObject, wire::Operation operation, NPIdentifier nam
 
 // The members that call the object with arguments: invoke (after the name), invokeDefault,
 // construct.
-bool ForwardCall(NPObject* pObject, wire::Operation operation, const NPIdentifier* pName,
+bool ForwardCall(NPObject* pObject, Operation operation, const NPIdentifier* pName,
                  const NPVariant* args, uint32_t argCount, NPVariant* result) {
     if (!Usable(pObject)) return false;
     ObjectBridge& bridge = *AsProxy(pObject)->pBridge;
@@ -54,31 +55,31 @@ bool ForwardCall(NPObject* pObject, wire::Operation operation, const NPIdentifie
 }
 
 bool HasMethod(NPObject* pObject, NPIdentifier name) {
-    return ForwardNamed(pObject, wire::Operation::HasMethod, name, nullptr);
+    return ForwardNamed(pObject, Operation::HasMethod, name, nullptr);
 }
 
 bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_t argCount,
             NPVariant* result) {
-    return ForwardCall(pObject, wire::Operation::Invoke, &name, args, argCount, result);
+    return ForwardCall(pObject, Operation::Invoke, &name, args, argCount, result);
 }
 
 bool InvokeDefault(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return ForwardCall(pObject, wire::Operation::InvokeDefault, nullptr, args, argCount, result);
+    return ForwardCall(pObject, Operation::InvokeDefault, nullptr, args, argCount, result);
 }
 
 bool HasProperty(NPObject* pObject, NPIdentifier name) {
-    return ForwardNamed(pObject, wire::Operation::HasProperty, name, nullptr);
+    return ForwardNamed(pObject, Operation::HasProperty, name, nullptr);
 }
 
 bool GetProperty(NPObject* pObject, NPIdentifier name, NPVariant* result) {
-    return ForwardNamed(pObject, wire::Operation::GetProperty, name, result);
+    return ForwardNamed(pObject, Operation::GetProperty, name, result);
 }
 
 bool SetProperty(NPObject* pObject, NPIdentifier name, const NPVariant* value) {
     if (!Usable(pObject) || value == nullptr) return false;
     ObjectBridge& bridge = *AsProxy(pObject)->pBridge;
     return bridge.Forward(
-        AsProxy(pObject), wire::Operation::SetProperty,
+        AsProxy(pObject), Operation::SetProperty,
         [&](WireWriter& out) {
             WriteIdentifier(out, name);
             bridge.WriteVariant(out, *value);
@@ -87,7 +88,7 @@ bool SetProperty(NPObject* pObject, NPIdentifier name, const NPVariant* value) {
 }
 
 bool RemoveProperty(NPObject* pObject, NPIdentifier name) {
-    return ForwardNamed(pObject, wire::Operation::RemoveProperty, name, nullptr);
+    return ForwardNamed(pObject, Operation::RemoveProperty, name, nullptr);
 }
 
 bool Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count) {
@@ -96,7 +97,7 @@ bool Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count) {
 }
 
 bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return ForwardCall(pObject, wire::Operation::Construct, nullptr, args, argCount, result);
+    return ForwardCall(pObject, Operation::Construct, nullptr, args, argCount, result);
 }
 
 }  // namespace
@@ -114,3 +115,5 @@ NPClass gProxyClass = {NP_CLASS_STRUCT_VERSION_CTOR,
                        RemoveProperty,
                        Enumerate,
                        Construct};
+
+}  // namespace seam
