@@ -87,6 +87,10 @@ RECT ScreenRectOf(HWND hwnd) {
     return rect;
 }
 
+void NoteTracedCalls(const EmbeddedPage& page, RunRecord& run) {
+    run.tracedCalls.insert(run.tracedCalls.end(), page.CallsMade().begin(), page.CallsMade().end());
+}
+
 // The instance's life as a page with <embed type=... width=... height=...> gives it.
 void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingBrowser& browser,
                  BrowserWindow& window, Observations& observations, DialogNotes& notes,
@@ -95,6 +99,7 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
     NPError result = page.New();
     if (result != NPERR_NO_ERROR) {
         run.problems.push_back("NPP_New failed with " + std::to_string(result));
+        NoteTracedCalls(page, run);
         return;
     }
     result = page.SetWindow(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
@@ -119,6 +124,7 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
     }
 
     result = page.Destroy();
+    NoteTracedCalls(page, run);
     if (result != NPERR_NO_ERROR)
         run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
     if (pScriptable != nullptr && browser.IsLive(pScriptable)) {
@@ -359,6 +365,7 @@ int RunHost(const HostOptions& options) {
         run.problems.push_back(cause.empty() ? error : cause);
     }
     if (started) {
+        run.tracedCalls.push_back("NP_Initialize");
         if (outOfProcess)
             Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
         RunInstance(options, plugin, browser, window, observations, answerer, run);

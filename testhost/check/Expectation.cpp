@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "testhost/check/ClickRule.h"
+#include "testhost/check/TraceRule.h"
+#include "testhost/script/VariantText.h"
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
 
@@ -182,6 +184,16 @@ void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
     }
 }
 
+// A run cut short (a crash, a hang, an ended plug-in process) may lose what the plug-in had
+// printed and not yet flushed, so only a run that ended by itself is held to its trace.
+void CheckTrace(const RunRecord& run, std::vector<std::string>& problems) {
+    if (run.earlyEndTick != 0 || run.pluginEnd.kind != PluginProcessEnd::Kind::None) return;
+    for (const std::string& call : CallsMissingTheirTraceLine(run.trace, run.tracedCalls)) {
+        problems.push_back("the plug-in wrote no trace line \"" +
+                           EscapeControls(TraceLineOf(call)) + "\" for " + call);
+    }
+}
+
 // Every misuse is a rule the plug-in broke; the report lists them all under misuse:.
 void CheckMisuse(const RunRecord& run, std::vector<std::string>& problems) {
     if (run.misuse.empty()) return;
@@ -205,6 +217,7 @@ std::vector<std::string> FindProblems(const RunRecord& run) {
     CheckInjections(run, problems);
     CheckLog(run, problems);
     CheckLedgers(run, problems);
+    CheckTrace(run, problems);
     CheckMisuse(run, problems);
     return problems;
 }

@@ -34,6 +34,8 @@ struct RunRecord {
     seam::ObjectLedger pluginLedger;
 
     std::string trace;  // the captured standard output, as written
+    // The calls into the plug-in that owe the trace a line, in the order made (TraceRule.h).
+    std::vector<std::string> tracedCalls;
     std::vector<std::string> logLines;
     std::vector<StepRecord> steps;
     ObservedRun observed;

@@ -20,6 +20,7 @@ NPError EmbeddedPage::New() {
     char* argv[] = {&type[0], &width[0], &height[0]};
 
     npp = browser.NewInstance();
+    callsMade.push_back("NPP_New");
     PluginCall call("NPP_New");
     NPError result = plugin.newp(&type[0], npp, NP_EMBED, 3, argn, argv, nullptr);
     if (result != NPERR_NO_ERROR) {
@@ -41,12 +42,14 @@ NPError EmbeddedPage::SetWindow(HWND hwnd) {
     npWindow.clipRect.bottom = static_cast<uint16_t>(npWindow.height);
     npWindow.clipRect.right = static_cast<uint16_t>(npWindow.width);
     npWindow.type = NPWindowTypeWindow;
+    callsMade.push_back("NPP_SetWindow");
     PluginCall call("NPP_SetWindow");
     return plugin.setwindow(npp, &npWindow);
 }
 
 NPError EmbeddedPage::GetScriptable(NPObject*& pObject) {
     pObject = nullptr;
+    callsMade.push_back("NPP_GetValue(" + std::to_string(NPPVpluginScriptableNPObject) + ")");
     PluginCall call("NPP_GetValue");
     return plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject);
 }
@@ -63,6 +66,7 @@ NPError EmbeddedPage::Destroy() {
     NPSavedData* pSaved = nullptr;
     NPError result;
     {
+        callsMade.push_back("NPP_Destroy");
         PluginCall call("NPP_Destroy");
         result = plugin.destroy(npp, &pSaved);
     }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "npfunctions.h"
 #include "testhost/browser/RecordingBrowser.h"
@@ -32,6 +33,9 @@ public:
     NPError Destroy();
     // The browser's NPP of the instance; null before New and after Destroy.
     NPP Instance() const { return npp; }
+    // The callbacks called so far, in order, named as the trace names them: "NPP_New",
+    // "NPP_GetValue(15)", ...
+    const std::vector<std::string>& CallsMade() const { return callsMade; }
 
 private:
     const NPPluginFuncs& plugin;
@@ -39,5 +43,6 @@ private:
     std::string type;
     RECT place;
     NPP npp = nullptr;
+    std::vector<std::string> callsMade;
     NPWindow npWindow = {};  // the plug-in may keep its address until NPP_Destroy
 };

@@ -44,6 +44,7 @@ enum class Twist {
     // plug-in that disabled it only once DialogBox had returned would be seen enabled at the
     // close), and the owner stays disabled once the dialogs have gone.
     OwnerDisabledAtClose,
+    SilentCallbacks,  // no banner at NP_Initialize and no trace line from any callback
 };
 
 struct Behaviour {
@@ -113,6 +114,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::None, 0, 0, 20 * kMB},
     {"owner-left-disabled", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::OwnerDisabledAtClose},
+    {"silent-callbacks", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::SilentCallbacks},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -366,7 +369,13 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
                         nullptr,
                         nullptr};
 
+// The banner and the callbacks' trace lines, as the dialog test prints them, first thing.
+void Trace(const char* text) {
+    if (kBehaviour.twist != Twist::SilentCallbacks) std::printf("%s", text);
+}
+
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
+    Trace("NPP_New...\n");
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     npp->pdata = nullptr;
     gInstance = npp;
@@ -376,6 +385,7 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
 }
 
 NPError Destroy(NPP npp, NPSavedData**) {
+    Trace("NPP_Destroy...\n");
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     if (npp->pdata != nullptr) gBrowser.releaseobject(static_cast<NPObject*>(npp->pdata));
     npp->pdata = nullptr;
@@ -384,10 +394,12 @@ NPError Destroy(NPP npp, NPSavedData**) {
 }
 
 NPError SetWindow(NPP npp, NPWindow*) {
+    Trace("NPP_SetWindow...\n");
     return npp == nullptr ? NPERR_INVALID_INSTANCE_ERROR : NPERR_NO_ERROR;
 }
 
 NPError GetValue(NPP npp, NPPVariable variable, void* pValue) {
+    Trace(("NPP_GetValue(" + std::to_string(variable) + ")...\n").c_str());
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     if (variable != NPPVpluginScriptableNPObject) return NPERR_GENERIC_ERROR;
     if (npp->pdata == nullptr) npp->pdata = gBrowser.createobject(npp, &gScriptClass);
@@ -422,6 +434,7 @@ NPError OSCALL NP_GetEntryPoints(NPPluginFuncs* pFuncs) {
 }
 
 NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
+    Trace("============================\r\n");
     if (pFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
     gBrowser = *pFuncs;
     return kBehaviour.twist == Twist::InitializeFails ? NPERR_MODULE_LOAD_FAILED_ERROR

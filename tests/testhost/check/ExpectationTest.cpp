@@ -71,6 +71,11 @@ RunRecord CorrectRun() {
                         Event(WM_LBUTTONUP, 250, 750), Event(WM_MOUSEMOVE, 640, 450)};
     run.observed.injections.push_back(injection);
     run.logLines = {"273", "9999", "273", "3"};
+    run.tracedCalls = {"NP_Initialize", "NPP_New", "NPP_SetWindow", "NPP_GetValue(15)",
+                       "NPP_Destroy"};
+    run.trace =
+        "============================\r\nNPP_New...\nNPP_SetWindow...\nNPP_GetValue(15)...\n"
+        "step: call TestDlg -> true, result void\nNPP_Destroy...\n";
     return run;
 }
 
@@ -275,6 +280,26 @@ const ProblemCase kProblemCases[] = {
          run.observed.dialogs[0].ownerDisabledWhileOpen = false;
      },
      {"the browser window was not disabled while dialog 102 of call 1 was open"}},
+    // The banner's carriage return is shown escaped, as the report shows the trace.
+    {"TraceLinesMissing",
+     [](RunRecord& run) { run.trace = "NPP_New...\nNPP_GetValue(15)...\nNPP_Destroy...\n"; },
+     {"the plug-in wrote no trace line \"============================\\r\" for NP_Initialize",
+      "the plug-in wrote no trace line \"NPP_SetWindow...\" for NPP_SetWindow"}},
+    // A run cut short, or a plug-in process that ended, may have lost output the plug-in had
+    // not flushed: that is not held against the trace.
+    {"RunCutShortIsNotHeldToItsTrace",
+     [](RunRecord& run) {
+         run.earlyEndTick = 5000;
+         run.trace.clear();
+     },
+     {}},
+    {"EndedPluginProcessIsNotHeldToItsTrace",
+     [](RunRecord& run) {
+         MakeOutOfProcess(run);
+         run.pluginEnd.kind = PluginProcessEnd::Kind::Ended;
+         run.trace.clear();
+     },
+     {}},
 };
 
 class ExpectationTest : public testing::TestWithParam<ProblemCase> {};
