@@ -30,9 +30,10 @@ std::string QuotedText(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-Misuse CalledOffMainThread(const char* call, unsigned long thread) {
+Misuse CalledOffMainThread(const char* call, size_t otherThread) {
     return {call, "",
-            "called from thread " + std::to_string(thread) + ", not the plug-in's main thread"};
+            "called from other thread " + std::to_string(otherThread) +
+                ", not the plug-in's main thread"};
 }
 
 Misuse NullName(const char* call, const std::string& arguments) {

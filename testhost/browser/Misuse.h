@@ -24,7 +24,9 @@ std::string NumberText(long long value);
 std::string QuotedText(const std::string& text);
 
 // The misuses, one function per rule.
-Misuse CalledOffMainThread(const char* call, unsigned long thread);
+// otherThread: 1 for the first thread other than the main one that called, 2 for the next...;
+// a system thread id would differ from run to run, and the report before "measured:" may not.
+Misuse CalledOffMainThread(const char* call, size_t otherThread);
 Misuse NullName(const char* call, const std::string& arguments);
 Misuse UnknownIdentifier(const char* call, const std::string& arguments);
 Misuse NullObject(const char* call, const std::string& arguments);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "testhost/browser/AsyncWindow.h"
@@ -66,7 +67,15 @@ bool RecordingBrowser::OnMainThread() const {
 
 bool RecordingBrowser::RefuseOffMainThread(const char* call) {
     if (OnMainThread()) return false;
-    NoteMisuse(CalledOffMainThread(call, GetCurrentThreadId()));
+    size_t otherThread;
+    {
+        std::lock_guard<std::mutex> hold(sharedLock);
+        unsigned long thread = GetCurrentThreadId();
+        auto known = std::find(otherThreads.begin(), otherThreads.end(), thread);
+        otherThread = static_cast<size_t>(known - otherThreads.begin()) + 1;
+        if (known == otherThreads.end()) otherThreads.push_back(thread);
+    }
+    NoteMisuse(CalledOffMainThread(call, otherThread));
     return true;
 }
 

@@ -204,8 +204,10 @@ private:
 
     unsigned long mainThread = 0;
     void* hAsyncWindow = nullptr;   // a message-only window of the main thread
-    mutable std::mutex sharedLock;  // what other threads may reach: misuse, async calls
+    mutable std::mutex sharedLock;  // what other threads may reach: misuse, other threads,
+                                    // async calls
     std::vector<Misuse> misuse;
+    std::vector<unsigned long> otherThreads;  // that called, in the order they first did
     std::deque<AsyncCall> pendingAsync;
     size_t asyncAsked = 0;
     size_t asyncRun = 0;

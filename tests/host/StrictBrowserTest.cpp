@@ -208,8 +208,9 @@ TEST(StrictBrowserDetailTest, CallsFromAnotherThreadAreRefusedAndNamed) {
     EXPECT_TRUE(browser.Calls().empty()) << "the call record is the main thread's";
     EXPECT_EQ(browser.OutstandingBlocks(), 0u);
     ASSERT_EQ(browser.Misuses().size(), 3u);
-    std::string suffix =
-        " called from thread " + std::to_string(thread) + ", not the plug-in's main thread";
+    // Named by the order the threads came in, not by their system id, which differs from run
+    // to run.
+    std::string suffix = " called from other thread 1, not the plug-in's main thread";
     EXPECT_EQ(browser.Misuses()[0].Text(), "NPN_GetValue" + suffix);
     EXPECT_EQ(browser.Misuses()[1].Text(), "NPN_UserAgent" + suffix);
     EXPECT_EQ(browser.Misuses()[2].Text(), "NPN_MemAlloc" + suffix);
