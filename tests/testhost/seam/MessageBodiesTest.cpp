@@ -12,6 +12,13 @@
 
 namespace seam {
 
+// For gtest's messages.
+void PrintTo(Decoded decoded, std::ostream* pOut) {
+    *pOut << (decoded == Decoded::Whole       ? "Whole"
+              : decoded == Decoded::Malformed ? "Malformed"
+                                              : "NoBody");
+}
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -312,9 +319,11 @@ TEST(WireTest, TheTableListsEachNumberAndNameOnce) {
         EXPECT_NE(row.kind, FrameKind::Reply) << row.name;
         EXPECT_NE(row.kind, FrameKind::Part) << row.name;
     }
-    EXPECT_EQ(FindOperation(0), nullptr);
-    EXPECT_EQ(DecodeBody(0, BodySide::Body, ""), Decoded::NoBody);
-    EXPECT_EQ(DecodeBody(51, BodySide::Body, ""), Decoded::NoBody);
+    uint16_t unlisted = static_cast<uint16_t>(*numbers.rbegin() + 1);
+    for (uint16_t number : {uint16_t(0), unlisted}) {
+        EXPECT_EQ(FindOperation(number), nullptr) << number;
+        EXPECT_EQ(DecodeBody(number, BodySide::Body, ""), Decoded::NoBody) << number;
+    }
 }
 
 // Bodies whose every byte is there but a value is out of its range.
