@@ -305,31 +305,26 @@ bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter&
     }
 }
 
-bool ObjectBridge::ServeHasMethod(const MemberRequest& request, AnswerReply& reply) {
+bool ObjectBridge::ServeQuestion(const MemberRequest& request, AnswerReply& reply,
+                                 NPHasMethodFunctionPtr NPClass::*member) {
     NPObject* pObject = Target(request.object);
     if (pObject == nullptr) return false;
     NPClass* pClass = pObject->_class;
-    reply.answer = pClass != nullptr && pClass->hasMethod != nullptr &&
-                   pClass->hasMethod(pObject, IdentifierFromWire(request.name));
+    reply.answer = pClass != nullptr && pClass->*member != nullptr &&
+                   (pClass->*member)(pObject, IdentifierFromWire(request.name));
     return true;
+}
+
+bool ObjectBridge::ServeHasMethod(const MemberRequest& request, AnswerReply& reply) {
+    return ServeQuestion(request, reply, &NPClass::hasMethod);
 }
 
 bool ObjectBridge::ServeHasProperty(const MemberRequest& request, AnswerReply& reply) {
-    NPObject* pObject = Target(request.object);
-    if (pObject == nullptr) return false;
-    NPClass* pClass = pObject->_class;
-    reply.answer = pClass != nullptr && pClass->hasProperty != nullptr &&
-                   pClass->hasProperty(pObject, IdentifierFromWire(request.name));
-    return true;
+    return ServeQuestion(request, reply, &NPClass::hasProperty);
 }
 
 bool ObjectBridge::ServeRemoveProperty(const MemberRequest& request, AnswerReply& reply) {
-    NPObject* pObject = Target(request.object);
-    if (pObject == nullptr) return false;
-    NPClass* pClass = pObject->_class;
-    reply.answer = pClass != nullptr && pClass->removeProperty != nullptr &&
-                   pClass->removeProperty(pObject, IdentifierFromWire(request.name));
-    return true;
+    return ServeQuestion(request, reply, &NPClass::removeProperty);
 }
 
 bool ObjectBridge::ServeGetProperty(const MemberRequest& request, ResultReply& reply) {

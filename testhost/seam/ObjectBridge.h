@@ -74,6 +74,9 @@ private:
 
     NPObject* Target(const WireObject& object);  // the stub's object addressed, or null
     bool ImportArguments(const std::vector<WireVariant>& wire, std::vector<NPVariant>& args);
+    // hasMethod, hasProperty, removeProperty: the object and a name, a bool back.
+    bool ServeQuestion(const MemberRequest& request, AnswerReply& reply,
+                       NPHasMethodFunctionPtr NPClass::*member);
     bool ServeHasMethod(const MemberRequest& request, AnswerReply& reply);
     bool ServeHasProperty(const MemberRequest& request, AnswerReply& reply);
     bool ServeRemoveProperty(const MemberRequest& request, AnswerReply& reply);

@@ -15,30 +15,31 @@ enum class CallResult {
     Answered,
 };
 
+template <class Body>
+WireWriter WriterOf(const Body& body) {
+    WireWriter out;
+    body.Write(out);
+    return out;
+}
+
 template <Operation operation>
 CallResult Call(Channel& channel, const BodyOf<operation>& body, ReplyOf<operation>& reply) {
     static_assert(Message<operation>::kKind == FrameKind::Request, "a Request in the table");
-    WireWriter out;
-    body.Write(out);
     std::string bytes;
-    if (!channel.Call(operation, out, bytes)) return CallResult::Broken;
+    if (!channel.Call(operation, WriterOf(body), bytes)) return CallResult::Broken;
     return ReadBody(bytes, reply) ? CallResult::Answered : CallResult::Malformed;
 }
 
 template <Operation operation>
 bool Post(Channel& channel, const BodyOf<operation>& body) {
     static_assert(Message<operation>::kKind == FrameKind::Post, "a Post in the table");
-    WireWriter out;
-    body.Write(out);
-    return channel.Post(operation, out);
+    return channel.Post(operation, WriterOf(body));
 }
 
 template <Operation operation>
 bool Signal(Channel& channel, const BodyOf<operation>& body) {
     static_assert(Message<operation>::kKind == FrameKind::Signal, "a Signal in the table");
-    WireWriter out;
-    body.Write(out);
-    return channel.Signal(operation, out);
+    return channel.Signal(operation, WriterOf(body));
 }
 
 // For a ChannelHandler: the request's body read whole, served by server's member, and its

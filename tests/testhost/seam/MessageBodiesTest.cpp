@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "testhost/seam/Messages.h"
+#include "tests/testhost/seam/Bytes.h"
 
 namespace seam {
 
@@ -20,12 +21,6 @@ void PrintTo(Decoded decoded, std::ostream* pOut) {
 }
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
 
 // --- One sample of every body type, each value set and unlike its default ------------------
 

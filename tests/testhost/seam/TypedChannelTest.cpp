@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testhost/seam/ObjectBridge.h"
+#include "tests/testhost/seam/Bytes.h"
 #include "tests/testhost/seam/CountingRuntime.h"
 #include "tests/testhost/seam/TwoSides.h"
 
@@ -18,12 +19,6 @@ void PrintTo(CallResult called, std::ostream* pOut) {
 }
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
 
 // Far sides that answer LoadPlugin with these bytes.
 struct ReplyCase {

@@ -5,16 +5,11 @@
 #include "testhost/seam/Messages.h"
 #include "testhost/seam/ObjectBridge.h"
 #include "testhost/seam/WireBuffer.h"
+#include "tests/testhost/seam/Bytes.h"
 
 namespace seam {
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
 
 TEST(WireTest, EveryValueReadsBackAsWritten) {
     WireWriter out;
