@@ -64,6 +64,7 @@ void PluginSurvival::Arm(bool armed) {
 
 void PluginSurvival::Settle(HWND browserWindow, RunRecord& run) {
     run.hangTimeoutSeconds = hangTimeoutSeconds;
+    run.pingEveryMs = PluginProcessWatch::kPingEveryMs;
     if (!pWatch) return;
     pWatch->Conclude();
     run.longestPingWaitMs = pWatch->LongestPingWaitMs();

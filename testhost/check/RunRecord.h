@@ -9,7 +9,7 @@
 #include "testhost/options/RunSettings.h"
 #include "testhost/page/ThreadProbe.h"
 #include "testhost/seam/ObjectLedger.h"
-#include "testhost/pluginprocess/PluginProcessWatch.h"
+#include "testhost/pluginprocess/PluginProcessEnd.h"
 #include "testhost/script/StepRecord.h"
 #include "testhost/watch/InputProbe.h"
 #include "testhost/watch/Names.h"
@@ -67,6 +67,7 @@ struct RunRecord {
     // dialogs vanished with it (enabled again by the system, or left disabled).
     int hangTimeoutSeconds = 0;
     PluginProcessEnd pluginEnd;
+    DWORD pingEveryMs = 0;  // how often the browser pinged it
     DWORD longestPingWaitMs = 0;
     std::vector<ProbeWait> pingWaits;
     bool dialogsGoneWithProcess = false;

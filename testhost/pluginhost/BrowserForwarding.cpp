@@ -5,17 +5,19 @@
 #include <cstring>
 
 #include "testhost/pluginhost/PluginServer.h"
+#include "testhost/seam/TypedChannel.h"
 
 namespace {
 
+using seam::CallResult;
 using seam::Operation;
 
 bool OffMainThread(const char* call) {
     return PluginServer::Current()->LocalBrowser().RefuseOffMainThread(call);
 }
 
-void WriteInstance(seam::WireWriter& out, NPP npp) {
-    out.U32(PluginServer::Current()->InstanceId(npp));
+uint32_t InstanceOf(NPP npp) {
+    return PluginServer::Current()->InstanceId(npp);
 }
 
 NPError GetValue(NPP npp, NPNVariable variable, void* value) {
@@ -27,54 +29,53 @@ NPError GetValue(NPP npp, NPNVariable variable, void* value) {
             "NPN_GetValue", GetValueArguments(local.IsInstance(npp), npp, variable, value)));
         return NPERR_INVALID_PARAM;
     }
-    seam::WireWriter body;
-    WriteInstance(body, npp);
-    body.U32(static_cast<uint32_t>(variable));
-    std::string reply;
-    if (!pServer->PipeChannel().Call(Operation::GetBrowserValue, body, reply))
+    seam::ValueRequest request;
+    request.instance = InstanceOf(npp);
+    request.variable = static_cast<uint32_t>(variable);
+    seam::ValueReply reply;
+    if (seam::Call<Operation::GetBrowserValue>(pServer->PipeChannel(), request, reply) !=
+        CallResult::Answered) {
         return NPERR_GENERIC_ERROR;
-    seam::WireReader in(reply);
-    NPError result = in.I16();
-    uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(seam::ValueKind::Object)) {
-        bool ok = false;
-        NPObject* pObject = pServer->Bridge().ReadObject(in, ok);
-        if (value != nullptr) *static_cast<NPObject**>(value) = pObject;
-    } else if (kind == static_cast<uint8_t>(seam::ValueKind::Handle)) {
-        void* pHandle = in.Handle();
-        if (value != nullptr) std::memcpy(value, &pHandle, sizeof pHandle);
     }
-    return in.Ok() ? result : NPERR_GENERIC_ERROR;
+    if (reply.value.kind == seam::ValueKind::Object) {
+        bool ok = false;
+        NPObject* pObject = pServer->Bridge().Import(reply.value.object, ok);
+        *static_cast<NPObject**>(value) = pObject;
+    } else if (reply.value.kind == seam::ValueKind::Handle) {
+        void* pHandle = seam::HandleFromWire(reply.value.handle);
+        std::memcpy(value, &pHandle, sizeof pHandle);
+    }
+    return reply.error;
 }
 
 const char* UserAgent(NPP npp) {
     if (OffMainThread("NPN_UserAgent")) return nullptr;
     PluginServer* pServer = PluginServer::Current();
-    seam::WireWriter body;
-    WriteInstance(body, npp);
-    std::string reply;
-    if (!pServer->PipeChannel().Call(Operation::UserAgent, body, reply)) return nullptr;
-    seam::WireReader in(reply);
-    bool present = in.Bool();
-    std::string text = in.String();
-    return in.Ok() && present ? pServer->Keep(text) : nullptr;
+    seam::InstanceRequest request;
+    request.instance = InstanceOf(npp);
+    seam::UserAgentReply reply;
+    if (seam::Call<Operation::UserAgent>(pServer->PipeChannel(), request, reply) !=
+        CallResult::Answered) {
+        return nullptr;
+    }
+    return reply.present ? pServer->Keep(reply.agent) : nullptr;
 }
 
 void Status(NPP npp, const char* message) {
     if (OffMainThread("NPN_Status")) return;
-    seam::WireWriter body;
-    WriteInstance(body, npp);
-    body.String(message != nullptr ? message : "");
-    PluginServer::Current()->PipeChannel().Post(Operation::Status, body);
+    seam::StatusNote note;
+    note.instance = InstanceOf(npp);
+    note.text = message != nullptr ? message : "";
+    seam::Post<Operation::Status>(PluginServer::Current()->PipeChannel(), note);
 }
 
 void SetException(NPObject* pObject, const NPUTF8* message) {
     if (OffMainThread("NPN_SetException")) return;
     PluginServer* pServer = PluginServer::Current();
-    seam::WireWriter body;
-    pServer->Bridge().WriteObject(body, pObject);
-    body.String(message != nullptr ? message : "");
-    pServer->PipeChannel().Post(Operation::SetException, body);
+    seam::ExceptionNote note;
+    note.object = pServer->Bridge().Export(pObject);
+    note.message = message != nullptr ? message : "";
+    seam::Post<Operation::SetException>(pServer->PipeChannel(), note);
 }
 
 bool Evaluate(NPP npp, NPObject* pObject, NPString* script, NPVariant* result) {
@@ -87,26 +88,24 @@ bool Evaluate(NPP npp, NPObject* pObject, NPString* script, NPVariant* result) {
                                : UnknownObject("NPN_Evaluate", ObjectArguments(pObject)));
         return false;
     }
-    seam::WireWriter body;
-    WriteInstance(body, npp);
-    pServer->Bridge().WriteObject(body, pObject);
-    if (script != nullptr && script->UTF8Characters != nullptr) {
-        body.Bytes(script->UTF8Characters, script->UTF8Length);
-    } else {
-        body.String("");
+    seam::EvaluateRequest request;
+    request.instance = InstanceOf(npp);
+    request.object = pServer->Bridge().Export(pObject);
+    if (script != nullptr && script->UTF8Characters != nullptr)
+        request.script.assign(script->UTF8Characters, script->UTF8Length);
+    seam::ResultReply reply;
+    if (seam::Call<Operation::Evaluate>(pServer->PipeChannel(), request, reply) !=
+        CallResult::Answered) {
+        return false;
     }
-    std::string reply;
-    if (!pServer->PipeChannel().Call(Operation::Evaluate, body, reply)) return false;
-    seam::WireReader in(reply);
-    bool answer = in.Bool();
     NPVariant value;
-    if (!pServer->Bridge().ReadVariant(in, value)) return false;
+    if (!pServer->Bridge().ImportVariant(reply.result, value)) return false;
     if (result != nullptr) {
         *result = value;
     } else {
         pServer->Bridge().Runtime().ReleaseVariantValue(&value);
     }
-    return answer;
+    return reply.answer;
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 
 // A broken seam on purpose, for the tests of the browser's side: with the environment variable
 // TESSAVOK_PIPE_FAULT set to "connect" the plug-in process ends before it connects; set to an
-// operation's name (wire::OperationName: "loading the plug-in", "NPP_New", "invoke", ...) it
-// closes both pipes when that request comes and then lingers without ending, which is the
-// worst case for the browser: it must notice, report the stage and end the process itself.
+// operation's name in faults (the last column of seam/OperationTable.h: "loading the
+// plug-in", "NPP_New", "invoke", ...) it closes both pipes when that request comes and then
+// lingers without ending, which is the worst case for the browser: it must notice, report the
+// stage and end the process itself.
 class PipeFault {
 public:
     static std::string FromEnvironment();

@@ -11,7 +11,7 @@
 #include "testhost/pluginhost/PipeFault.h"
 #include "testhost/pluginhost/PluginServer.h"
 #include "testhost/pluginhost/WindowWatch.h"
-#include "testhost/seam/Channel.h"
+#include "testhost/seam/TypedChannel.h"
 #include "testhost/seam/PipeTransport.h"
 
 namespace {
@@ -67,9 +67,9 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
     channel.SetBeforeSend([&channel, &output]() {
         // However much the plug-in printed in one call, each post stays well within a frame.
         for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
-            seam::WireWriter body;
-            body.String(text);
-            if (!channel.Post(seam::Operation::Output, body)) return;
+            seam::OutputNote note;
+            note.text = text;
+            if (!seam::Post<seam::Operation::Output>(channel, note)) return;
         }
     });
     if (!channel.Start(handler, error)) {

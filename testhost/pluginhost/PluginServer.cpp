@@ -5,6 +5,7 @@
 #include "testhost/desktop/PluginWindow.h"
 #include "testhost/pluginhost/DetachInput.h"
 #include "testhost/seam/ObjectLedger.h"
+#include "testhost/seam/TypedChannel.h"
 
 namespace {
 
@@ -53,19 +54,22 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
 void PluginServer::SendNotes() {
     std::vector<Misuse> misuse = local.Misuses();
     for (; misuseSent < misuse.size(); ++misuseSent) {
-        seam::WireWriter body;
         const Misuse& record = misuse[misuseSent];
-        body.String(record.call).String(record.arguments).String(record.rule);
-        channel.Post(Operation::Misuse, body);
+        seam::MisuseNote note;
+        note.call = record.call;
+        note.arguments = record.arguments;
+        note.rule = record.rule;
+        seam::Post<Operation::Misuse>(channel, note);
     }
     size_t asked = local.AsyncCallsAsked();
     size_t run = local.AsyncCallsRun();
     if (asked == asyncAskedSent && run == asyncRunSent) return;
     asyncAskedSent = asked;
     asyncRunSent = run;
-    seam::WireWriter body;
-    body.U32(static_cast<uint32_t>(asked)).U32(static_cast<uint32_t>(run));
-    channel.Post(Operation::AsyncCalls, body);
+    seam::AsyncCallsNote note;
+    note.asked = static_cast<uint32_t>(asked);
+    note.run = static_cast<uint32_t>(run);
+    seam::Post<Operation::AsyncCalls>(channel, note);
 }
 
 bool PluginServer::ServeRequest(Operation operation, seam::WireReader& body,
@@ -81,21 +85,21 @@ bool PluginServer::Serve(Operation operation, seam::WireReader& body, seam::Wire
         return bridge.ServeRequest(operation, body, reply);
     switch (operation) {
     case Operation::LoadPlugin:
-        return Load(body, reply);
+        return seam::Serve<Operation::LoadPlugin>(*this, &PluginServer::Load, body, reply);
     case Operation::StartPlugin:
-        return Start(body, reply);
+        return seam::Serve<Operation::StartPlugin>(*this, &PluginServer::Start, body, reply);
     case Operation::Shutdown:
-        return Shutdown(body, reply);
+        return seam::Serve<Operation::Shutdown>(*this, &PluginServer::Shutdown, body, reply);
     case Operation::NewInstance:
-        return NewInstance(body, reply);
+        return seam::Serve<Operation::NewInstance>(*this, &PluginServer::NewInstance, body, reply);
     case Operation::SetWindow:
-        return SetWindow(body, reply);
+        return seam::Serve<Operation::SetWindow>(*this, &PluginServer::SetWindow, body, reply);
     case Operation::GetPluginValue:
-        return GetValue(body, reply);
+        return seam::Serve<Operation::GetPluginValue>(*this, &PluginServer::GetValue, body, reply);
     case Operation::DestroyInstance:
-        return Destroy(body, reply);
+        return seam::Serve<Operation::DestroyInstance>(*this, &PluginServer::Destroy, body, reply);
     case Operation::Quit:
-        return Quit(body, reply);
+        return seam::Serve<Operation::Quit>(*this, &PluginServer::Quit, body, reply);
     default:
         return false;
     }
@@ -108,85 +112,76 @@ bool PluginServer::ServePost(Operation operation, seam::WireReader& body) {
     return served;
 }
 
-bool PluginServer::Load(seam::WireReader& body, seam::WireWriter& reply) {
-    std::string path = body.String();
-    if (!body.AtEnd() || loaded) return false;
-    std::string reason;
-    loaded = plugin.Load(path, reason);
-    reply.Bool(loaded).String(reason);
+bool PluginServer::Load(const seam::LoadRequest& request, seam::LoadReply& reply) {
+    if (loaded) return false;
+    loaded = plugin.Load(request.path, reply.reason);
+    reply.loaded = loaded;
     return true;
 }
 
-bool PluginServer::Start(seam::WireReader& body, seam::WireWriter& reply) {
-    uint16_t version = body.U16();
-    uint16_t size = body.U16();
-    if (!body.AtEnd() || !loaded || started) return false;
+bool PluginServer::Start(const seam::StartRequest& request, seam::StartReply& reply) {
+    if (!loaded || started) return false;
     FillForwardingTable(table, *local.Table());
-    table.version = version;
-    table.size = size;
-    std::string reason;
-    started = plugin.Start(&table, reason);
-    reply.Bool(started).String(reason).U16(plugin.Callbacks().version);
+    table.version = request.version;
+    table.size = request.size;
+    started = plugin.Start(&table, reply.reason);
+    reply.started = started;
+    reply.callbacksVersion = plugin.Callbacks().version;
     return true;
 }
 
-bool PluginServer::Shutdown(seam::WireReader& body, seam::WireWriter& reply) {
-    if (!body.AtEnd() || !loaded) return false;
+bool PluginServer::Shutdown(const seam::Empty&, seam::ShutdownReply& reply) {
+    if (!loaded) return false;
     plugin.Unload();
-    reply.String(plugin.ShutdownProblem());
+    reply.problem = plugin.ShutdownProblem();
     loaded = false;
     started = false;
     return true;
 }
 
-bool PluginServer::NewInstance(seam::WireReader& body, seam::WireWriter& reply) {
-    uint32_t id = body.U32();
-    std::string type = body.String();
-    uint16_t mode = body.U16();
-    uint16_t argc = body.U16();
-    std::vector<std::string> names;
-    std::vector<std::string> values;
-    for (uint16_t i = 0; body.Ok() && i < argc; ++i) {
-        names.push_back(body.String());
-        values.push_back(body.String());
-    }
-    if (!body.AtEnd() || !started || id == 0 || FindInstance(id) != nullptr) return false;
+bool PluginServer::NewInstance(const seam::NewInstanceRequest& request, seam::ErrorReply& reply) {
+    uint32_t id = request.instance;
+    if (!started || id == 0 || FindInstance(id) != nullptr) return false;
 
+    // The plug-in may write to its arguments and its type: copies of its own.
+    std::string type = request.type;
+    std::vector<seam::InstanceArgument> arguments = request.arguments;
+    uint16_t argc = static_cast<uint16_t>(arguments.size());
     std::vector<char*> argn;
     std::vector<char*> argv;
-    for (uint16_t i = 0; i < argc; ++i) {
-        argn.push_back(&names[i][0]);
-        argv.push_back(&values[i][0]);
+    for (seam::InstanceArgument& argument : arguments) {
+        argn.push_back(&argument.name[0]);
+        argv.push_back(&argument.value[0]);
     }
     std::unique_ptr<Instance> pInstance(new Instance);
     pInstance->npp = local.NewInstance();
     Instance& instance = *pInstance;
     instances[id] = std::move(pInstance);
-    NPError result = plugin.Callbacks().newp(&type[0], instance.npp, mode, argc,
+    NPError result = plugin.Callbacks().newp(&type[0], instance.npp, request.mode, argc,
                                              argc != 0 ? argn.data() : nullptr,
                                              argc != 0 ? argv.data() : nullptr, nullptr);
     if (result != NPERR_NO_ERROR) {
         local.DeleteInstance(instance.npp);
         instances.erase(id);
     }
-    reply.I16(result);
+    reply.error = result;
     return true;
 }
 
-bool PluginServer::SetWindow(seam::WireReader& body, seam::WireWriter& reply) {
-    Instance* pInstance = FindInstance(body.U32());
-    HWND hPage = static_cast<HWND>(body.Handle());
-    int32_t x = body.I32();
-    int32_t y = body.I32();
-    uint32_t width = body.U32();
-    uint32_t height = body.U32();
+bool PluginServer::SetWindow(const seam::SetWindowRequest& request, seam::SetWindowReply& reply) {
+    Instance* pInstance = FindInstance(request.instance);
+    if (pInstance == nullptr || !started) return false;
+    HWND hPage = static_cast<HWND>(seam::HandleFromWire(request.pageWindow));
+    int32_t x = request.x;
+    int32_t y = request.y;
+    uint32_t width = request.width;
+    uint32_t height = request.height;
     NPRect clip;
-    clip.top = body.U16();
-    clip.left = body.U16();
-    clip.bottom = body.U16();
-    clip.right = body.U16();
-    uint32_t type = body.U32();
-    if (!body.AtEnd() || pInstance == nullptr || !started) return false;
+    clip.top = request.clipTop;
+    clip.left = request.clipLeft;
+    clip.bottom = request.clipBottom;
+    clip.right = request.clipRight;
+    uint32_t type = request.windowType;
 
     // The plug-in window is this process's own, so that the plug-in subclasses a window of
     // its process; it is a child of the browser's page window.
@@ -199,7 +194,7 @@ bool PluginServer::SetWindow(seam::WireReader& body, seam::WireWriter& reply) {
                    static_cast<int>(height), TRUE);
     }
     if (pInstance->hPluginWindow == nullptr) {
-        reply.I16(NPERR_GENERIC_ERROR).Handle(nullptr);
+        reply.error = NPERR_GENERIC_ERROR;
         return true;
     }
     NPWindow& window = pInstance->window;
@@ -211,53 +206,55 @@ bool PluginServer::SetWindow(seam::WireReader& body, seam::WireWriter& reply) {
     window.clipRect = clip;
     window.type = static_cast<NPWindowType>(type);
     NPError result = plugin.Callbacks().setwindow(pInstance->npp, &window);
-    reply.I16(result).Handle(pInstance->hPluginWindow);
+    reply.error = result;
+    reply.pluginWindow = seam::HandleToWire(pInstance->hPluginWindow);
     return true;
 }
 
-bool PluginServer::GetValue(seam::WireReader& body, seam::WireWriter& reply) {
-    Instance* pInstance = FindInstance(body.U32());
-    uint32_t variable = body.U32();
-    if (!body.AtEnd() || pInstance == nullptr || !started) return false;
+bool PluginServer::GetValue(const seam::ValueRequest& request, seam::ValueReply& reply) {
+    Instance* pInstance = FindInstance(request.instance);
+    uint32_t variable = request.variable;
+    if (pInstance == nullptr || !started) return false;
     void* pValue = nullptr;
     NPError result =
         plugin.Callbacks().getvalue(pInstance->npp, static_cast<NPPVariable>(variable), &pValue);
-    reply.I16(result);
+    reply.error = result;
+    seam::WireValue& value = reply.value;
     if (result != NPERR_NO_ERROR) {
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::None));
+        value.kind = seam::ValueKind::None;
     } else if (variable == NPPVpluginScriptableNPObject) {
         // The browser's proxy holds the object through the stub; the caller's reference that
         // the plug-in added goes back.
         NPObject* pObject = static_cast<NPObject*>(pValue);
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::Object));
-        bridge.WriteObject(reply, pObject);
+        value.kind = seam::ValueKind::Object;
+        value.object = bridge.Export(pObject);
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
     } else if (IsStringVariable(variable)) {
         const char* pText = static_cast<const char*>(pValue);
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::String))
-            .String(pText != nullptr ? pText : "");
+        value.kind = seam::ValueKind::String;
+        value.text = pText != nullptr ? pText : "";
     } else {
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::Handle)).Handle(pValue);
+        value.kind = seam::ValueKind::Handle;
+        value.handle = seam::HandleToWire(pValue);
     }
     return true;
 }
 
-bool PluginServer::Destroy(seam::WireReader& body, seam::WireWriter& reply) {
-    uint32_t id = body.U32();
+bool PluginServer::Destroy(const seam::InstanceRequest& request, seam::ErrorReply& reply) {
+    uint32_t id = request.instance;
     Instance* pInstance = FindInstance(id);
-    if (!body.AtEnd() || pInstance == nullptr || !started) return false;
+    if (pInstance == nullptr || !started) return false;
     NPSavedData* pSaved = nullptr;
     NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
     if (pInstance->hPluginWindow != nullptr) DestroyWindow(pInstance->hPluginWindow);
     local.DeleteInstance(pInstance->npp);
     instances.erase(id);
-    reply.I16(result);
+    reply.error = result;
     return true;
 }
 
-bool PluginServer::Quit(seam::WireReader& body, seam::WireWriter& reply) {
-    if (!body.AtEnd()) return false;
-    seam::LedgerOf(local, &bridge).Write(reply);
+bool PluginServer::Quit(const seam::Empty&, seam::ObjectLedger& reply) {
+    reply = seam::LedgerOf(local, &bridge);
     quitRequested = true;
     return true;
 }

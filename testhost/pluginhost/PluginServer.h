@@ -12,6 +12,7 @@
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/ObjectBridge.h"
 #include "testhost/seam/ScriptRuntime.h"
+#include "testhost/seam/TypedChannel.h"
 
 // The plug-in process's half of NPAPI: it loads the plug-in library (PluginModule, as
 // testhost does in process) and makes every NP_* and NPP_* call the browser asks for over the
@@ -53,14 +54,14 @@ private:
     };
 
     bool Serve(seam::Operation operation, seam::WireReader& body, seam::WireWriter& reply);
-    bool Load(seam::WireReader& body, seam::WireWriter& reply);
-    bool Start(seam::WireReader& body, seam::WireWriter& reply);
-    bool Shutdown(seam::WireReader& body, seam::WireWriter& reply);
-    bool NewInstance(seam::WireReader& body, seam::WireWriter& reply);
-    bool SetWindow(seam::WireReader& body, seam::WireWriter& reply);
-    bool GetValue(seam::WireReader& body, seam::WireWriter& reply);
-    bool Destroy(seam::WireReader& body, seam::WireWriter& reply);
-    bool Quit(seam::WireReader& body, seam::WireWriter& reply);
+    bool Load(const seam::LoadRequest& request, seam::LoadReply& reply);
+    bool Start(const seam::StartRequest& request, seam::StartReply& reply);
+    bool Shutdown(const seam::Empty& request, seam::ShutdownReply& reply);
+    bool NewInstance(const seam::NewInstanceRequest& request, seam::ErrorReply& reply);
+    bool SetWindow(const seam::SetWindowRequest& request, seam::SetWindowReply& reply);
+    bool GetValue(const seam::ValueRequest& request, seam::ValueReply& reply);
+    bool Destroy(const seam::InstanceRequest& request, seam::ErrorReply& reply);
+    bool Quit(const seam::Empty& request, seam::ObjectLedger& reply);
     Instance* FindInstance(uint32_t id);
     // What the local browser noted since the last time (misuse, asynchronous calls) goes to
     // the browser, on this, the main thread.

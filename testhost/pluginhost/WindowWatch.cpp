@@ -1,23 +1,28 @@
 #include "testhost/pluginhost/WindowWatch.h"
 
-#include "testhost/seam/Channel.h"
+#include "testhost/seam/TypedChannel.h"
 
 WindowWatch::WindowWatch(seam::Channel& channelIn) : channel(channelIn) {}
 
 void WindowWatch::DialogShown(HWND dialog, DWORD tick) {
-    seam::WireWriter body;
-    body.Handle(dialog).U32(tick);
-    channel.Signal(seam::Operation::DialogShown, body);
+    seam::DialogShownNote note;
+    note.window = seam::HandleToWire(dialog);
+    note.tick = tick;
+    seam::Signal<seam::Operation::DialogShown>(channel, note);
 }
 
 void WindowWatch::DialogClosed(HWND dialog, DWORD tick, OwnerAtClose owner) {
-    seam::WireWriter body;
-    body.Handle(dialog).U32(tick).U32(static_cast<uint32_t>(owner));
-    channel.Signal(seam::Operation::DialogClosed, body);
+    seam::DialogClosedNote note;
+    note.window = seam::HandleToWire(dialog);
+    note.tick = tick;
+    note.owner = static_cast<uint32_t>(owner);
+    seam::Signal<seam::Operation::DialogClosed>(channel, note);
 }
 
 void WindowWatch::PressDelivered(HWND hwnd, int hitTest, const std::string& className) {
-    seam::WireWriter body;
-    body.Handle(hwnd).I32(hitTest).String(className);
-    channel.Signal(seam::Operation::PressTarget, body);
+    seam::PressTargetNote note;
+    note.window = seam::HandleToWire(hwnd);
+    note.hitTest = hitTest;
+    note.className = className;
+    seam::Signal<seam::Operation::PressTarget>(channel, note);
 }

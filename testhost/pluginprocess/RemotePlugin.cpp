@@ -7,6 +7,7 @@
 
 namespace {
 
+using seam::CallResult;
 using seam::Operation;
 
 RemotePlugin* gRemotePlugin = nullptr;
@@ -92,19 +93,18 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
         Unload();
         return false;
     }
-    seam::WireWriter body;
-    body.String(path);
-    std::string reply;
-    if (!Ask(Operation::LoadPlugin, body, reply)) {
+    seam::LoadRequest request;
+    request.path = path;
+    seam::LoadReply reply;
+    CallResult called = Ask<Operation::LoadPlugin>(request, reply);
+    if (called == CallResult::Broken) {
         error = Fault();
         return false;
     }
-    seam::WireReader in(reply);
-    bool loaded = in.Bool();
-    std::string reason = in.String();
-    if (!in.Ok() || !loaded) {
-        loadFault = in.Ok() ? "the plug-in process: " + reason
-                            : "a malformed answer to loading the plug-in came";
+    if (called == CallResult::Malformed || !reply.loaded) {
+        loadFault = called == CallResult::Answered
+                        ? "the plug-in process: " + reply.reason
+                        : "a malformed answer to loading the plug-in came";
         error = loadFault;
         Unload();  // the process answers, so it is asked to end
         return false;
@@ -114,32 +114,30 @@ bool RemotePlugin::Load(const std::string& path, std::string& error, const std::
 
 bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
     pBrowserFuncs = pBrowserFuncsIn;
-    seam::WireWriter body;
-    body.U16(pBrowserFuncs->version).U16(pBrowserFuncs->size);
+    seam::StartRequest request;
+    request.version = pBrowserFuncs->version;
+    request.size = pBrowserFuncs->size;
     initializeAsked = true;
-    std::string reply;
-    if (!Ask(Operation::StartPlugin, body, reply)) {
+    seam::StartReply reply;
+    CallResult called = Ask<Operation::StartPlugin>(request, reply);
+    if (called == CallResult::Broken) {
         error = Fault();
         return false;
     }
-    seam::WireReader in(reply);
-    bool pluginStarted = in.Bool();
-    std::string reason = in.String();
-    uint16_t version = in.U16();
-    if (!in.AtEnd()) {
+    if (called == CallResult::Malformed) {
         // The plug-in process's fault, once the plug-in ran: not a refusal of the plug-in's.
         loadFault = "a malformed answer to starting the plug-in came";
         error = loadFault;
         return false;
     }
-    if (!pluginStarted) {
-        error = reason;
+    if (!reply.started) {
+        error = reply.reason;
         return false;
     }
     // The plug-in process checked that the plug-in filled these four.
     callbacks = NPPluginFuncs();
     callbacks.size = sizeof(NPPluginFuncs);
-    callbacks.version = version;
+    callbacks.version = reply.callbacksVersion;
     callbacks.newp = New;
     callbacks.destroy = Destroy;
     callbacks.setwindow = SetWindow;
@@ -150,16 +148,14 @@ bool RemotePlugin::Start(NPNetscapeFuncs* pBrowserFuncsIn, std::string& error) {
 
 void RemotePlugin::Unload() {
     if (channelStarted && !channel.Broken()) {
-        std::string reply;
-        if (started && Ask(Operation::Shutdown, seam::WireWriter(), reply)) {
-            seam::WireReader in(reply);
-            std::string problem = in.String();
-            if (in.AtEnd()) shutdownProblem = problem;
+        seam::ShutdownReply shutdown;
+        if (started && Ask<Operation::Shutdown>(seam::Empty(), shutdown) == CallResult::Answered) {
+            shutdownProblem = shutdown.problem;
         }
-        if (Ask(Operation::Quit, seam::WireWriter(), reply)) {
+        CallResult quit = Ask<Operation::Quit>(seam::Empty(), pluginLedger);
+        if (quit != CallResult::Broken) {
             quitAnswered = true;
-            seam::WireReader in(reply);
-            pluginLedgerRead = pluginLedger.Read(in);
+            pluginLedgerRead = quit == CallResult::Answered;
         }
     }
     started = false;
@@ -180,20 +176,19 @@ void RemotePlugin::Abandon() {
     process.End(0);
 }
 
-bool RemotePlugin::Ask(Operation operation, const seam::WireWriter& body, std::string& reply) {
-    if (!channelStarted) return false;
-    if (channel.Call(operation, body, reply)) return true;
+template <Operation operation>
+CallResult RemotePlugin::Ask(const seam::BodyOf<operation>& body, seam::ReplyOf<operation>& reply) {
+    if (!channelStarted) return CallResult::Broken;
+    CallResult called = seam::Call<operation>(channel, body, reply);
     // The process will not answer any more: it is ended now, not when the run ends.
-    process.End(0);
-    return false;
+    if (called == CallResult::Broken) process.End(0);
+    return called;
 }
 
-NPError RemotePlugin::AskForError(Operation operation, const seam::WireWriter& body) {
-    std::string reply;
-    if (!Ask(operation, body, reply)) return NPERR_GENERIC_ERROR;
-    seam::WireReader in(reply);
-    NPError result = in.I16();
-    return in.Ok() ? result : NPERR_GENERIC_ERROR;
+template <Operation operation>
+NPError RemotePlugin::AskForError(const seam::BodyOf<operation>& body) {
+    seam::ErrorReply reply;
+    return Ask<operation>(body, reply) == CallResult::Answered ? reply.error : NPERR_GENERIC_ERROR;
 }
 
 // --- The plug-in's callbacks, across the pipe ------------------------------------------------
@@ -204,16 +199,17 @@ NPError RemotePlugin::New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc,
     if (pSelf == nullptr || npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     uint32_t id = ++pSelf->nextInstance;
     pSelf->instances[id].npp = npp;
-    seam::WireWriter body;
-    body.U32(id)
-        .String(type != nullptr ? type : "")
-        .U16(mode)
-        .U16(static_cast<uint16_t>(argc > 0 ? argc : 0));
+    seam::NewInstanceRequest request;
+    request.instance = id;
+    request.type = type != nullptr ? type : "";
+    request.mode = mode;
     for (int16_t i = 0; i < argc; ++i) {
-        body.String(argn != nullptr && argn[i] != nullptr ? argn[i] : "");
-        body.String(argv != nullptr && argv[i] != nullptr ? argv[i] : "");
+        seam::InstanceArgument argument;
+        argument.name = argn != nullptr && argn[i] != nullptr ? argn[i] : "";
+        argument.value = argv != nullptr && argv[i] != nullptr ? argv[i] : "";
+        request.arguments.push_back(argument);
     }
-    NPError result = pSelf->AskForError(Operation::NewInstance, body);
+    NPError result = pSelf->AskForError<Operation::NewInstance>(request);
     if (result != NPERR_NO_ERROR) pSelf->instances.erase(id);
     return result;
 }
@@ -223,9 +219,9 @@ NPError RemotePlugin::Destroy(NPP npp, NPSavedData** save) {
     uint32_t id = pSelf != nullptr ? pSelf->IdOf(npp) : 0;
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
     if (save != nullptr) *save = nullptr;
-    seam::WireWriter body;
-    body.U32(id);
-    NPError result = pSelf->AskForError(Operation::DestroyInstance, body);
+    seam::InstanceRequest request;
+    request.instance = id;
+    NPError result = pSelf->AskForError<Operation::DestroyInstance>(request);
     pSelf->instances.erase(id);
     return result;
 }
@@ -235,52 +231,49 @@ NPError RemotePlugin::SetWindow(NPP npp, NPWindow* window) {
     uint32_t id = pSelf != nullptr ? pSelf->IdOf(npp) : 0;
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
     if (window == nullptr) return NPERR_GENERIC_ERROR;
-    seam::WireWriter body;
-    body.U32(id)
-        .Handle(window->window)
-        .I32(window->x)
-        .I32(window->y)
-        .U32(window->width)
-        .U32(window->height);
-    body.U16(window->clipRect.top)
-        .U16(window->clipRect.left)
-        .U16(window->clipRect.bottom)
-        .U16(window->clipRect.right);
-    body.U32(static_cast<uint32_t>(window->type));
-    std::string reply;
-    if (!pSelf->Ask(Operation::SetWindow, body, reply)) return NPERR_GENERIC_ERROR;
-    seam::WireReader in(reply);
-    NPError result = in.I16();
-    HWND hPluginWindow = static_cast<HWND>(in.Handle());
-    if (!in.Ok()) return NPERR_GENERIC_ERROR;
-    pSelf->instances[id].hPluginWindow = hPluginWindow;
-    return result;
+    seam::SetWindowRequest request;
+    request.instance = id;
+    request.pageWindow = seam::HandleToWire(window->window);
+    request.x = window->x;
+    request.y = window->y;
+    request.width = window->width;
+    request.height = window->height;
+    request.clipTop = window->clipRect.top;
+    request.clipLeft = window->clipRect.left;
+    request.clipBottom = window->clipRect.bottom;
+    request.clipRight = window->clipRect.right;
+    request.windowType = static_cast<uint32_t>(window->type);
+    seam::SetWindowReply reply;
+    if (pSelf->Ask<Operation::SetWindow>(request, reply) != CallResult::Answered)
+        return NPERR_GENERIC_ERROR;
+    pSelf->instances[id].hPluginWindow =
+        static_cast<HWND>(seam::HandleFromWire(reply.pluginWindow));
+    return reply.error;
 }
 
 NPError RemotePlugin::GetValue(NPP npp, NPPVariable variable, void* value) {
     RemotePlugin* pSelf = Current();
     uint32_t id = pSelf != nullptr ? pSelf->IdOf(npp) : 0;
     if (id == 0) return NPERR_INVALID_INSTANCE_ERROR;
-    seam::WireWriter body;
-    body.U32(id).U32(static_cast<uint32_t>(variable));
-    std::string reply;
-    if (!pSelf->Ask(Operation::GetPluginValue, body, reply)) return NPERR_GENERIC_ERROR;
-    seam::WireReader in(reply);
-    NPError result = in.I16();
-    uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(seam::ValueKind::Object)) {
+    seam::ValueRequest request;
+    request.instance = id;
+    request.variable = static_cast<uint32_t>(variable);
+    seam::ValueReply reply;
+    if (pSelf->Ask<Operation::GetPluginValue>(request, reply) != CallResult::Answered)
+        return NPERR_GENERIC_ERROR;
+    const seam::WireValue& answer = reply.value;
+    if (answer.kind == seam::ValueKind::Object) {
         bool ok = false;
-        NPObject* pObject = pSelf->bridge.ReadObject(in, ok);
+        NPObject* pObject = pSelf->bridge.Import(answer.object, ok);
         if (value != nullptr) *static_cast<NPObject**>(value) = pObject;
-    } else if (kind == static_cast<uint8_t>(seam::ValueKind::String)) {
-        std::string text = in.String();
-        const char* pText = pSelf->keptStrings.insert(text).first->c_str();
+    } else if (answer.kind == seam::ValueKind::String) {
+        const char* pText = pSelf->keptStrings.insert(answer.text).first->c_str();
         if (value != nullptr) *static_cast<const char**>(value) = pText;
-    } else if (kind == static_cast<uint8_t>(seam::ValueKind::Handle)) {
-        void* pHandle = in.Handle();
+    } else if (answer.kind == seam::ValueKind::Handle) {
+        void* pHandle = seam::HandleFromWire(answer.handle);
         if (value != nullptr) std::memcpy(value, &pHandle, sizeof pHandle);
     }
-    return in.Ok() ? result : NPERR_GENERIC_ERROR;
+    return reply.error;
 }
 
 // --- The plug-in's calls into the browser ---------------------------------------------------
@@ -292,59 +285,56 @@ bool RemotePlugin::ServeRequest(Operation operation, seam::WireReader& body,
     if (pBrowserFuncs == nullptr) return false;
     switch (operation) {
     case Operation::GetBrowserValue:
-        return ServeBrowserValue(body, reply);
-    case Operation::UserAgent: {
-        NPP npp = FindNpp(body.U32());
-        if (!body.AtEnd()) return false;
-        const char* pAgent = pBrowserFuncs->uagent(npp);
-        reply.Bool(pAgent != nullptr).String(pAgent != nullptr ? pAgent : "");
-        return true;
-    }
+        return seam::Serve<Operation::GetBrowserValue>(*this, &RemotePlugin::ServeBrowserValue,
+                                                       body, reply);
+    case Operation::UserAgent:
+        return seam::Serve<Operation::UserAgent>(*this, &RemotePlugin::ServeUserAgent, body, reply);
     case Operation::Evaluate:
-        return ServeEvaluate(body, reply);
+        return seam::Serve<Operation::Evaluate>(*this, &RemotePlugin::ServeEvaluate, body, reply);
     default:
         return false;
     }
 }
 
-bool RemotePlugin::ServeBrowserValue(seam::WireReader& body, seam::WireWriter& reply) {
-    NPP npp = FindNpp(body.U32());
-    uint32_t variable = body.U32();
-    if (!body.AtEnd()) return false;
+bool RemotePlugin::ServeUserAgent(const seam::InstanceRequest& request,
+                                  seam::UserAgentReply& reply) {
+    const char* pAgent = pBrowserFuncs->uagent(FindNpp(request.instance));
+    reply.present = pAgent != nullptr;
+    reply.agent = pAgent != nullptr ? pAgent : "";
+    return true;
+}
+
+bool RemotePlugin::ServeBrowserValue(const seam::ValueRequest& request, seam::ValueReply& reply) {
     void* pValue = nullptr;
-    NPError result = pBrowserFuncs->getvalue(npp, static_cast<NPNVariable>(variable), &pValue);
-    reply.I16(result);
+    NPError result = pBrowserFuncs->getvalue(FindNpp(request.instance),
+                                             static_cast<NPNVariable>(request.variable), &pValue);
+    reply.error = result;
     if (result != NPERR_NO_ERROR) {
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::None));
-    } else if (IsObjectVariable(variable)) {
+        reply.value.kind = seam::ValueKind::None;
+    } else if (IsObjectVariable(request.variable)) {
         // The stub keeps the object for the plug-in's proxy; the caller's reference goes back.
         NPObject* pObject = static_cast<NPObject*>(pValue);
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::Object));
-        bridge.WriteObject(reply, pObject);
+        reply.value.kind = seam::ValueKind::Object;
+        reply.value.object = bridge.Export(pObject);
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
     } else {
-        reply.U8(static_cast<uint8_t>(seam::ValueKind::Handle)).Handle(pValue);
+        reply.value.kind = seam::ValueKind::Handle;
+        reply.value.handle = seam::HandleToWire(pValue);
     }
     return true;
 }
 
-bool RemotePlugin::ServeEvaluate(seam::WireReader& body, seam::WireWriter& reply) {
-    NPP npp = FindNpp(body.U32());
+bool RemotePlugin::ServeEvaluate(const seam::EvaluateRequest& request, seam::ResultReply& reply) {
     bool ok = false;
-    NPObject* pObject = bridge.ReadObject(body, ok);
-    std::string script = body.String();
-    if (!ok || !body.AtEnd()) {
-        if (pObject != nullptr) runtime.ReleaseObject(pObject);
-        return false;
-    }
+    NPObject* pObject = bridge.Import(request.object, ok);
+    if (!ok) return false;
     NPString text;
-    text.UTF8Characters = script.c_str();
-    text.UTF8Length = static_cast<uint32_t>(script.size());
+    text.UTF8Characters = request.script.c_str();
+    text.UTF8Length = static_cast<uint32_t>(request.script.size());
     NPVariant result;
     VOID_TO_NPVARIANT(result);
-    bool answer = pBrowserFuncs->evaluate(npp, pObject, &text, &result);
-    reply.Bool(answer);
-    bridge.WriteVariant(reply, result);
+    reply.answer = pBrowserFuncs->evaluate(FindNpp(request.instance), pObject, &text, &result);
+    reply.result = bridge.ExportVariant(result);
     runtime.ReleaseVariantValue(&result);
     if (pObject != nullptr) runtime.ReleaseObject(pObject);
     return true;
@@ -353,69 +343,75 @@ bool RemotePlugin::ServeEvaluate(seam::WireReader& body, seam::WireWriter& reply
 bool RemotePlugin::ServePost(Operation operation, seam::WireReader& body) {
     if (seam::ObjectBridge::IsObjectOperation(operation)) return bridge.ServePost(operation, body);
     switch (operation) {
-    case Operation::Output: {
-        // The plug-in's lines join the browser's standard output where they happened.
-        std::string text = body.String();
-        if (!body.AtEnd()) return false;
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return true;
-    }
-    case Operation::Status: {
-        NPP npp = FindNpp(body.U32());
-        std::string text = body.String();
-        if (!body.AtEnd()) return false;
-        if (pBrowserFuncs != nullptr) pBrowserFuncs->status(npp, text.c_str());
-        return true;
-    }
-    case Operation::SetException: {
-        bool ok = false;
-        NPObject* pObject = bridge.ReadObject(body, ok);
-        std::string message = body.String();
-        bool wellFormed = ok && body.AtEnd();
-        if (wellFormed && pBrowserFuncs != nullptr)
-            pBrowserFuncs->setexception(pObject, message.c_str());
-        if (pObject != nullptr) runtime.ReleaseObject(pObject);
-        return wellFormed;
-    }
-    case Operation::Misuse: {
-        // Seen in the plug-in process, listed by this browser as its own.
-        Misuse misuse;
-        misuse.call = body.String();
-        misuse.arguments = body.String();
-        misuse.rule = body.String();
-        if (!body.AtEnd()) return false;
-        browser.NoteMisuse(misuse);
-        return true;
-    }
-    case Operation::AsyncCalls: {
-        uint32_t asked = body.U32();
-        uint32_t run = body.U32();
-        if (!body.AtEnd() || run > asked) return false;
-        asyncCallsAsked = asked;
-        asyncCallsRun = run;
-        return true;
-    }
+    case Operation::Output:
+        return seam::ServePost<Operation::Output>(*this, &RemotePlugin::ServeOutput, body);
+    case Operation::Status:
+        return seam::ServePost<Operation::Status>(*this, &RemotePlugin::ServeStatus, body);
+    case Operation::SetException:
+        return seam::ServePost<Operation::SetException>(*this, &RemotePlugin::ServeException, body);
+    case Operation::Misuse:
+        return seam::ServePost<Operation::Misuse>(*this, &RemotePlugin::ServeMisuse, body);
+    case Operation::AsyncCalls:
+        return seam::ServePost<Operation::AsyncCalls>(*this, &RemotePlugin::ServeAsyncCalls, body);
     default:
         return false;
     }
 }
 
+bool RemotePlugin::ServeOutput(const seam::OutputNote& note) {
+    // The plug-in's lines join the browser's standard output where they happened.
+    std::fwrite(note.text.data(), 1, note.text.size(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+bool RemotePlugin::ServeStatus(const seam::StatusNote& note) {
+    if (pBrowserFuncs != nullptr) pBrowserFuncs->status(FindNpp(note.instance), note.text.c_str());
+    return true;
+}
+
+bool RemotePlugin::ServeException(const seam::ExceptionNote& note) {
+    bool ok = false;
+    NPObject* pObject = bridge.Import(note.object, ok);
+    if (ok && pBrowserFuncs != nullptr) pBrowserFuncs->setexception(pObject, note.message.c_str());
+    if (pObject != nullptr) runtime.ReleaseObject(pObject);
+    return ok;
+}
+
+bool RemotePlugin::ServeMisuse(const seam::MisuseNote& note) {
+    // Seen in the plug-in process, listed by this browser as its own.
+    Misuse misuse;
+    misuse.call = note.call;
+    misuse.arguments = note.arguments;
+    misuse.rule = note.rule;
+    browser.NoteMisuse(misuse);
+    return true;
+}
+
+bool RemotePlugin::ServeAsyncCalls(const seam::AsyncCallsNote& note) {
+    asyncCallsAsked = note.asked;
+    asyncCallsRun = note.run;
+    return true;
+}
+
 void RemotePlugin::HandleSignal(Operation operation, seam::WireReader& body) {
     if (pWindowNotes == nullptr) return;
-    HWND hwnd = static_cast<HWND>(body.Handle());
     if (operation == Operation::PressTarget) {
-        int hitTest = body.I32();
-        std::string className = body.String();
-        if (body.Ok()) pWindowNotes->PressDelivered(hwnd, hitTest, className);
-        return;
-    }
-    DWORD tick = body.U32();
-    if (operation == Operation::DialogShown && body.Ok()) pWindowNotes->DialogShown(hwnd, tick);
-    if (operation == Operation::DialogClosed) {
-        uint32_t owner = body.U32();
-        if (body.Ok() && owner <= static_cast<uint32_t>(OwnerAtClose::Disabled)) {
-            pWindowNotes->DialogClosed(hwnd, tick, static_cast<OwnerAtClose>(owner));
+        seam::PressTargetNote note;
+        if (seam::ReadSignal<Operation::PressTarget>(body, note)) {
+            pWindowNotes->PressDelivered(static_cast<HWND>(seam::HandleFromWire(note.window)),
+                                         note.hitTest, note.className);
+        }
+    } else if (operation == Operation::DialogShown) {
+        seam::DialogShownNote note;
+        if (seam::ReadSignal<Operation::DialogShown>(body, note))
+            pWindowNotes->DialogShown(static_cast<HWND>(seam::HandleFromWire(note.window)),
+                                      note.tick);
+    } else if (operation == Operation::DialogClosed) {
+        seam::DialogClosedNote note;
+        if (seam::ReadSignal<Operation::DialogClosed>(body, note)) {
+            pWindowNotes->DialogClosed(static_cast<HWND>(seam::HandleFromWire(note.window)),
+                                       note.tick, static_cast<OwnerAtClose>(note.owner));
         }
     }
 }

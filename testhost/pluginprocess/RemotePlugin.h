@@ -16,6 +16,7 @@
 #include "testhost/seam/PipeTransport.h"
 #include "testhost/pluginprocess/PluginProcess.h"
 #include "testhost/seam/ScriptRuntime.h"
+#include "testhost/seam/TypedChannel.h"
 
 // The plug-in in a plug-in process, driven like PluginModule drives a library in this one:
 // Load starts the process and has it load the library, Start has it make NP_GetEntryPoints
@@ -93,12 +94,21 @@ private:
     static NPError SetWindow(NPP npp, NPWindow* window);
     static NPError GetValue(NPP npp, NPPVariable variable, void* value);
 
-    bool Ask(seam::Operation operation, const seam::WireWriter& body, std::string& reply);
-    NPError AskForError(seam::Operation operation, const seam::WireWriter& body);
+    // A request of the plug-in process; one the channel could not carry ends the process.
+    template <seam::Operation operation>
+    seam::CallResult Ask(const seam::BodyOf<operation>& body, seam::ReplyOf<operation>& reply);
+    template <seam::Operation operation>
+    NPError AskForError(const seam::BodyOf<operation>& body);
     NPP FindNpp(uint32_t id) const;
     uint32_t IdOf(NPP npp) const;
-    bool ServeBrowserValue(seam::WireReader& body, seam::WireWriter& reply);
-    bool ServeEvaluate(seam::WireReader& body, seam::WireWriter& reply);
+    bool ServeBrowserValue(const seam::ValueRequest& request, seam::ValueReply& reply);
+    bool ServeUserAgent(const seam::InstanceRequest& request, seam::UserAgentReply& reply);
+    bool ServeEvaluate(const seam::EvaluateRequest& request, seam::ResultReply& reply);
+    bool ServeOutput(const seam::OutputNote& note);
+    bool ServeStatus(const seam::StatusNote& note);
+    bool ServeException(const seam::ExceptionNote& note);
+    bool ServeMisuse(const seam::MisuseNote& note);
+    bool ServeAsyncCalls(const seam::AsyncCallsNote& note);
     void Abandon();
 
     RecordingBrowser& browser;

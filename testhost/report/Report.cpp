@@ -146,7 +146,7 @@ void PrintPluginProcess(std::FILE* pOut, const RunRecord& run) {
                  "  the plug-in process's main thread answered its pings within %lu ms at most "
                  "(pinged every %lu ms)\n",
                  static_cast<unsigned long>(run.longestPingWaitMs),
-                 static_cast<unsigned long>(PluginProcessWatch::kPingEveryMs));
+                 static_cast<unsigned long>(run.pingEveryMs));
     const PluginProcessEnd& end = run.pluginEnd;
     if (end.kind == PluginProcessEnd::Kind::None) return;
     std::string what =

@@ -318,7 +318,7 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
     json.Name("pluginProcessWatch")
         .BeginObject()
         .Name("pingEveryMs")
-        .Number(PluginProcessWatch::kPingEveryMs)
+        .Number(run.pingEveryMs)
         .Name("longestPingWaitMs")
         .Number(run.longestPingWaitMs)
         .Name("end")

@@ -4,46 +4,36 @@
 #include <vector>
 
 #include "testhost/browser/Identifiers.h"
+#include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/ProxyObject.h"
 
 namespace seam {
 
-namespace {
+static_assert(static_cast<int>(VariantType::Void) == NPVariantType_Void &&
+                  static_cast<int>(VariantType::Null) == NPVariantType_Null &&
+                  static_cast<int>(VariantType::Bool) == NPVariantType_Bool &&
+                  static_cast<int>(VariantType::Int32) == NPVariantType_Int32 &&
+                  static_cast<int>(VariantType::Double) == NPVariantType_Double &&
+                  static_cast<int>(VariantType::String) == NPVariantType_String &&
+                  static_cast<int>(VariantType::Object) == NPVariantType_Object,
+              "a variant crosses with its NPVariantType's number");
 
-// The NPClass member behind an operation that has a result.
-const char* ResultMember(Operation operation) {
-    switch (operation) {
-    case Operation::GetProperty:
-        return "getProperty";
-    case Operation::Invoke:
-        return "invoke";
-    case Operation::InvokeDefault:
-        return "invokeDefault";
-    default:
-        return "construct";
-    }
-}
-
-}  // namespace
-
-void WriteIdentifier(WireWriter& out, NPIdentifier identifier) {
+WireIdentifier IdentifierToWire(NPIdentifier identifier) {
+    WireIdentifier wire;
     const IdentifierEntry* pEntry = FindIdentifier(identifier);
     if (pEntry != nullptr && !pEntry->isString) {
-        out.U8(static_cast<uint8_t>(IdentifierKind::Integer)).I32(pEntry->value);
-    } else {
+        wire.kind = IdentifierKind::Integer;
+        wire.number = pEntry->value;
+    } else if (pEntry != nullptr) {
         // An identifier this process never handed out crosses as the empty name.
-        out.U8(static_cast<uint8_t>(IdentifierKind::String))
-            .String(pEntry != nullptr ? pEntry->name : "");
+        wire.name = pEntry->name;
     }
+    return wire;
 }
 
-NPIdentifier ReadIdentifier(WireReader& in) {
-    uint8_t kind = in.U8();
-    if (kind == static_cast<uint8_t>(IdentifierKind::Integer)) return InternIntIdentifier(in.I32());
-    std::string name = in.String();
-    return in.Ok() && kind == static_cast<uint8_t>(IdentifierKind::String)
-               ? InternStringIdentifier(name.c_str())
-               : nullptr;
+NPIdentifier IdentifierFromWire(const WireIdentifier& wire) {
+    return wire.kind == IdentifierKind::Integer ? InternIntIdentifier(wire.number)
+                                                : InternStringIdentifier(wire.name.c_str());
 }
 
 ObjectBridge::ObjectBridge(ScriptRuntime& runtimeIn, Channel& channelIn)
@@ -70,15 +60,13 @@ bool ObjectBridge::IsProxy(const NPObject* pObject) const {
 
 // --- Marshalling ----------------------------------------------------------------------------
 
-void ObjectBridge::WriteObject(WireWriter& out, NPObject* pObject) {
-    if (pObject == nullptr) {
-        out.U8(static_cast<uint8_t>(ObjectOwner::Null));
-        return;
-    }
+WireObject ObjectBridge::Export(NPObject* pObject) {
+    WireObject wire;
+    if (pObject == nullptr) return wire;
     if (IsProxy(pObject)) {
-        out.U8(static_cast<uint8_t>(ObjectOwner::Receiver))
-            .U32(static_cast<ProxyObject*>(pObject)->remoteId);
-        return;
+        wire.owner = ObjectOwner::Receiver;
+        wire.id = static_cast<ProxyObject*>(pObject)->remoteId;
+        return wire;
     }
     auto known = stubIds.find(pObject);
     uint32_t id;
@@ -91,26 +79,22 @@ void ObjectBridge::WriteObject(WireWriter& out, NPObject* pObject) {
         stubIds[pObject] = id;
     }
     ++stubs[id].sent;
-    out.U8(static_cast<uint8_t>(ObjectOwner::Sender)).U32(id);
+    wire.owner = ObjectOwner::Sender;
+    wire.id = id;
+    return wire;
 }
 
-NPObject* ObjectBridge::ReadObject(WireReader& in, bool& ok) {
-    uint8_t owner = in.U8();
-    ok = in.Ok();
-    if (!ok || owner == static_cast<uint8_t>(ObjectOwner::Null)) return nullptr;
-    uint32_t id = in.U32();
-    ok = in.Ok();
-    if (!ok) return nullptr;
-    if (owner == static_cast<uint8_t>(ObjectOwner::Receiver)) {
-        auto stub = stubs.find(id);
+NPObject* ObjectBridge::Import(const WireObject& wire, bool& ok) {
+    ok = true;
+    if (wire.owner == ObjectOwner::Null) return nullptr;
+    if (wire.owner == ObjectOwner::Receiver) {
+        auto stub = stubs.find(wire.id);
         ok = stub != stubs.end();
         if (!ok) return nullptr;
         runtime.RetainObject(stub->second.pObject);
         return stub->second.pObject;
     }
-    ok = owner == static_cast<uint8_t>(ObjectOwner::Sender);
-    if (!ok) return nullptr;
-    auto known = proxies.find(id);
+    auto known = proxies.find(wire.id);
     if (known != proxies.end()) {
         ++known->second->received;
         runtime.RetainObject(known->second);
@@ -119,83 +103,75 @@ NPObject* ObjectBridge::ReadObject(WireReader& in, bool& ok) {
     ProxyObject* pProxy = static_cast<ProxyObject*>(runtime.CreateObject(&gProxyClass));
     if (pProxy == nullptr) {
         // Out of memory here: the other side's sending is given back at once.
-        PostRelease(id, 1);
+        PostRelease(wire.id, 1);
         return nullptr;
     }
     pProxy->pBridge = this;
-    pProxy->remoteId = id;
+    pProxy->remoteId = wire.id;
     pProxy->received = 1;
-    proxies[id] = pProxy;
+    proxies[wire.id] = pProxy;
     return pProxy;
 }
 
 // A variant that cannot be read (the sender's misuse, noted where it was handed over) crosses
 // as void: its characters are never read.
-void ObjectBridge::WriteVariant(WireWriter& out, const NPVariant& value) {
-    if (!IsSoundVariant(value)) {
-        out.U8(static_cast<uint8_t>(NPVariantType_Void));
-        return;
-    }
-    out.U8(static_cast<uint8_t>(value.type));
+WireVariant ObjectBridge::ExportVariant(const NPVariant& value) {
+    WireVariant wire;
+    if (!IsSoundVariant(value)) return wire;
+    wire.type = static_cast<VariantType>(value.type);
     switch (value.type) {
     case NPVariantType_Void:
     case NPVariantType_Null:
         break;
     case NPVariantType_Bool:
-        out.Bool(value.value.boolValue);
+        wire.boolean = value.value.boolValue;
         break;
     case NPVariantType_Int32:
-        out.I32(value.value.intValue);
+        wire.integer = value.value.intValue;
         break;
     case NPVariantType_Double:
-        out.F64(value.value.doubleValue);
+        wire.number = value.value.doubleValue;
         break;
     case NPVariantType_String:
-        out.Bytes(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length);
+        wire.text.assign(value.value.stringValue.UTF8Characters,
+                         value.value.stringValue.UTF8Length);
         break;
     case NPVariantType_Object:
-        WriteObject(out, value.value.objectValue);
+        wire.object = Export(value.value.objectValue);
         break;
     }
+    return wire;
 }
 
-bool ObjectBridge::ReadVariant(WireReader& in, NPVariant& value) {
+bool ObjectBridge::ImportVariant(const WireVariant& wire, NPVariant& value) {
     VOID_TO_NPVARIANT(value);
-    uint8_t type = in.U8();
-    switch (type) {
-    case NPVariantType_Void:
+    switch (wire.type) {
+    case VariantType::Void:
         break;
-    case NPVariantType_Null:
+    case VariantType::Null:
         NULL_TO_NPVARIANT(value);
         break;
-    case NPVariantType_Bool: {
-        bool flag = in.Bool();
-        BOOLEAN_TO_NPVARIANT(flag, value);
+    case VariantType::Bool:
+        BOOLEAN_TO_NPVARIANT(wire.boolean, value);
         break;
-    }
-    case NPVariantType_Int32: {
-        int32_t number = in.I32();
-        INT32_TO_NPVARIANT(number, value);
+    case VariantType::Int32:
+        INT32_TO_NPVARIANT(wire.integer, value);
         break;
-    }
-    case NPVariantType_Double: {
-        double number = in.F64();
-        DOUBLE_TO_NPVARIANT(number, value);
+    case VariantType::Double:
+        DOUBLE_TO_NPVARIANT(wire.number, value);
         break;
-    }
-    case NPVariantType_String: {
-        std::string text = in.String();
-        if (!in.Ok()) return false;
+    case VariantType::String: {
         // Terminated as well, for code that reads the characters as a C string.
-        char* pCopy = static_cast<char*>(runtime.Allocate(static_cast<uint32_t>(text.size() + 1)));
+        uint32_t length = static_cast<uint32_t>(wire.text.size());
+        char* pCopy = static_cast<char*>(runtime.Allocate(length + 1));
         if (pCopy == nullptr) return false;
-        std::memcpy(pCopy, text.c_str(), text.size() + 1);
-        STRINGN_TO_NPVARIANT(pCopy, static_cast<uint32_t>(text.size()), value);
+        std::memcpy(pCopy, wire.text.c_str(), length + 1);
+        STRINGN_TO_NPVARIANT(pCopy, length, value);
         break;
     }
-    case NPVariantType_Object: {
+    case VariantType::Object: {
         bool ok = false;
-        NPObject* pObject = ReadObject(in, ok);
+        NPObject* pObject = Import(wire.object, ok);
         if (!ok) return false;
         if (pObject == nullptr) {
             NULL_TO_NPVARIANT(value);
@@ -204,64 +180,53 @@ bool ObjectBridge::ReadVariant(WireReader& in, NPVariant& value) {
         }
         break;
     }
-    default:
-        return false;
     }
-    if (in.Ok()) return true;
-    runtime.ReleaseVariantValue(&value);
-    return false;
+    return true;
 }
 
 // --- Forwarding the proxies' members --------------------------------------------------------
 
-bool ObjectBridge::Forward(ProxyObject* pProxy, Operation operation,
-                           const std::function<void(WireWriter&)>& writeArgs, NPVariant* pResult) {
-    WireWriter body;
-    WriteObject(body, pProxy);
-    writeArgs(body);
-    std::string reply;
-    if (!channel.Call(operation, body, reply)) return false;
-    WireReader in(reply);
-    bool answer = in.Bool();
-    if (pResult != nullptr) {
-        NPVariant result;
-        if (!ReadVariant(in, result)) {
-            channel.Break(std::string("a malformed answer to ") + OperationName(operation) +
-                          " came");
-            return false;
-        }
-        *pResult = result;
+bool ObjectBridge::TakeResult(Operation operation, CallResult called, const ResultReply& reply,
+                              NPVariant* pResult) {
+    if (called == CallResult::Broken) return false;
+    NPVariant result;
+    if (called == CallResult::Malformed || !ImportVariant(reply.result, result)) {
+        channel.Break(std::string("a malformed answer to ") + OperationName(operation) + " came");
+        return false;
     }
-    return in.Ok() && answer;
+    if (pResult != nullptr) {
+        *pResult = result;
+    } else {
+        runtime.ReleaseVariantValue(&result);
+    }
+    return reply.answer;
 }
 
 bool ObjectBridge::ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentifiers,
                                     uint32_t* pCount) {
     if (pIdentifiers == nullptr || pCount == nullptr) return false;
-    WireWriter body;
-    WriteObject(body, pProxy);
-    std::string reply;
-    if (!channel.Call(Operation::Enumerate, body, reply)) return false;
-    WireReader in(reply);
-    bool answer = in.Bool();
-    uint32_t count = in.U32();
-    std::vector<NPIdentifier> names;
-    for (uint32_t i = 0; in.Ok() && i < count; ++i) names.push_back(ReadIdentifier(in));
-    if (!in.Ok() || !answer) return false;
+    ObjectRequest request;
+    request.object = Export(pProxy);
+    EnumerateReply reply;
+    if (Call<Operation::Enumerate>(channel, request, reply) != CallResult::Answered ||
+        !reply.answer) {
+        return false;
+    }
     // The caller gives the array back with NPN_MemFree.
-    NPIdentifier* pArray = static_cast<NPIdentifier*>(runtime.Allocate(
-        static_cast<uint32_t>((names.empty() ? 1 : names.size()) * sizeof(NPIdentifier))));
+    size_t count = reply.names.size();
+    NPIdentifier* pArray = static_cast<NPIdentifier*>(
+        runtime.Allocate(static_cast<uint32_t>((count == 0 ? 1 : count) * sizeof(NPIdentifier))));
     if (pArray == nullptr) return false;
-    for (size_t i = 0; i < names.size(); ++i) pArray[i] = names[i];
+    for (size_t i = 0; i < count; ++i) pArray[i] = IdentifierFromWire(reply.names[i]);
     *pIdentifiers = pArray;
-    *pCount = count;
+    *pCount = static_cast<uint32_t>(count);
     return true;
 }
 
 void ObjectBridge::ForwardInvalidate(ProxyObject* pProxy) {
-    WireWriter body;
-    WriteObject(body, pProxy);
-    channel.Post(Operation::Invalidate, body);
+    ObjectRequest request;
+    request.object = Export(pProxy);
+    Post<Operation::Invalidate>(channel, request);
 }
 
 void ObjectBridge::ProxyGone(ProxyObject* pProxy) {
@@ -274,9 +239,10 @@ void ObjectBridge::PostRelease(uint32_t id, uint32_t received) {
         pendingReleases.emplace_back(id, received);
         return;
     }
-    WireWriter body;
-    body.U32(id).U32(received);
-    channel.Post(Operation::ReleaseObject, body);
+    ReleaseNote note;
+    note.id = id;
+    note.received = received;
+    Post<Operation::ReleaseObject>(channel, note);
 }
 
 void ObjectBridge::PostPendingReleases() {
@@ -292,16 +258,18 @@ bool ObjectBridge::IsObjectOperation(Operation operation) {
     return operation >= Operation::HasMethod && operation <= Operation::ReleaseObject;
 }
 
-NPObject* ObjectBridge::Target(WireReader& in) {
-    if (in.U8() != static_cast<uint8_t>(ObjectOwner::Receiver)) return nullptr;
-    auto stub = stubs.find(in.U32());
-    return in.Ok() && stub != stubs.end() ? stub->second.pObject : nullptr;
+NPObject* ObjectBridge::Target(const WireObject& object) {
+    if (object.owner != ObjectOwner::Receiver) return nullptr;
+    auto stub = stubs.find(object.id);
+    return stub != stubs.end() ? stub->second.pObject : nullptr;
 }
 
-bool ObjectBridge::ReadArguments(WireReader& in, NPVariant* pArgs, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!ReadVariant(in, pArgs[i])) {
-            ReleaseArguments(pArgs, i);
+bool ObjectBridge::ImportArguments(const std::vector<WireVariant>& wire,
+                                   std::vector<NPVariant>& args) {
+    args.resize(wire.size());
+    for (size_t i = 0; i < wire.size(); ++i) {
+        if (!ImportVariant(wire[i], args[i])) {
+            ReleaseArguments(args.data(), static_cast<uint32_t>(i));
             return false;
         }
     }
@@ -312,135 +280,186 @@ void ObjectBridge::ReleaseArguments(NPVariant* pArgs, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) runtime.ReleaseVariantValue(&pArgs[i]);
 }
 
-bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter& reply) {
-    NPObject* pObject = Target(in);
+bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter& out) {
+    switch (operation) {
+    case Operation::HasMethod:
+        return Serve<Operation::HasMethod>(*this, &ObjectBridge::ServeHasMethod, in, out);
+    case Operation::HasProperty:
+        return Serve<Operation::HasProperty>(*this, &ObjectBridge::ServeHasProperty, in, out);
+    case Operation::RemoveProperty:
+        return Serve<Operation::RemoveProperty>(*this, &ObjectBridge::ServeRemoveProperty, in, out);
+    case Operation::GetProperty:
+        return Serve<Operation::GetProperty>(*this, &ObjectBridge::ServeGetProperty, in, out);
+    case Operation::SetProperty:
+        return Serve<Operation::SetProperty>(*this, &ObjectBridge::ServeSetProperty, in, out);
+    case Operation::Invoke:
+        return Serve<Operation::Invoke>(*this, &ObjectBridge::ServeInvoke, in, out);
+    case Operation::InvokeDefault:
+        return Serve<Operation::InvokeDefault>(*this, &ObjectBridge::ServeInvokeDefault, in, out);
+    case Operation::Construct:
+        return Serve<Operation::Construct>(*this, &ObjectBridge::ServeConstruct, in, out);
+    case Operation::Enumerate:
+        return Serve<Operation::Enumerate>(*this, &ObjectBridge::ServeEnumerate, in, out);
+    default:
+        return false;
+    }
+}
+
+bool ObjectBridge::ServeQuestion(const MemberRequest& request, AnswerReply& reply,
+                                 NPHasMethodFunctionPtr NPClass::*member) {
+    NPObject* pObject = Target(request.object);
     if (pObject == nullptr) return false;
+    NPClass* pClass = pObject->_class;
+    reply.answer = pClass != nullptr && pClass->*member != nullptr &&
+                   (pClass->*member)(pObject, IdentifierFromWire(request.name));
+    return true;
+}
+
+bool ObjectBridge::ServeHasMethod(const MemberRequest& request, AnswerReply& reply) {
+    return ServeQuestion(request, reply, &NPClass::hasMethod);
+}
+
+bool ObjectBridge::ServeHasProperty(const MemberRequest& request, AnswerReply& reply) {
+    return ServeQuestion(request, reply, &NPClass::hasProperty);
+}
+
+bool ObjectBridge::ServeRemoveProperty(const MemberRequest& request, AnswerReply& reply) {
+    return ServeQuestion(request, reply, &NPClass::removeProperty);
+}
+
+bool ObjectBridge::ServeGetProperty(const MemberRequest& request, ResultReply& reply) {
+    NPObject* pObject = Target(request.object);
+    if (pObject == nullptr) return false;
+    NPClass* pClass = pObject->_class;
+    NPIdentifier name = IdentifierFromWire(request.name);
+    NPVariant result;
+    VOID_TO_NPVARIANT(result);
+    bool answer = pClass != nullptr && pClass->getProperty != nullptr &&
+                  pClass->getProperty(pObject, name, &result);
+    Answer(Operation::GetProperty, name, answer, result, reply);
+    return true;
+}
+
+bool ObjectBridge::ServeSetProperty(const SetPropertyRequest& request, AnswerReply& reply) {
+    NPObject* pObject = Target(request.object);
+    if (pObject == nullptr) return false;
+    NPVariant value;
+    if (!ImportVariant(request.value, value)) return false;
+    NPClass* pClass = pObject->_class;
+    reply.answer = pClass != nullptr && pClass->setProperty != nullptr &&
+                   pClass->setProperty(pObject, IdentifierFromWire(request.name), &value);
+    runtime.ReleaseVariantValue(&value);
+    return true;
+}
+
+bool ObjectBridge::ServeInvoke(const InvokeRequest& request, ResultReply& reply) {
+    return ServeCall(Operation::Invoke, Target(request.object), &request.name, request.arguments,
+                     reply);
+}
+
+bool ObjectBridge::ServeInvokeDefault(const CallRequest& request, ResultReply& reply) {
+    return ServeCall(Operation::InvokeDefault, Target(request.object), nullptr, request.arguments,
+                     reply);
+}
+
+bool ObjectBridge::ServeConstruct(const CallRequest& request, ResultReply& reply) {
+    return ServeCall(Operation::Construct, Target(request.object), nullptr, request.arguments,
+                     reply);
+}
+
+bool ObjectBridge::ServeCall(Operation operation, NPObject* pObject, const WireIdentifier* pName,
+                             const std::vector<WireVariant>& arguments, ResultReply& reply) {
+    if (pObject == nullptr) return false;
+    NPIdentifier name = pName != nullptr ? IdentifierFromWire(*pName) : nullptr;
+    std::vector<NPVariant> args;
+    if (!ImportArguments(arguments, args)) return false;
+    uint32_t argCount = static_cast<uint32_t>(args.size());
+    const NPVariant* pArgs = argCount != 0 ? args.data() : nullptr;
     NPClass* pClass = pObject->_class;
     NPVariant result;
     VOID_TO_NPVARIANT(result);
     bool answer = false;
-    bool hasResult = false;
-    NPIdentifier resultName = nullptr;  // the member whose result it is
+    if (pClass == nullptr) {
+        answer = false;
+    } else if (operation == Operation::Invoke) {
+        answer =
+            pClass->invoke != nullptr && pClass->invoke(pObject, name, pArgs, argCount, &result);
+    } else if (operation == Operation::InvokeDefault) {
+        answer = pClass->invokeDefault != nullptr &&
+                 pClass->invokeDefault(pObject, pArgs, argCount, &result);
+    } else {
+        answer = NP_CLASS_STRUCT_VERSION_HAS_CTOR(pClass) && pClass->construct != nullptr &&
+                 pClass->construct(pObject, pArgs, argCount, &result);
+    }
+    ReleaseArguments(args.data(), argCount);
+    Answer(operation, name, answer, result, reply);
+    return true;
+}
 
-    switch (operation) {
-    case Operation::HasMethod:
-    case Operation::HasProperty:
-    case Operation::RemoveProperty:
-    case Operation::GetProperty: {
-        NPIdentifier name = ReadIdentifier(in);
-        if (!in.AtEnd()) return false;
-        resultName = name;
-        if (operation == Operation::HasMethod) {
-            answer = pClass != nullptr && pClass->hasMethod != nullptr &&
-                     pClass->hasMethod(pObject, name);
-        } else if (operation == Operation::HasProperty) {
-            answer = pClass != nullptr && pClass->hasProperty != nullptr &&
-                     pClass->hasProperty(pObject, name);
-        } else if (operation == Operation::RemoveProperty) {
-            answer = pClass != nullptr && pClass->removeProperty != nullptr &&
-                     pClass->removeProperty(pObject, name);
-        } else {
-            hasResult = true;
-            answer = pClass != nullptr && pClass->getProperty != nullptr &&
-                     pClass->getProperty(pObject, name, &result);
-        }
-        break;
-    }
-    case Operation::SetProperty: {
-        NPIdentifier name = ReadIdentifier(in);
-        NPVariant value;
-        if (!ReadVariant(in, value)) return false;
-        if (!in.AtEnd()) {
-            runtime.ReleaseVariantValue(&value);
-            return false;
-        }
-        answer = pClass != nullptr && pClass->setProperty != nullptr &&
-                 pClass->setProperty(pObject, name, &value);
-        runtime.ReleaseVariantValue(&value);
-        break;
-    }
-    case Operation::Invoke:
-    case Operation::InvokeDefault:
-    case Operation::Construct: {
-        NPIdentifier name = operation == Operation::Invoke ? ReadIdentifier(in) : nullptr;
-        resultName = name;
-        uint32_t argCount = in.U32();
-        if (!in.Ok() || argCount > kMaxFrameBytes) return false;
-        std::vector<NPVariant> args(argCount);
-        if (!ReadArguments(in, args.data(), argCount)) return false;
-        if (!in.AtEnd()) {
-            ReleaseArguments(args.data(), argCount);
-            return false;
-        }
-        hasResult = true;
-        const NPVariant* pArgs = argCount != 0 ? args.data() : nullptr;
-        if (pClass == nullptr) {
-            answer = false;
-        } else if (operation == Operation::Invoke) {
-            answer = pClass->invoke != nullptr &&
-                     pClass->invoke(pObject, name, pArgs, argCount, &result);
-        } else if (operation == Operation::InvokeDefault) {
-            answer = pClass->invokeDefault != nullptr &&
-                     pClass->invokeDefault(pObject, pArgs, argCount, &result);
-        } else {
-            answer = NP_CLASS_STRUCT_VERSION_HAS_CTOR(pClass) && pClass->construct != nullptr &&
-                     pClass->construct(pObject, pArgs, argCount, &result);
-        }
-        ReleaseArguments(args.data(), argCount);
-        break;
-    }
-    case Operation::Enumerate: {
-        if (!in.AtEnd()) return false;
-        NPIdentifier* pNames = nullptr;
-        uint32_t count = 0;
-        answer = pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_ENUM(pClass) &&
-                 pClass->enumerate != nullptr && pClass->enumerate(pObject, &pNames, &count);
-        reply.Bool(answer).U32(answer ? count : 0);
-        for (uint32_t i = 0; answer && i < count; ++i) WriteIdentifier(reply, pNames[i]);
-        if (pNames != nullptr) runtime.Free(pNames);
-        return true;
-    }
-    default:
-        return false;
-    }
-
-    if (hasResult && !IsSoundVariant(result)) {
-        NPIdentifier named = operation == Operation::Invoke || operation == Operation::GetProperty
-                                 ? resultName
-                                 : nullptr;
-        runtime.NoteMisuse(BadResult(ResultMember(operation), named, result));
+void ObjectBridge::Answer(Operation operation, NPIdentifier name, bool answer, NPVariant& result,
+                          ResultReply& reply) {
+    if (!IsSoundVariant(result)) {
+        runtime.NoteMisuse(BadResult(OperationName(operation), name, result));
         VOID_TO_NPVARIANT(result);
         answer = false;
     }
-    reply.Bool(answer);
-    if (hasResult) {
-        // The result now belongs to the other side: what it holds crosses, this side's copy goes.
-        WriteVariant(reply, result);
-        runtime.ReleaseVariantValue(&result);
-    }
+    reply.answer = answer;
+    // The result now belongs to the other side: what it holds crosses, this side's copy goes.
+    reply.result = ExportVariant(result);
+    runtime.ReleaseVariantValue(&result);
+}
+
+bool ObjectBridge::ServeEnumerate(const ObjectRequest& request, EnumerateReply& reply) {
+    NPObject* pObject = Target(request.object);
+    if (pObject == nullptr) return false;
+    NPClass* pClass = pObject->_class;
+    NPIdentifier* pNames = nullptr;
+    uint32_t count = 0;
+    reply.answer = pClass != nullptr && NP_CLASS_STRUCT_VERSION_HAS_ENUM(pClass) &&
+                   pClass->enumerate != nullptr && pClass->enumerate(pObject, &pNames, &count);
+    for (uint32_t i = 0; reply.answer && i < count; ++i)
+        reply.names.push_back(IdentifierToWire(pNames[i]));
+    if (pNames != nullptr) runtime.Free(pNames);
     return true;
 }
 
 bool ObjectBridge::ServePost(Operation operation, WireReader& in) {
-    if (operation == Operation::Invalidate) {
-        NPObject* pObject = Target(in);
-        if (pObject == nullptr || !in.AtEnd()) return false;
-        if (pObject->_class != nullptr && pObject->_class->invalidate != nullptr)
-            pObject->_class->invalidate(pObject);
-        return true;
-    }
-    if (operation != Operation::ReleaseObject) return false;
-    uint32_t id = in.U32();
-    uint32_t count = in.U32();
-    auto stub = stubs.find(id);
-    if (!in.AtEnd() || stub == stubs.end() || count > stub->second.sent) return false;
-    stub->second.sent -= count;
+    if (operation == Operation::Invalidate)
+        return seam::ServePost<Operation::Invalidate>(*this, &ObjectBridge::ServeInvalidate, in);
+    if (operation == Operation::ReleaseObject)
+        return seam::ServePost<Operation::ReleaseObject>(*this, &ObjectBridge::ServeRelease, in);
+    return false;
+}
+
+bool ObjectBridge::ServeInvalidate(const ObjectRequest& request) {
+    NPObject* pObject = Target(request.object);
+    if (pObject == nullptr) return false;
+    if (pObject->_class != nullptr && pObject->_class->invalidate != nullptr)
+        pObject->_class->invalidate(pObject);
+    return true;
+}
+
+bool ObjectBridge::ServeRelease(const ReleaseNote& note) {
+    auto stub = stubs.find(note.id);
+    if (stub == stubs.end() || note.received > stub->second.sent) return false;
+    stub->second.sent -= note.received;
     if (stub->second.sent != 0) return true;  // sent again meanwhile: a proxy is on its way
     NPObject* pObject = stub->second.pObject;
     stubs.erase(stub);
     stubIds.erase(pObject);
     runtime.ReleaseObject(pObject);
     return true;
+}
+
+ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge) {
+    ObjectLedger ledger;
+    ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
+    ledger.stubs = pBridge != nullptr ? static_cast<uint32_t>(pBridge->StubCount()) : 0;
+    ledger.proxies = pBridge != nullptr ? static_cast<uint32_t>(pBridge->ProxyCount()) : 0;
+    ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
+    ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
+    ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
+    return ledger;
 }
 
 }  // namespace seam

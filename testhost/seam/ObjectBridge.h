@@ -6,17 +6,19 @@
 #include <vector>
 
 #include "npruntime.h"
-#include "testhost/seam/Channel.h"
+#include "testhost/seam/ObjectLedger.h"
 #include "testhost/seam/ScriptRuntime.h"
-#include "testhost/seam/WireBuffer.h"
+#include "testhost/seam/TypedChannel.h"
+
+class RecordingBrowser;
 
 namespace seam {
 
 struct ProxyObject;
 
-// Identifiers cross by name (Wire.h); the reader interns them in this process's table.
-void WriteIdentifier(WireWriter& out, NPIdentifier identifier);
-NPIdentifier ReadIdentifier(WireReader& in);
+// Identifiers cross by name (Wire.h); the receiver interns them in this process's table.
+WireIdentifier IdentifierToWire(NPIdentifier identifier);
+NPIdentifier IdentifierFromWire(const WireIdentifier& identifier);
 
 // One side's share of the objects that cross the pipe (Wire.h, "Objects"): stubs for its own
 // objects that the other side holds proxies of, and proxies of the other side's objects.
@@ -31,12 +33,13 @@ public:
     ObjectBridge& operator=(const ObjectBridge&) = delete;
 
     // --- Marshalling ---------------------------------------------------------------------
-    void WriteObject(WireWriter& out, NPObject* pObject);
+    // The object as it crosses; each sending of one of this side's objects counts (Wire.h).
+    WireObject Export(NPObject* pObject);
     // The object with one reference for the caller, or null (ok tells a Null from a bad id).
-    NPObject* ReadObject(WireReader& in, bool& ok);
-    void WriteVariant(WireWriter& out, const NPVariant& value);
+    NPObject* Import(const WireObject& object, bool& ok);
+    WireVariant ExportVariant(const NPVariant& value);
     // value owns its string (from the runtime's memory) or object reference; void on failure.
-    bool ReadVariant(WireReader& in, NPVariant& value);
+    bool ImportVariant(const WireVariant& wire, NPVariant& value);
 
     // --- Serving -------------------------------------------------------------------------
     static bool IsObjectOperation(Operation operation);
@@ -45,10 +48,11 @@ public:
     bool ServePost(Operation operation, WireReader& in);
 
     // --- The proxies' members ------------------------------------------------------------
-    // Sends operation on the proxy's object, with what writeArgs adds after the object; the
-    // reply's leading bool is the answer, and when pResult is given a variant follows.
-    bool Forward(ProxyObject* pProxy, Operation operation,
-                 const std::function<void(WireWriter&)>& writeArgs, NPVariant* pResult);
+    // The answer of an operation with a result that a proxy's member sent: the result goes
+    // to pResult (or is let go without one). A reply that does not read, or names an object
+    // it cannot, ends the channel.
+    bool TakeResult(Operation operation, CallResult called, const ResultReply& reply,
+                    NPVariant* pResult);
     bool ForwardEnumerate(ProxyObject* pProxy, NPIdentifier** pIdentifiers, uint32_t* pCount);
     void ForwardInvalidate(ProxyObject* pProxy);
     void ProxyGone(ProxyObject* pProxy);
@@ -60,6 +64,7 @@ public:
     size_t StubCount() const { return stubs.size(); }
     size_t ProxyCount() const { return proxies.size(); }
     ScriptRuntime& Runtime() { return runtime; }
+    Channel& PipeChannel() { return channel; }
 
 private:
     struct Stub {
@@ -67,8 +72,27 @@ private:
         uint32_t sent;
     };
 
-    NPObject* Target(WireReader& in);  // the stub's object a request addresses, or null
-    bool ReadArguments(WireReader& in, NPVariant* pArgs, uint32_t count);
+    NPObject* Target(const WireObject& object);  // the stub's object addressed, or null
+    bool ImportArguments(const std::vector<WireVariant>& wire, std::vector<NPVariant>& args);
+    // hasMethod, hasProperty, removeProperty: the object and a name, a bool back.
+    bool ServeQuestion(const MemberRequest& request, AnswerReply& reply,
+                       NPHasMethodFunctionPtr NPClass::*member);
+    bool ServeHasMethod(const MemberRequest& request, AnswerReply& reply);
+    bool ServeHasProperty(const MemberRequest& request, AnswerReply& reply);
+    bool ServeRemoveProperty(const MemberRequest& request, AnswerReply& reply);
+    bool ServeGetProperty(const MemberRequest& request, ResultReply& reply);
+    bool ServeSetProperty(const SetPropertyRequest& request, AnswerReply& reply);
+    bool ServeCall(Operation operation, NPObject* pObject, const WireIdentifier* pName,
+                   const std::vector<WireVariant>& arguments, ResultReply& reply);
+    bool ServeInvoke(const InvokeRequest& request, ResultReply& reply);
+    bool ServeInvokeDefault(const CallRequest& request, ResultReply& reply);
+    bool ServeConstruct(const CallRequest& request, ResultReply& reply);
+    bool ServeEnumerate(const ObjectRequest& request, EnumerateReply& reply);
+    bool ServeInvalidate(const ObjectRequest& request);
+    bool ServeRelease(const ReleaseNote& note);
+    // The reply of a member with a result; a result the plug-in cannot send is its misuse.
+    void Answer(Operation operation, NPIdentifier name, bool answer, NPVariant& result,
+                ResultReply& reply);
     void ReleaseArguments(NPVariant* pArgs, uint32_t count);
 
     ScriptRuntime& runtime;
@@ -84,5 +108,9 @@ private:
     std::map<uint32_t, ProxyObject*> proxies;  // by the other side's id
     uint32_t nextStubId = 0;
 };
+
+// A side's ledger: the recording browser's account, and the bridge's stubs and proxies
+// (none in process, where there is no bridge).
+ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge);
 
 }  // namespace seam

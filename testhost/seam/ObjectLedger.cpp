@@ -1,7 +1,5 @@
 #include "testhost/seam/ObjectLedger.h"
 
-#include "testhost/browser/RecordingBrowser.h"
-#include "testhost/seam/ObjectBridge.h"
 #include "testhost/seam/WireBuffer.h"
 
 namespace seam {
@@ -39,17 +37,6 @@ std::string ObjectLedger::Text() const {
            Count(strayReferences, "stray reference", "stray references") + ", " +
            Count(outstandingBlocks, "memory block", "memory blocks") + " outstanding, " +
            Count(badFrees, "bad free", "bad frees");
-}
-
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge) {
-    ObjectLedger ledger;
-    ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
-    ledger.stubs = pBridge != nullptr ? static_cast<uint32_t>(pBridge->StubCount()) : 0;
-    ledger.proxies = pBridge != nullptr ? static_cast<uint32_t>(pBridge->ProxyCount()) : 0;
-    ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
-    ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
-    ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
-    return ledger;
 }
 
 }  // namespace seam

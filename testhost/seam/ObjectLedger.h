@@ -2,17 +2,15 @@
 #include <cstdint>
 #include <string>
 
-class RecordingBrowser;
-
 namespace seam {
 
-class ObjectBridge;
 class WireReader;
 class WireWriter;
 
 // One process's account of script objects and memory at the end of a run: balanced when
 // nothing is live beyond what the process itself keeps, no stub or proxy is left and no
-// reference or free went wrong.
+// reference or free went wrong. The plug-in process tells its own as Quit's reply, in the
+// layout Write gives: the six counts, u32 each, in their order here.
 struct ObjectLedger {
     uint32_t liveObjects = 0;        // objects of the process still referenced
     uint32_t stubs = 0;              // own objects still held for the other process
@@ -26,9 +24,5 @@ struct ObjectLedger {
     // "3 live objects, 0 stubs, 0 proxies, 0 stray references, 0 blocks, 0 bad frees"
     std::string Text() const;
 };
-
-// A side's ledger: the recording browser's account, and the bridge's stubs and proxies
-// (none in process, where there is no bridge).
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge);
 
 }  // namespace seam

@@ -30,65 +30,91 @@ void Invalidate(NPObject* pObject) {
     if (Usable(pObject)) AsProxy(pObject)->pBridge->ForwardInvalidate(AsProxy(pObject));
 }
 
-// The members that name one member of the object and carry nothing else.
-bool ForwardNamed(NPObject* pObject, Operation operation, NPIdentifier name, NPVariant* result) {
-    return Usable(pObject) && AsProxy(pObject)->pBridge->Forward(
-                                  AsProxy(pObject), operation,
-                                  [&](WireWriter& out) { WriteIdentifier(out, name); }, result);
+ObjectBridge& BridgeOf(NPObject* pObject) {
+    return *AsProxy(pObject)->pBridge;
 }
 
-// The members that call the object with arguments: invoke (after the name), invokeDefault,
-// construct.
-bool ForwardCall(NPObject* pObject, Operation operation, const NPIdentifier* pName,
-                 const NPVariant* args, uint32_t argCount, NPVariant* result) {
+// The object and the member a request names.
+MemberRequest Member(NPObject* pObject, NPIdentifier name) {
+    MemberRequest request;
+    request.object = BridgeOf(pObject).Export(pObject);
+    request.name = IdentifierToWire(name);
+    return request;
+}
+
+std::vector<WireVariant> Arguments(NPObject* pObject, const NPVariant* args, uint32_t argCount) {
+    std::vector<WireVariant> wire;
+    for (uint32_t i = 0; args != nullptr && i < argCount; ++i)
+        wire.push_back(BridgeOf(pObject).ExportVariant(args[i]));
+    return wire;
+}
+
+// The members whose answer is a bool alone.
+template <Operation operation>
+bool AskAnswer(NPObject* pObject, const BodyOf<operation>& request) {
+    AnswerReply reply;
+    return Call<operation>(BridgeOf(pObject).PipeChannel(), request, reply) ==
+               CallResult::Answered &&
+           reply.answer;
+}
+
+// The members with a result.
+template <Operation operation>
+bool AskResult(NPObject* pObject, const BodyOf<operation>& request, NPVariant* result) {
+    ObjectBridge& bridge = BridgeOf(pObject);
+    ResultReply reply;
+    CallResult called = Call<operation>(bridge.PipeChannel(), request, reply);
+    return bridge.TakeResult(operation, called, reply, result);
+}
+
+// invokeDefault and construct: the object and the arguments.
+template <Operation operation>
+bool AskCall(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result) {
     if (!Usable(pObject)) return false;
-    ObjectBridge& bridge = *AsProxy(pObject)->pBridge;
-    return bridge.Forward(
-        AsProxy(pObject), operation,
-        [&](WireWriter& out) {
-            if (pName != nullptr) WriteIdentifier(out, *pName);
-            out.U32(args != nullptr ? argCount : 0);
-            for (uint32_t i = 0; args != nullptr && i < argCount; ++i)
-                bridge.WriteVariant(out, args[i]);
-        },
-        result);
+    CallRequest request;
+    request.object = BridgeOf(pObject).Export(pObject);
+    request.arguments = Arguments(pObject, args, argCount);
+    return AskResult<operation>(pObject, request, result);
 }
 
 bool HasMethod(NPObject* pObject, NPIdentifier name) {
-    return ForwardNamed(pObject, Operation::HasMethod, name, nullptr);
+    return Usable(pObject) && AskAnswer<Operation::HasMethod>(pObject, Member(pObject, name));
 }
 
 bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_t argCount,
             NPVariant* result) {
-    return ForwardCall(pObject, Operation::Invoke, &name, args, argCount, result);
+    if (!Usable(pObject)) return false;
+    InvokeRequest request;
+    request.object = BridgeOf(pObject).Export(pObject);
+    request.name = IdentifierToWire(name);
+    request.arguments = Arguments(pObject, args, argCount);
+    return AskResult<Operation::Invoke>(pObject, request, result);
 }
 
 bool InvokeDefault(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return ForwardCall(pObject, Operation::InvokeDefault, nullptr, args, argCount, result);
+    return AskCall<Operation::InvokeDefault>(pObject, args, argCount, result);
 }
 
 bool HasProperty(NPObject* pObject, NPIdentifier name) {
-    return ForwardNamed(pObject, Operation::HasProperty, name, nullptr);
+    return Usable(pObject) && AskAnswer<Operation::HasProperty>(pObject, Member(pObject, name));
 }
 
 bool GetProperty(NPObject* pObject, NPIdentifier name, NPVariant* result) {
-    return ForwardNamed(pObject, Operation::GetProperty, name, result);
+    return Usable(pObject) &&
+           AskResult<Operation::GetProperty>(pObject, Member(pObject, name), result);
 }
 
 bool SetProperty(NPObject* pObject, NPIdentifier name, const NPVariant* value) {
     if (!Usable(pObject) || value == nullptr) return false;
-    ObjectBridge& bridge = *AsProxy(pObject)->pBridge;
-    return bridge.Forward(
-        AsProxy(pObject), Operation::SetProperty,
-        [&](WireWriter& out) {
-            WriteIdentifier(out, name);
-            bridge.WriteVariant(out, *value);
-        },
-        nullptr);
+    SetPropertyRequest request;
+    request.object = BridgeOf(pObject).Export(pObject);
+    request.name = IdentifierToWire(name);
+    request.value = BridgeOf(pObject).ExportVariant(*value);
+    return AskAnswer<Operation::SetProperty>(pObject, request);
 }
 
 bool RemoveProperty(NPObject* pObject, NPIdentifier name) {
-    return ForwardNamed(pObject, Operation::RemoveProperty, name, nullptr);
+    return Usable(pObject) && AskAnswer<Operation::RemoveProperty>(pObject, Member(pObject, name));
 }
 
 bool Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count) {
@@ -97,7 +123,7 @@ bool Enumerate(NPObject* pObject, NPIdentifier** identifiers, uint32_t* count) {
 }
 
 bool Construct(NPObject* pObject, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return ForwardCall(pObject, Operation::Construct, nullptr, args, argCount, result);
+    return AskCall<Operation::Construct>(pObject, args, argCount, result);
 }
 
 }  // namespace

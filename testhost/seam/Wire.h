@@ -22,16 +22,14 @@
 // rest. A whole body is at most kMaxMessageBytes. A Reply that answers no request of the
 // receiver now outstanding (sequence 0 included) is a fault of the sender.
 //
-// Body values, all little-endian, packed:
+// Body values, all little-endian, packed (WireBuffer.h):
 //   u8, u16, u32, i16, i32, u64   fixed size; a bool is a u8 (0 or 1); a window handle a u64
 //   f64                           IEEE 754 double
 //   string                        u32 byte count, then that many UTF-8 bytes, no terminator
-//   identifier                    u8 IdentifierKind, then a string (the name) or an i32; an
-//                                 NPIdentifier is a pointer of one process, so it crosses by
-//                                 name and each side interns it in its own table
-//   object                        u8 ObjectOwner, then u32 id (no id for Null); see below
-//   variant                       u8 NPVariantType, then nothing (void, null), a bool, an
-//                                 i32, an f64, a string or an object
+// Each operation's body and reply are the structs of Messages.h, listed in OperationTable.h;
+// each struct's comment gives its layout, and its Write and Read are the only code that
+// writes or reads it. An identifier (WireIdentifier) crosses by name, as an NPIdentifier is a
+// pointer of one process; each side interns it in its own table.
 //
 // Objects. An object stays in the process that created it. The other process holds a proxy,
 // an NPObject of its own whose class forwards every NPClass member as a Request. The owner
@@ -65,64 +63,12 @@ enum class FrameKind : uint8_t {
     Part = 5,    // the first bytes of the next frame's body, which did not fit in one frame
 };
 
-enum class IdentifierKind : uint8_t { String = 0, Integer = 1 };
-
-enum class ObjectOwner : uint8_t {
-    Null = 0,
-    Sender = 1,    // the sender's own object; the receiver reaches it through a proxy
-    Receiver = 2,  // an object of the receiver that the sender holds a proxy of
-};
-
-// Bodies: request -> reply. "instance" is a u32 the browser gives each NPP it creates.
+// The operations, numbered as OperationTable.h lists them.
 enum class Operation : uint16_t {
-    // Browser -> plug-in process.
-    LoadPlugin = 1,       // string path -> bool loaded, string reason
-    StartPlugin = 2,      // u16 table version, u16 table size: NP_GetEntryPoints, then
-                          // NP_Initialize -> bool started, string reason, u16 callbacks' version
-    Shutdown = 3,         // NP_Shutdown and the library's unloading -> string problem (the
-                          // plug-in's threads still running then; empty for none)
-    NewInstance = 4,      // instance, string type, u16 mode, u16 argc, argc x (string, string)
-                          // -> i16 NPError
-    SetWindow = 5,        // instance, u64 page window, i32 x, i32 y, u32 width, u32 height,
-                          // u16 clip top, left, bottom, right, u32 NPWindowType
-                          // -> i16 NPError, u64 plug-in window (created in the plug-in
-                          //    process as a child of the page window)
-    GetPluginValue = 6,   // instance, u32 NPPVariable -> i16 NPError, a Value
-    DestroyInstance = 7,  // instance -> i16 NPError
-    Quit = 8,             // -> the plug-in process's ObjectLedger (u32 each, in its order),
-                          //    then the process ends
-
-    // Either direction, addressed to an object of the receiver.
-    HasMethod = 20,       // object, identifier -> bool
-    Invoke = 21,          // object, identifier, u32 argc, argc x variant -> bool, variant
-    InvokeDefault = 22,   // object, u32 argc, argc x variant -> bool, variant
-    HasProperty = 23,     // object, identifier -> bool
-    GetProperty = 24,     // object, identifier -> bool, variant
-    SetProperty = 25,     // object, identifier, variant -> bool
-    RemoveProperty = 26,  // object, identifier -> bool
-    Enumerate = 27,       // object -> bool, u32 count, count x identifier
-    Construct = 28,       // object, u32 argc, argc x variant -> bool, variant
-    Invalidate = 29,      // Post: object
-    ReleaseObject = 30,   // Post: u32 id of the receiver's object, u32 times received
-
-    // Plug-in process -> browser.
-    GetBrowserValue = 40,  // instance, u32 NPNVariable -> i16 NPError, a Value
-    UserAgent = 41,        // instance -> bool present, string
-    Status = 42,           // Post: instance, string
-    SetException = 43,     // Post: object, string
-    Evaluate = 44,         // instance, object, string script -> bool, variant
-    Output = 45,           // Post: string, bytes the plug-in process wrote to its stdout
-    DialogShown = 46,      // Signal: u64 window, u32 tick
-    DialogClosed =
-        47,  // Signal: u64 window, u32 tick, u32 OwnerAtClose (0 unknown, 1 enabled, 2 disabled)
-    PressTarget = 48,  // Signal: u64 window, i32 hit-test code, string class name
-    Misuse = 49,       // Post: string call, string arguments, string rule (a Misuse record)
-    AsyncCalls = 50,   // Post: u32 NPN_PluginThreadAsyncCall requests, u32 of them run, so far
+#define SEAM_OPERATION(name, number, kind, body, reply, text) name = number,
+#include "testhost/seam/OperationTable.h"
+#undef SEAM_OPERATION
 };
-
-// A Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object,
-// a u64 (whatever fits in a pointer: a window handle, a boolean, a number) or a string.
-enum class ValueKind : uint8_t { None = 0, Object = 1, Handle = 2, String = 3 };
 
 // For fault messages: "NPP_New", "invoke", ...
 const char* OperationName(Operation operation);

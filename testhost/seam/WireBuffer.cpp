@@ -4,6 +4,14 @@
 
 namespace seam {
 
+uint64_t HandleToWire(const void* handle) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+void* HandleFromWire(uint64_t value) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+}
+
 WireWriter& WireWriter::U8(uint8_t value) {
     Fixed(value, 1);
     return *this;
@@ -51,7 +59,7 @@ WireWriter& WireWriter::Bytes(const char* pBytes, uint32_t count) {
 }
 
 WireWriter& WireWriter::Handle(const void* handle) {
-    return U64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)));
+    return U64(HandleToWire(handle));
 }
 
 void WireWriter::Fixed(uint64_t value, int bytes) {
@@ -92,7 +100,9 @@ uint64_t WireReader::U64() {
     return Fixed(8);
 }
 bool WireReader::Bool() {
-    return Fixed(1) != 0;
+    uint64_t value = Fixed(1);
+    if (value > 1) ok = false;
+    return ok && value == 1;
 }
 
 double WireReader::F64() {
@@ -114,7 +124,7 @@ std::string WireReader::String() {
 }
 
 void* WireReader::Handle() {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(U64()));
+    return HandleFromWire(U64());
 }
 
 std::string EncodeFrame(const Frame& frame) {

@@ -6,6 +6,10 @@
 
 namespace seam {
 
+// A window handle crosses as a u64, whatever the width of either process's pointers.
+uint64_t HandleToWire(const void* handle);
+void* HandleFromWire(uint64_t value);
+
 // Builds a frame's body value by value, in the layout of Wire.h.
 class WireWriter {
 public:
@@ -28,8 +32,9 @@ private:
     std::string data;
 };
 
-// Reads a body back. Reading past the end fails once and for good: every later read gives
-// zero and Ok() stays false, so a handler reads everything and checks once.
+// Reads a body back. Reading past the end, or a bool other than 0 or 1, fails once and for
+// good: every later read gives zero and Ok() stays false, so a reader reads everything and
+// checks once.
 class WireReader {
 public:
     explicit WireReader(const std::string& data, size_t offset = 0);
@@ -47,6 +52,7 @@ public:
 
     bool Ok() const { return ok; }
     bool AtEnd() const { return ok && offset == data.size(); }
+    size_t Remaining() const { return ok ? data.size() - offset : 0; }
 
 private:
     uint64_t Fixed(int bytes);

@@ -10,9 +10,8 @@
 #include <string>
 
 #include "npapi.h"
-#include "testhost/seam/ObjectLedger.h"
+#include "testhost/seam/Messages.h"
 #include "testhost/seam/PipeTransport.h"
-#include "testhost/seam/WireBuffer.h"
 
 namespace {
 
@@ -57,13 +56,13 @@ const Role* FindRole() {
     return nullptr;
 }
 
-bool Reply(seam::PipeTransport& transport, const seam::Frame& request, const seam::WireWriter& body,
+bool Reply(seam::PipeTransport& transport, const seam::Frame& request, const std::string& body,
            uint32_t sequence) {
     seam::Frame reply;
     reply.kind = FrameKind::Reply;
     reply.sequence = sequence;
     reply.operation = request.operation;
-    reply.body = body.Data();
+    reply.body = body;
     return transport.Write(seam::EncodeFrame(reply));
 }
 
@@ -72,41 +71,49 @@ void SilenceForEver() {
 }
 
 // The answers of a plug-in process whose plug-in has no scriptable object.
-seam::WireWriter ServedAnswer(Operation operation) {
-    seam::WireWriter body;
+std::string ServedAnswer(Operation operation) {
     switch (operation) {
-    case Operation::LoadPlugin:
-        body.Bool(true).String("");
-        break;
-    case Operation::StartPlugin:
-        body.Bool(true).String("").U16(kCallbacksVersion);
-        break;
-    case Operation::NewInstance:
-    case Operation::DestroyInstance:
-        body.I16(NPERR_NO_ERROR);
-        break;
-    case Operation::SetWindow:
-        body.I16(NPERR_NO_ERROR).Handle(nullptr);
-        break;
-    case Operation::GetPluginValue:
-        body.I16(NPERR_GENERIC_ERROR).U8(static_cast<uint8_t>(seam::ValueKind::None));
-        break;
-    case Operation::Quit:
-        seam::ObjectLedger().Write(body);
-        break;
-    default:
-        break;
+    case Operation::LoadPlugin: {
+        seam::LoadReply reply;
+        reply.loaded = true;
+        return seam::EncodeBody(reply);
     }
-    return body;
+    case Operation::StartPlugin: {
+        seam::StartReply reply;
+        reply.started = true;
+        reply.callbacksVersion = kCallbacksVersion;
+        return seam::EncodeBody(reply);
+    }
+    case Operation::NewInstance:
+    case Operation::DestroyInstance: {
+        seam::ErrorReply reply;
+        reply.error = NPERR_NO_ERROR;
+        return seam::EncodeBody(reply);
+    }
+    case Operation::SetWindow: {
+        seam::SetWindowReply reply;
+        reply.error = NPERR_NO_ERROR;
+        return seam::EncodeBody(reply);
+    }
+    case Operation::GetPluginValue: {
+        seam::ValueReply reply;
+        reply.error = NPERR_GENERIC_ERROR;
+        return seam::EncodeBody(reply);
+    }
+    case Operation::Quit:
+        return seam::EncodeBody(seam::ObjectLedger());
+    default:
+        return std::string();
+    }
 }
 
 void Misbehave(seam::PipeTransport& transport, const seam::Frame& request, AtNew atNew) {
-    seam::WireWriter body = ServedAnswer(request.operation);
+    std::string body = ServedAnswer(request.operation);
     if (atNew == AtNew::StrayReply) Reply(transport, request, body, request.sequence + 1000);
     if (atNew == AtNew::ZeroReply) Reply(transport, request, body, 0);
     if (atNew == AtNew::Flood) {
-        seam::WireWriter large;
-        large.String(std::string(1024 * 1024, 'f'));
+        // Bytes of no body's layout on purpose: they answer nothing and are never read.
+        std::string large(1024 * 1024, 'f');
         for (uint32_t i = 0; i < 2500; ++i) {
             if (!Reply(transport, request, large, request.sequence + 1000 + i)) break;
         }

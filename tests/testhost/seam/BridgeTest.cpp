@@ -142,7 +142,7 @@ protected:
         // The far side's root object comes with GetPluginValue; Quit reports its ledger.
         farHandler.request = [this](Operation operation, WireReader& in, WireWriter& reply) {
             if (operation == Operation::GetPluginValue) {
-                pFarBridge->WriteObject(reply, pFarRoot);
+                pFarBridge->Export(pFarRoot).Write(reply);
                 return true;
             }
             if (operation == Operation::Quit) {
@@ -171,9 +171,10 @@ protected:
             }));
         std::string reply;
         ASSERT_TRUE(sides.Near().Call(Operation::GetPluginValue, WireWriter(), reply));
-        WireReader in(reply);
+        WireObject root;
+        ASSERT_TRUE(ReadBody(reply, root));
         bool ok = false;
-        pEcho = pNearBridge->ReadObject(in, ok);
+        pEcho = pNearBridge->Import(root, ok);
         ASSERT_TRUE(ok);
         ASSERT_NE(pEcho, nullptr);
     }

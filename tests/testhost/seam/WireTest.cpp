@@ -2,18 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "testhost/browser/Identifiers.h"
+#include "testhost/seam/Messages.h"
 #include "testhost/seam/ObjectBridge.h"
 #include "testhost/seam/WireBuffer.h"
+#include "tests/testhost/seam/Bytes.h"
 
 namespace seam {
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
 
 TEST(WireTest, EveryValueReadsBackAsWritten) {
     WireWriter out;
@@ -93,14 +89,18 @@ TEST(WireTest, FramesOfNoKnownKindOrTooShortAreRejected) {
 
 TEST(WireTest, IdentifiersCrossByNameAndAreInternedOnReading) {
     WireWriter out;
-    WriteIdentifier(out, InternStringIdentifier("TestDlg"));
-    WriteIdentifier(out, InternIntIdentifier(-3));
+    IdentifierToWire(InternStringIdentifier("TestDlg")).Write(out);
+    IdentifierToWire(InternIntIdentifier(-3)).Write(out);
     EXPECT_EQ(out.Data(), Bytes({0, 7, 0, 0, 0}) + "TestDlg" + Bytes({1, 0xFD, 0xFF, 0xFF, 0xFF}));
 
     WireReader in(out.Data());
-    EXPECT_EQ(ReadIdentifier(in), InternStringIdentifier("TestDlg"));
-    EXPECT_EQ(ReadIdentifier(in), InternIntIdentifier(-3));
+    WireIdentifier name;
+    WireIdentifier number;
+    ASSERT_TRUE(name.Read(in));
+    ASSERT_TRUE(number.Read(in));
     EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(IdentifierFromWire(name), InternStringIdentifier("TestDlg"));
+    EXPECT_EQ(IdentifierFromWire(number), InternIntIdentifier(-3));
 }
 
 TEST(WireTest, EveryOperationHasAName) {
