@@ -26,6 +26,8 @@ PluginServer::PluginServer(seam::Channel& channelIn)
 }
 
 PluginServer::~PluginServer() {
+    // Windows the plug-in may have subclassed go while its code is still there.
+    instances.clear();
     plugin.Unload();
     if (gServer == this) gServer = nullptr;
 }
@@ -190,20 +192,20 @@ bool PluginServer::SetWindow(seam::WireReader& body, seam::WireWriter& reply) {
 
     // The plug-in window is this process's own, so that the plug-in subclasses a window of
     // its process; it is a child of the browser's page window.
-    if (pInstance->hPluginWindow == nullptr) {
+    if (!pInstance->pluginWindow) {
         RECT place = {x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
-        pInstance->hPluginWindow = CreatePluginWindow(hPage, place);
-        DetachInputIfAsked(pInstance->hPluginWindow);
+        pInstance->pluginWindow.Reset(CreatePluginWindow(hPage, place));
+        DetachInputIfAsked(pInstance->pluginWindow.Get());
     } else {
-        MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width),
+        MoveWindow(pInstance->pluginWindow.Get(), x, y, static_cast<int>(width),
                    static_cast<int>(height), TRUE);
     }
-    if (pInstance->hPluginWindow == nullptr) {
+    if (!pInstance->pluginWindow) {
         reply.I16(NPERR_GENERIC_ERROR).Handle(nullptr);
         return true;
     }
     NPWindow& window = pInstance->window;
-    window.window = pInstance->hPluginWindow;
+    window.window = pInstance->pluginWindow.Get();
     window.x = x;
     window.y = y;
     window.width = width;
@@ -211,7 +213,7 @@ bool PluginServer::SetWindow(seam::WireReader& body, seam::WireWriter& reply) {
     window.clipRect = clip;
     window.type = static_cast<NPWindowType>(type);
     NPError result = plugin.Callbacks().setwindow(pInstance->npp, &window);
-    reply.I16(result).Handle(pInstance->hPluginWindow);
+    reply.I16(result).Handle(pInstance->pluginWindow.Get());
     return true;
 }
 
@@ -248,7 +250,7 @@ bool PluginServer::Destroy(seam::WireReader& body, seam::WireWriter& reply) {
     if (!body.AtEnd() || pInstance == nullptr || !started) return false;
     NPSavedData* pSaved = nullptr;
     NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
-    if (pInstance->hPluginWindow != nullptr) DestroyWindow(pInstance->hPluginWindow);
+    pInstance->pluginWindow.Reset();
     local.DeleteInstance(pInstance->npp);
     instances.erase(id);
     reply.I16(result);
