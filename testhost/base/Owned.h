@@ -50,7 +50,7 @@ struct KernelHandleTraits {  // events, threads
     static Handle None() { return nullptr; }
     static void Close(Handle handle) { CloseHandle(handle); }
 };
-struct FileHandleTraits {  // CreateFile's, whose failure is INVALID_HANDLE_VALUE
+struct FileHandleTraits {  // CreateFile's, a snapshot's: their failure is INVALID_HANDLE_VALUE
     using Handle = HANDLE;
     static Handle None() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle handle) { CloseHandle(handle); }
