@@ -93,7 +93,7 @@ struct ScreenDcTraits {  // GetDC(nullptr)'s
 };
 // Windows. DestroyWindow works only on the thread that made the window, so an owned window
 // is reset or goes out of scope on that thread: its owner lives on the thread that made it.
-struct WindowTraits {  // windows whose procedure keeps nothing of ours: the plug-in window
+struct WindowTraits {  // windows whose GWLP_USERDATA is not ours to clear: the plug-in window
     using Handle = HWND;
     static Handle None() { return nullptr; }
     static void Close(Handle handle) { DestroyWindow(handle); }
@@ -101,9 +101,7 @@ struct WindowTraits {  // windows whose procedure keeps nothing of ours: the plu
 // A window whose procedure finds its object through GWLP_USERDATA (MessageWindow.h, the
 // browser window): the pointer is cleared first, so that the messages of the window's end
 // (WM_DESTROY, WM_NCDESTROY, ...) find no object, which may be half gone by then.
-struct UserDataWindowTraits {
-    using Handle = HWND;
-    static Handle None() { return nullptr; }
+struct UserDataWindowTraits : WindowTraits {
     static void Close(Handle handle) {
         SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
         DestroyWindow(handle);

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -60,6 +59,25 @@ OwnedUserDataWindow MakeLookingWindow(int& object) {
     return window;
 }
 
+// Each row of a table below is a test named after it, on a fresh looking window.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+template <typename Row>
+class LookingWindowTest : public testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        window = MakeLookingWindow(object);
+        ASSERT_TRUE(window);
+        hwnd = window.Get();
+    }
+
+    int object = 0;
+    OwnedUserDataWindow window;
+    HWND hwnd = nullptr;  // kept to ask afterwards whether the window is gone
+};
+
 // One way of letting go of an owned window.
 struct DropCase {
     const char* name;
@@ -77,19 +95,11 @@ const DropCase kDropCases[] = {
     {"OutOfScope", [](OwnedUserDataWindow& window) { OwnedUserDataWindow gone(window.Release()); }},
 };
 
-void PrintTo(const DropCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class OwnedDropTest : public testing::TestWithParam<DropCase> {};
+using OwnedDropTest = LookingWindowTest<DropCase>;
 
 // So that `if (!call) { owned.Reset(); return SystemMessage(GetLastError()); }` reports the
 // call's own failure, not whatever the window's end did.
 TEST_P(OwnedDropTest, KeepsTheLastErrorOfTheCallBefore) {
-    int object = 0;
-    OwnedUserDataWindow window = MakeLookingWindow(object);
-    ASSERT_TRUE(window);
-    HWND hwnd = window.Get();
     SetLastError(ERROR_FILE_NOT_FOUND);
     GetParam().drop(window);
     DWORD after = GetLastError();
@@ -100,10 +110,7 @@ TEST_P(OwnedDropTest, KeepsTheLastErrorOfTheCallBefore) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Owned, OwnedDropTest, testing::ValuesIn(kDropCases),
-                         [](const testing::TestParamInfo<DropCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Owned, OwnedDropTest, testing::ValuesIn(kDropCases), RowName<DropCase>);
 
 // Which owner a window gets, and whether its procedure finds its pointer at the end.
 struct OwnerCase {
@@ -120,17 +127,9 @@ const OwnerCase kOwnerCases[] = {
     {"Window", [](OwnedUserDataWindow&& window) { OwnedWindow gone(window.Release()); }, true},
 };
 
-void PrintTo(const OwnerCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class OwnedWindowEndTest : public testing::TestWithParam<OwnerCase> {};
+using OwnedWindowEndTest = LookingWindowTest<OwnerCase>;
 
 TEST_P(OwnedWindowEndTest, TheProcedureFindsItsPointerAtTheEndOnlyIfTheOwnerLeavesIt) {
-    int object = 0;
-    OwnedUserDataWindow window = MakeLookingWindow(object);
-    ASSERT_TRUE(window);
-    HWND hwnd = window.Get();
     ASSERT_EQ(&object, gSeen.atLook) << "the procedure did not find its object while alive";
     GetParam().ownAndDrop(std::move(window));
     EXPECT_FALSE(IsWindow(hwnd)) << "the window was not destroyed";
@@ -139,8 +138,6 @@ TEST_P(OwnedWindowEndTest, TheProcedureFindsItsPointerAtTheEndOnlyIfTheOwnerLeav
 }
 
 INSTANTIATE_TEST_SUITE_P(Owned, OwnedWindowEndTest, testing::ValuesIn(kOwnerCases),
-                         [](const testing::TestParamInfo<OwnerCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         RowName<OwnerCase>);
 
 }  // namespace
