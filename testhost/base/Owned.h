@@ -6,7 +6,9 @@
 // Owners of the Win32 resources that testhost and the tests make: each holds one handle, gives
 // it back with the matching close function when it goes, and can be moved but not copied.
 // A kind of handle is a small traits struct naming the handle type, its "none" value and its
-// close function.
+// close function. Closing keeps the thread's last error, so that a failure can be reported
+// after what was opened for it has gone:
+//     if (!ReadFile(file.Get(), ...)) { file.Reset(); return SystemMessage(GetLastError()); }
 template <typename Traits>
 class Owned {
 public:
@@ -27,9 +29,13 @@ public:
     bool Valid() const { return handle != Traits::None(); }
     explicit operator bool() const { return Valid(); }
 
-    // Closes what is held and takes the new handle.
+    // Closes what is held and takes the new handle; GetLastError is as it was before.
     void Reset(Handle next = Traits::None()) {
-        if (Valid()) Traits::Close(handle);
+        if (Valid()) {
+            DWORD lastError = GetLastError();
+            Traits::Close(handle);
+            SetLastError(lastError);
+        }
         handle = next;
     }
     // Gives up ownership without closing.
@@ -44,7 +50,7 @@ struct KernelHandleTraits {  // events, threads
     static Handle None() { return nullptr; }
     static void Close(Handle handle) { CloseHandle(handle); }
 };
-struct FileHandleTraits {  // CreateFile's, whose failure is INVALID_HANDLE_VALUE
+struct FileHandleTraits {  // CreateFile's, a snapshot's: their failure is INVALID_HANDLE_VALUE
     using Handle = HANDLE;
     static Handle None() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle handle) { CloseHandle(handle); }
@@ -85,6 +91,22 @@ struct ScreenDcTraits {  // GetDC(nullptr)'s
     static Handle None() { return nullptr; }
     static void Close(Handle handle) { ReleaseDC(nullptr, handle); }
 };
+// Windows. DestroyWindow works only on the thread that made the window, so an owned window
+// is reset or goes out of scope on that thread: its owner lives on the thread that made it.
+struct WindowTraits {  // windows whose GWLP_USERDATA is not ours to clear: the plug-in window
+    using Handle = HWND;
+    static Handle None() { return nullptr; }
+    static void Close(Handle handle) { DestroyWindow(handle); }
+};
+// A window whose procedure finds its object through GWLP_USERDATA (MessageWindow.h, the
+// browser window): the pointer is cleared first, so that the messages of the window's end
+// (WM_DESTROY, WM_NCDESTROY, ...) find no object, which may be half gone by then.
+struct UserDataWindowTraits : WindowTraits {
+    static void Close(Handle handle) {
+        SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
+        DestroyWindow(handle);
+    }
+};
 
 using OwnedHandle = Owned<KernelHandleTraits>;
 using OwnedFile = Owned<FileHandleTraits>;
@@ -96,6 +118,8 @@ template <typename GdiHandle>
 using OwnedGdiObject = Owned<GdiObjectTraits<GdiHandle>>;
 using OwnedMemoryDc = Owned<MemoryDcTraits>;
 using OwnedScreenDc = Owned<ScreenDcTraits>;
+using OwnedWindow = Owned<WindowTraits>;
+using OwnedUserDataWindow = Owned<UserDataWindowTraits>;
 
 // An object selected into a DC for a while: the DC gets its previous object back at the end,
 // before the selected object itself may be deleted.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "testhost/base/FileText.h"
+#include "testhost/base/Owned.h"
 
 StdoutRedirect::StdoutRedirect(const std::string& path) {
     Redirect(
@@ -21,8 +22,9 @@ StdoutRedirect::StdoutRedirect(HANDLE hFile) {
                          DUPLICATE_SAME_ACCESS)) {
         return;
     }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(hCopy), _O_WRONLY | _O_BINARY);
-    if (fd < 0) CloseHandle(hCopy);
+    OwnedHandle copy(hCopy);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(copy.Get()), _O_WRONLY | _O_BINARY);
+    if (fd >= 0) copy.Release();  // the descriptor owns it now
     Redirect(fd);
 }
 

@@ -22,18 +22,11 @@ LRESULT CALLBACK AsyncWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-void* CreateAsyncWindow(RecordingBrowser* pBrowser) {
-    return CreateMessageWindow(kAsyncWindowClass, AsyncWindowProc, pBrowser);
-}
+AsyncWindow::AsyncWindow(RecordingBrowser* pBrowser)
+    : window(CreateMessageWindow(kAsyncWindowClass, AsyncWindowProc, pBrowser)) {}
 
-void DestroyAsyncWindow(void* hWindow) {
-    if (hWindow == nullptr) return;
-    SetWindowLongPtrA(static_cast<HWND>(hWindow), GWLP_USERDATA, 0);
-    DestroyWindow(static_cast<HWND>(hWindow));
-}
-
-bool WakeAsyncWindow(void* hWindow) {
-    return hWindow != nullptr && PostMessageA(static_cast<HWND>(hWindow), kRunAsyncCalls, 0, 0);
+bool AsyncWindow::Wake() const {
+    return window && PostMessageA(window.Get(), kRunAsyncCalls, 0, 0);
 }
 
 void RecordingBrowser::AskAsyncCall(NPP npp, void (*func)(void*), void* userData) {
@@ -43,7 +36,7 @@ void RecordingBrowser::AskAsyncCall(NPP npp, void (*func)(void*), void* userData
         if (func == nullptr) return;
         pendingAsync.push_back({npp, func, userData});
     }
-    WakeAsyncWindow(hAsyncWindow);
+    if (asyncWindow) asyncWindow->Wake();
 }
 
 void RecordingBrowser::RunPendingAsyncCalls() {

@@ -1,10 +1,18 @@
 #pragma once
-// The message-only window through which NPN_PluginThreadAsyncCall reaches the plug-in's main
-// thread: posted to from any thread, it runs the browser's pending calls when that thread
-// dispatches it.
+#include "testhost/base/Owned.h"
+
 class RecordingBrowser;
 
-void* CreateAsyncWindow(RecordingBrowser* pBrowser);
-void DestroyAsyncWindow(void* hWindow);
-// Wakes the window's thread; false when the window is gone.
-bool WakeAsyncWindow(void* hWindow);
+// The message-only window through which NPN_PluginThreadAsyncCall reaches the plug-in's main
+// thread: posted to from any thread, it runs the browser's pending calls when that thread
+// dispatches it. Made and destroyed on that thread.
+class AsyncWindow {
+public:
+    explicit AsyncWindow(RecordingBrowser* pBrowser);
+
+    // Wakes the window's thread; false when the window is gone.
+    bool Wake() const;
+
+private:
+    OwnedUserDataWindow window;
+};

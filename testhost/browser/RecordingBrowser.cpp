@@ -19,7 +19,7 @@ RecordingBrowser* gCurrentBrowser = nullptr;
 
 RecordingBrowser::RecordingBrowser() : table(), userAgent(DefaultUserAgent()) {
     mainThread = GetCurrentThreadId();
-    hAsyncWindow = CreateAsyncWindow(this);
+    asyncWindow.reset(new AsyncWindow(this));
     BrowserTable::Fill(table);
     table.size = sizeof(NPNetscapeFuncs);
     SetVersion(0, 27);
@@ -34,7 +34,7 @@ RecordingBrowser::~RecordingBrowser() {
     for (auto& entry : ownWindows) ReleaseObject(entry.second);
     for (NPP npp : instances) delete npp;
     // Calls still pending have no instance to run for; they are dropped, never run.
-    DestroyAsyncWindow(hAsyncWindow);
+    asyncWindow.reset();
     {
         std::lock_guard<std::mutex> hold(sharedLock);
         pendingAsync.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "npfunctions.h"
 #include "npruntime.h"
 #include "testhost/browser/Misuse.h"
+
+class AsyncWindow;
 
 // One call the plug-in made through the table.
 struct BrowserCall {
@@ -203,7 +206,7 @@ private:
     std::vector<BrowserCall> calls;
 
     unsigned long mainThread = 0;
-    void* hAsyncWindow = nullptr;   // a message-only window of the main thread
+    std::unique_ptr<AsyncWindow> asyncWindow;  // a message-only window of the main thread
     mutable std::mutex sharedLock;  // what other threads may reach: misuse, other threads,
                                     // async calls
     std::vector<Misuse> misuse;

@@ -37,11 +37,13 @@ bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string
     HINSTANCE hInstance = GetModuleHandleW(nullptr);
     if (!RegisterWindowClass(kBrowserClass, WindowProc, WHITE_BRUSH)) return false;
     WindowPlacement placement = placementIn.given ? placementIn : DefaultPlacement();
-    hwnd = CreateWindowExW(0, Widen(kBrowserClass).c_str(), Widen(title).c_str(),
-                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x, placement.y,
-                           placement.width, placement.height, nullptr, nullptr, hInstance, this);
-    if (hwnd == nullptr) return false;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window.Reset(CreateWindowExW(0, Widen(kBrowserClass).c_str(), Widen(title).c_str(),
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placement.x, placement.y,
+                                 placement.width, placement.height, nullptr, nullptr, hInstance,
+                                 this));
+    if (!window) return false;
+    HWND hwnd = window.Get();
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
     // A small browser window shows only part of the embedded object, as a page would.
     RECT client;
@@ -64,36 +66,34 @@ bool BrowserWindow::Create(const WindowPlacement& placementIn, const std::string
 }
 
 void BrowserWindow::Destroy() {
-    if (hwnd == nullptr) return;
+    if (!window) return;
     CancelCall();
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);  // takes the plug-in window with it
-    hwnd = nullptr;
+    window.Reset();
     hPluginWindow = nullptr;
 }
 
 void BrowserWindow::BringToFront() {
-    SetForegroundWindow(hwnd);
-    SetActiveWindow(hwnd);
+    SetForegroundWindow(window.Get());
+    SetActiveWindow(window.Get());
 }
 
 void BrowserWindow::CallLater(DWORD delayMs, std::function<void()> onTimer) {
     pendingCall = std::move(onTimer);
-    SetTimer(hwnd, kScriptTimerId, delayMs, nullptr);
+    SetTimer(window.Get(), kScriptTimerId, delayMs, nullptr);
 }
 
 void BrowserWindow::CancelCall() {
-    if (hwnd != nullptr) KillTimer(hwnd, kScriptTimerId);
+    if (window) KillTimer(window.Get(), kScriptTimerId);
     pendingCall = nullptr;
 }
 
 void BrowserWindow::Paint() {
     PAINTSTRUCT paint;
-    HDC hdc = BeginPaint(hwnd, &paint);
+    HDC hdc = BeginPaint(window.Get(), &paint);
     SetBkMode(hdc, TRANSPARENT);
     static const char kCaption[] = "testhost: the page embeds the plug-in below";
     TextOutA(hdc, kPluginLeft, kPluginTop / 3, kCaption, sizeof kCaption - 1);
-    EndPaint(hwnd, &paint);
+    EndPaint(window.Get(), &paint);
 }
 
 LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,11 +4,13 @@
 #include <functional>
 #include <string>
 
+#include "testhost/base/Owned.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/page/ThreadProbe.h"
 
 // The browser's side of the desktop: a visible top-level window standing for the page and,
-// inside it, the child window that the plug-in instance gets through NPP_SetWindow.
+// inside it, the child window that the plug-in instance gets through NPP_SetWindow. Made,
+// used and destroyed on one thread, the page's.
 class BrowserWindow {
 public:
     BrowserWindow() = default;
@@ -23,7 +25,7 @@ public:
                 bool withPluginWindow = true);
     void Destroy();
 
-    HWND Handle() const { return hwnd; }
+    HWND Handle() const { return window.Get(); }
     HWND PluginHandle() const { return hPluginWindow; }  // null without withPluginWindow
     // The plug-in window's place in the page (client coordinates) and size.
     RECT PluginRect() const { return pluginRect; }
@@ -46,8 +48,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
 
-    HWND hwnd = nullptr;
-    HWND hPluginWindow = nullptr;
+    OwnedUserDataWindow window;
+    HWND hPluginWindow = nullptr;  // window's child, which goes with it
     RECT pluginRect = {};
     std::function<void()> pendingCall;
     ThreadProbe* pAnsweredProbe = nullptr;

@@ -3,13 +3,9 @@
 #include "testhost/base/MessageWindow.h"
 #include "testhost/seam/Ping.h"
 
-PingWindow::~PingWindow() {
-    if (hwnd != nullptr) DestroyWindow(hwnd);
-}
-
 bool PingWindow::Create() {
-    hwnd = CreateMessageWindow(seam::kPingWindowClass, WindowProc, this);
-    return hwnd != nullptr;
+    window = CreateMessageWindow(seam::kPingWindowClass, WindowProc, this);
+    return window.Valid();
 }
 
 LRESULT CALLBACK PingWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

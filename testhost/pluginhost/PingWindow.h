@@ -1,12 +1,13 @@
 #pragma once
 #include <windows.h>
 
+#include "testhost/base/Owned.h"
+
 // The plug-in process's answer to the browser's pings (Ping.h): a message-only window of the
 // thread that makes it, which must be the thread that makes the plug-in's calls.
 class PingWindow {
 public:
     PingWindow() = default;
-    ~PingWindow();
     PingWindow(const PingWindow&) = delete;
     PingWindow& operator=(const PingWindow&) = delete;
 
@@ -15,5 +16,5 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    HWND hwnd = nullptr;
+    OwnedUserDataWindow window;
 };

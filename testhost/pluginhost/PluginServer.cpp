@@ -27,6 +27,8 @@ PluginServer::PluginServer(seam::Channel& channelIn)
 }
 
 PluginServer::~PluginServer() {
+    // Windows the plug-in may have subclassed go while its code is still there.
+    instances.clear();
     plugin.Unload();
     if (gServer == this) gServer = nullptr;
 }
@@ -185,20 +187,20 @@ bool PluginServer::SetWindow(const seam::SetWindowRequest& request, seam::SetWin
 
     // The plug-in window is this process's own, so that the plug-in subclasses a window of
     // its process; it is a child of the browser's page window.
-    if (pInstance->hPluginWindow == nullptr) {
+    if (!pInstance->pluginWindow) {
         RECT place = {x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
-        pInstance->hPluginWindow = CreatePluginWindow(hPage, place);
-        DetachInputIfAsked(pInstance->hPluginWindow);
+        pInstance->pluginWindow.Reset(CreatePluginWindow(hPage, place));
+        DetachInputIfAsked(pInstance->pluginWindow.Get());
     } else {
-        MoveWindow(pInstance->hPluginWindow, x, y, static_cast<int>(width),
+        MoveWindow(pInstance->pluginWindow.Get(), x, y, static_cast<int>(width),
                    static_cast<int>(height), TRUE);
     }
-    if (pInstance->hPluginWindow == nullptr) {
+    if (!pInstance->pluginWindow) {
         reply.error = NPERR_GENERIC_ERROR;
         return true;
     }
     NPWindow& window = pInstance->window;
-    window.window = pInstance->hPluginWindow;
+    window.window = pInstance->pluginWindow.Get();
     window.x = x;
     window.y = y;
     window.width = width;
@@ -207,7 +209,7 @@ bool PluginServer::SetWindow(const seam::SetWindowRequest& request, seam::SetWin
     window.type = static_cast<NPWindowType>(type);
     NPError result = plugin.Callbacks().setwindow(pInstance->npp, &window);
     reply.error = result;
-    reply.pluginWindow = seam::HandleToWire(pInstance->hPluginWindow);
+    reply.pluginWindow = seam::HandleToWire(pInstance->pluginWindow.Get());
     return true;
 }
 
@@ -246,7 +248,7 @@ bool PluginServer::Destroy(const seam::InstanceRequest& request, seam::ErrorRepl
     if (pInstance == nullptr || !started) return false;
     NPSavedData* pSaved = nullptr;
     NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
-    if (pInstance->hPluginWindow != nullptr) DestroyWindow(pInstance->hPluginWindow);
+    pInstance->pluginWindow.Reset();
     local.DeleteInstance(pInstance->npp);
     instances.erase(id);
     reply.error = result;

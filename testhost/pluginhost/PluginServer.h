@@ -7,6 +7,7 @@
 #include <string>
 
 #include "npfunctions.h"
+#include "testhost/base/Owned.h"
 #include "testhost/load/PluginModule.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
@@ -50,7 +51,9 @@ private:
     struct Instance {
         NPP npp = nullptr;
         NPWindow window = {};  // the plug-in may keep its address until NPP_Destroy
-        HWND hPluginWindow = nullptr;
+        // The plug-in may keep its own pointer in the window's GWLP_USERDATA: it is left
+        // there for the window's end.
+        OwnedWindow pluginWindow;
     };
 
     bool Serve(seam::Operation operation, seam::WireReader& body, seam::WireWriter& reply);

@@ -8,16 +8,16 @@ namespace {
 const char kHostFileName[] = "pluginhost.exe";
 
 // A job whose last handle closing ends the processes in it: testhost's own exit included.
-HANDLE CreateKillOnCloseJob() {
-    HANDLE hJob = CreateJobObjectA(nullptr, nullptr);
-    if (hJob == nullptr) return nullptr;
+OwnedHandle CreateKillOnCloseJob() {
+    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) return job;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-        CloseHandle(hJob);
-        return nullptr;
+    if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+        job.Reset();
     }
-    return hJob;
+    return job;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ bool PluginProcess::Start(const std::string& exePath, const std::string& pipeNam
         return false;
     }
     // Without a job the process is still ended on every path testhost itself takes.
-    job.Reset(CreateKillOnCloseJob());
+    job = CreateKillOnCloseJob();
     if (job) AssignProcessToJobObject(job.Get(), info.hProcess);
     OwnedHandle thread(info.hThread);
     ResumeThread(thread.Get());

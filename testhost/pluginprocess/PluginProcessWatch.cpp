@@ -20,13 +20,9 @@ PluginProcessWatch::PluginProcessWatch(const PluginProcess& processIn, DWORD han
                                        std::function<std::string()> current)
     : process(processIn), hangTimeoutMs(hangTimeout), currentCall(std::move(current)) {}
 
-PluginProcessWatch::~PluginProcessWatch() {
-    if (hAnswerWindow != nullptr) DestroyWindow(hAnswerWindow);
-}
-
 bool PluginProcessWatch::Start() {
-    hAnswerWindow = CreateMessageWindow(kAnswerClass, AnswerProc, this);
-    return hAnswerWindow != nullptr;
+    answerWindow = CreateMessageWindow(kAnswerClass, AnswerProc, this);
+    return answerWindow.Valid();
 }
 
 HANDLE PluginProcessWatch::ProcessHandle() {
@@ -115,7 +111,7 @@ std::string PluginProcessWatch::OnTurn() {
     std::unique_lock<std::mutex> guard(lock);
     DWORD sinceTurn = now - lastTurnTick;
     lastTurnTick = now;
-    if (!armed || end.kind != PluginProcessEnd::Kind::None || hAnswerWindow == nullptr ||
+    if (!armed || end.kind != PluginProcessEnd::Kind::None || !answerWindow ||
         ProcessHandle() == nullptr)
         return std::string();
     lastCallWaitedFor = call;
@@ -132,7 +128,7 @@ std::string PluginProcessWatch::OnTurn() {
     }
     if (now - lastPingTick < kPingEveryMs || !pings.CanPost()) return std::string();
     lastPingTick = now;
-    if (PostMessageA(hPingWindow, seam::kPingMessage, reinterpret_cast<WPARAM>(hAnswerWindow),
+    if (PostMessageA(hPingWindow, seam::kPingMessage, reinterpret_cast<WPARAM>(answerWindow.Get()),
                      static_cast<LPARAM>(pings.NextNumber()))) {
         pings.Posted(now);
     }

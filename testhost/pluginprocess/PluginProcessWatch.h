@@ -32,7 +32,6 @@ public:
     // currentCall names the call running now ("call 1 TestDlg", empty for none).
     PluginProcessWatch(const PluginProcess& process, DWORD hangTimeoutMs,
                        std::function<std::string()> currentCall);
-    ~PluginProcessWatch();
     PluginProcessWatch(const PluginProcessWatch&) = delete;
     PluginProcessWatch& operator=(const PluginProcessWatch&) = delete;
 
@@ -73,7 +72,7 @@ private:
     DWORD hangTimeoutMs;
     std::function<std::string()> currentCall;
     OwnedHandle ownProcessHandle;  // the watch's own, alive however the process object closes its
-    HWND hAnswerWindow = nullptr;
+    OwnedUserDataWindow answerWindow;
     HWND hPingWindow = nullptr;
 
     mutable std::mutex lock;  // end, armed, and the ping's state

@@ -51,8 +51,7 @@ bool InputProbe::Start(HWND pageIn, std::function<int()> pauseIn) {
         std::lock_guard<std::mutex> guard(lock);
         record.on = true;
     }
-    if (!hook || focusWindow == nullptr ||
-        !thread.Start([this](HANDLE stopped) { Run(stopped); })) {
+    if (!hook || !focusWindow || !thread.Start([this](HANDLE stopped) { Run(stopped); })) {
         Stop();
         return false;
     }
@@ -62,8 +61,7 @@ bool InputProbe::Start(HWND pageIn, std::function<int()> pauseIn) {
 void InputProbe::Stop() {
     thread.Stop();
     hook.Reset();
-    if (focusWindow != nullptr) DestroyWindow(focusWindow);
-    focusWindow = nullptr;
+    focusWindow.Reset();
     if (gProbe == this) gProbe = nullptr;
 }
 
@@ -93,7 +91,7 @@ void InputProbe::ProbePause(HANDLE stopped, int call) {
     // The plug-in window is the page's child, whichever thread made it.
     HWND plugin = GetWindow(page, GW_CHILD);
     if (plugin != nullptr) ClickMarked(WindowCentre(plugin), kProbeInputMarker, kClickGapMs);
-    PostMessageA(focusWindow, kFocusRequest, static_cast<WPARAM>(call), 0);
+    PostMessageA(focusWindow.Get(), kFocusRequest, static_cast<WPARAM>(call), 0);
     POINT beside = PointBeside(page, plugin);
     DWORD lastClick = GetTickCount() - kClickEveryMs;
     while (pause() == call) {

@@ -69,7 +69,7 @@ private:
     void MoveFocus(int call);
 
     HWND page = nullptr;
-    HWND focusWindow = nullptr;  // on the page window's thread, for the focus moves
+    OwnedUserDataWindow focusWindow;  // on the page window's thread, for the focus moves
     OwnedHook hook;
     std::function<int()> pause;
     std::atomic<int> pauseCall{0};  // the call whose pause is being probed, 0 between

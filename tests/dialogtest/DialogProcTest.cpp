@@ -5,6 +5,7 @@
 #include "dialogtest/AutoClickDialog.h"
 #include "dialogtest/DialogIds.h"
 #include "dialogtest/FirstDialog.h"
+#include "testhost/base/Owned.h"
 #include "tests/dialogtest/LogFile.h"
 #include "tests/dialogtest/OwnerWindow.h"
 #include "tests/support/DialogDriver.h"
@@ -43,19 +44,16 @@ const CommandCase kCommandCases[] = {
 class DialogProcTest : public testing::Test {
 protected:
     DialogProcTest() { logBefore = ReadLog(); }
-    ~DialogProcTest() override {
-        if (hDialog != nullptr) DestroyWindow(hDialog);
-    }
     HWND Create(int templateId, DLGPROC proc, HWND hOwner = nullptr) {
-        hDialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
-                                     hOwner, proc, 0);
-        return hDialog;
+        dialog.Reset(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId),
+                                        hOwner, proc, 0));
+        return dialog.Get();
     }
     std::vector<std::string> Logged() const { return AppendedLines(logBefore, ReadLog()); }
 
     SavedLog savedLog;
     std::string logBefore;
-    HWND hDialog = nullptr;
+    OwnedWindow dialog;  // modeless, so destroyed as a window
 };
 
 class CommandTest : public DialogProcTest, public testing::WithParamInterface<CommandCase> {};

@@ -7,15 +7,13 @@ const DWORD kReadEveryMs = 2;
 }
 
 LogWatch::LogWatch(LineHandler lineHandler) : onLine(std::move(lineHandler)), before(ReadLog()) {
-    hStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+    stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    thread.Reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
 }
 
 LogWatch::~LogWatch() {
-    SetEvent(hStop);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    CloseHandle(hStop);
+    SetEvent(stop.Get());
+    WaitForSingleObject(thread.Get(), INFINITE);
 }
 
 std::vector<LogWatch::Line> LogWatch::Lines() const {
@@ -30,7 +28,7 @@ DWORD WINAPI LogWatch::ThreadMain(LPVOID pWatch) {
 
 void LogWatch::Run() {
     size_t known = 0;
-    while (WaitForSingleObject(hStop, kReadEveryMs) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(stop.Get(), kReadEveryMs) == WAIT_TIMEOUT) {
         DWORD now = GetTickCount();
         // A line still being written counts once its line end is there.
         std::string log = ReadLog();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testhost/base/Owned.h"
+
 // Reads c:\log.txt every few milliseconds on a thread of its own and notes when each line
 // appended since the construction first appeared, so a test sees when a value was written
 // while the dialog test still blocks the test's thread. A handler may act on each new line
@@ -33,6 +35,6 @@ private:
     std::string before;
     mutable std::mutex lock;
     std::vector<Line> lines;
-    HANDLE hStop = nullptr;
-    HANDLE hThread = nullptr;
+    OwnedHandle stop;
+    OwnedHandle thread;
 };

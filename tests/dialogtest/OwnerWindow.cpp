@@ -15,14 +15,11 @@ OwnerWindow::OwnerWindow(const RECT& rect) {
         windowClass.lpszClassName = kClassName;
         registered = RegisterClassA(&windowClass) != 0;
     }
-    hwnd = CreateWindowExA(0, kClassName, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rect.left,
-                           rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                           nullptr, GetModuleHandleA(nullptr), this);
-    UpdateWindow(hwnd);
-}
-
-OwnerWindow::~OwnerWindow() {
-    DestroyWindow(hwnd);
+    window.Reset(CreateWindowExA(0, kClassName, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 rect.left, rect.top, rect.right - rect.left,
+                                 rect.bottom - rect.top, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), this));
+    UpdateWindow(window.Get());
 }
 
 LRESULT CALLBACK OwnerWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

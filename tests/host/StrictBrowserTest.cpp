@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "testhost/base/Owned.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "tests/host/ProbeClass.h"
 
@@ -191,10 +192,9 @@ DWORD WINAPI CallFromAnotherThread(LPVOID pParameter) {
 }
 
 void RunOnAnotherThread(LPTHREAD_START_ROUTINE routine, void* pParameter, DWORD* pThread) {
-    HANDLE hThread = CreateThread(nullptr, 0, routine, pParameter, 0, pThread);
-    ASSERT_NE(hThread, nullptr);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
+    OwnedHandle thread(CreateThread(nullptr, 0, routine, pParameter, 0, pThread));
+    ASSERT_TRUE(thread);
+    WaitForSingleObject(thread.Get(), INFINITE);
 }
 
 TEST(StrictBrowserDetailTest, CallsFromAnotherThreadAreRefusedAndNamed) {

@@ -2,6 +2,7 @@
 // each window's own procedure back after the instance is destroyed.
 #include <cstring>
 
+#include "testhost/base/Owned.h"
 #include "tests/instance/InstanceTestBase.h"
 #if defined(_WIN64)
 #include "tests/instance/HeapAboveFourGigabytes.h"
@@ -55,14 +56,12 @@ LONG_PTR Address(WNDPROC windowProc) {
 class WindowTest : public InstanceTestBase {
 protected:
     WindowTest()
-        : windowA(CreateTestWindow("TessavokTestWindowA", WindowProcA, "window A")),
-          windowB(CreateTestWindow("TessavokTestWindowB", WindowProcB, "window B")),
+        : ownedA(CreateTestWindow("TessavokTestWindowA", WindowProcA, "window A")),
+          ownedB(CreateTestWindow("TessavokTestWindowB", WindowProcB, "window B")),
+          windowA(ownedA.Get()),
+          windowB(ownedB.Get()),
           npWindowA(NpWindowFor(windowA)),
           npWindowB(NpWindowFor(windowB)) {}
-    ~WindowTest() override {
-        DestroyWindow(windowA);
-        DestroyWindow(windowB);
-    }
 
     void SetUp() override {
         ASSERT_NE(nullptr, windowA);
@@ -88,6 +87,9 @@ protected:
         EXPECT_EQ(reinterpret_cast<LONG_PTR>(npp->pdata), GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     }
 
+    // The plug-in keeps its pointer in their GWLP_USERDATA: it is left there for their end.
+    OwnedWindow ownedA;
+    OwnedWindow ownedB;
     HWND windowA;
     HWND windowB;
     NPWindow npWindowA;

@@ -20,9 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "testhost/base/Owned.h"
 #include "testhost/desktop/DialogWindows.h"
 #include "tests/support/DialogDriver.h"
 
@@ -75,10 +77,9 @@ Lifetime LifetimeOf(HANDLE process) {
 // program ran: the system reuses process ids, so an older process of another run, or one that
 // a later process with the same id started, names the same parent.
 bool StartedDuring(DWORD child, const Lifetime& program) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child);
-    if (process == nullptr) return false;  // gone already
-    ULONGLONG created = LifetimeOf(process).created;
-    CloseHandle(process);
+    OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child));
+    if (!process) return false;  // gone already
+    ULONGLONG created = LifetimeOf(process.Get()).created;
     if (created == 0 || program.created == 0) return true;
     return created >= program.created && (program.exited == 0 || created <= program.exited);
 }
@@ -86,17 +87,16 @@ bool StartedDuring(DWORD child, const Lifetime& program) {
 // The processes the program started that are still running.
 std::vector<DWORD> ChildrenOf(DWORD parent, const Lifetime& program) {
     std::vector<DWORD> children;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return children;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more;
-         more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+         more = Process32Next(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent &&
             StartedDuring(entry.th32ProcessID, program))
             children.push_back(entry.th32ProcessID);
     }
-    CloseHandle(snapshot);
     return children;
 }
 
@@ -153,11 +153,11 @@ int main(int argc, char** argv) {
         untouched.minOpenMs = kNeverMs;
         answers = {untouched};
     }
-    HANDLE firstShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    OwnedHandle firstShown(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     DWORD firstDialogProcess = 0;
-    DialogDriver* pDriver = nullptr;
+    std::unique_ptr<DialogDriver> driver;  // goes before the event it sets
     if (!answers.empty()) {
-        pDriver = new DialogDriver(
+        driver.reset(new DialogDriver(
             answers,
             [&](size_t index, const SeenDialog& dialog) {
                 DWORD process = 0;
@@ -166,10 +166,10 @@ int main(int argc, char** argv) {
                     std::to_string(process));
                 if (index == 0) {
                     firstDialogProcess = process;
-                    SetEvent(firstShown);
+                    SetEvent(firstShown.Get());
                 }
             },
-            kAnyProcess);
+            kAnyProcess));
     }
 
     STARTUPINFOA startup = {};
@@ -186,29 +186,27 @@ int main(int argc, char** argv) {
     if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &program)) {
         Say("cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")");
-        delete pDriver;
         return kCannotRun;
     }
-    CloseHandle(program.hThread);
+    OwnedHandle programThread(program.hThread);
+    OwnedHandle programProcess(program.hProcess);
 
     if (endAfterMs != 0) {
-        HANDLE waits[] = {firstShown, program.hProcess};
+        HANDLE waits[] = {firstShown.Get(), programProcess.Get()};
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
             Sleep(endAfterMs);
-            HANDLE target = OpenProcess(PROCESS_TERMINATE, FALSE, firstDialogProcess);
-            bool ended = target != nullptr && TerminateProcess(target, kEndedFromOutsideCode);
+            OwnedHandle target(OpenProcess(PROCESS_TERMINATE, FALSE, firstDialogProcess));
+            bool ended = target && TerminateProcess(target.Get(), kEndedFromOutsideCode);
             Say(std::string(ended ? "ended" : "could not end") + " process " +
                 std::to_string(firstDialogProcess) + " while its dialog was open");
-            if (target != nullptr) CloseHandle(target);
         }
     }
-    WaitForSingleObject(program.hProcess, INFINITE);
+    WaitForSingleObject(programProcess.Get(), INFINITE);
     DWORD status = 0;
-    GetExitCodeProcess(program.hProcess, &status);
-    Lifetime lifetime = LifetimeOf(program.hProcess);
-    CloseHandle(program.hProcess);
-    delete pDriver;
-    CloseHandle(firstShown);
+    GetExitCodeProcess(programProcess.Get(), &status);
+    Lifetime lifetime = LifetimeOf(programProcess.Get());
+    programProcess.Reset();
+    driver.reset();
     if (LeftSomethingBehind(program.dwProcessId, lifetime)) return kLeftBehind;
     return static_cast<int>(status);
 }

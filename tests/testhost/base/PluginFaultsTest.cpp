@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testhost/base/GuardedTable.h"
+#include "testhost/base/Owned.h"
 #include "testhost/base/PluginFaults.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(PluginFaultsTest, TheCauseCrossesAsThePluginProcessExitCode) {
     EXPECT_EQ("", FaultCauseOfExitCode(EXCEPTION_ACCESS_VIOLATION));
 }
 
-HANDLE gRunning = nullptr;
+HANDLE gRunning = nullptr;  // the test's own events, for the thread to reach
 HANDLE gRelease = nullptr;
 
 DWORD WINAPI WaitsForRelease(LPVOID) {
@@ -83,10 +84,12 @@ TEST(PluginFaultsTest, ThreadsAreFoundByTheModuleTheyStartedIn) {
     ModuleRange own = RangeOf(GetModuleHandleW(nullptr));
     ASSERT_TRUE(own.Contains(reinterpret_cast<const void*>(&WaitsForRelease)));
     std::vector<std::string> before = ThreadsStartedIn(own, "self.exe").inRange;
-    gRunning = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    gRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE hThread = CreateThread(nullptr, 0, WaitsForRelease, nullptr, 0, nullptr);
-    ASSERT_NE(nullptr, hThread);
+    OwnedHandle running(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    OwnedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    gRunning = running.Get();
+    gRelease = release.Get();
+    OwnedHandle thread(CreateThread(nullptr, 0, WaitsForRelease, nullptr, 0, nullptr));
+    ASSERT_TRUE(thread);
     // Once it runs its start is known.
     WaitForSingleObject(gRunning, INFINITE);
     std::vector<std::string> during = ThreadsStartedIn(own, "self.exe").inRange;
@@ -100,10 +103,8 @@ TEST(PluginFaultsTest, ThreadsAreFoundByTheModuleTheyStartedIn) {
     ModuleRange kernel = RangeOf(GetModuleHandleW(L"user32.dll"));
     EXPECT_TRUE(ThreadsStartedIn(kernel, "user32.dll").inRange.empty());
     SetEvent(gRelease);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    CloseHandle(gRelease);
-    CloseHandle(gRunning);
+    WaitForSingleObject(thread.Get(), INFINITE);
+    thread.Reset();
     EXPECT_EQ(before.size(), ThreadsStartedIn(own, "self.exe").inRange.size());
 }
 

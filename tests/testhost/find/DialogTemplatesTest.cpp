@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogtest/DialogIds.h"
+#include "testhost/base/Owned.h"
 #include "testhost/find/DialogTemplates.h"
 
 namespace {
@@ -49,8 +50,9 @@ TEST(DialogTemplatesTest, ThePluginsTwoTemplatesAreReadFromItsFile) {
 }
 
 TEST(DialogTemplatesTest, BytesCutShortAreNoTemplate) {
-    HMODULE hPlugin = LoadLibraryExA(TESSAVOK_PLUGIN_DLL, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(nullptr, hPlugin);
+    OwnedModule plugin(LoadLibraryExA(TESSAVOK_PLUGIN_DLL, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(plugin);
+    HMODULE hPlugin = plugin.Get();
     HRSRC hResource = FindResourceA(hPlugin, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), RT_DIALOG);
     ASSERT_NE(nullptr, hResource);
     const void* pData = LockResource(LoadResource(hPlugin, hResource));
@@ -61,7 +63,6 @@ TEST(DialogTemplatesTest, BytesCutShortAreNoTemplate) {
         SCOPED_TRACE(cut);
         EXPECT_FALSE(ParseDialogTemplate(pData, cut, dialog));
     }
-    FreeLibrary(hPlugin);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "testhost/base/MessageWindow.h"
+#include "testhost/base/Owned.h"
 #include "testhost/page/ThreadProbe.h"
 
 namespace {
@@ -56,7 +58,7 @@ WPARAM gDroppedProbe = 0;
 LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ThreadProbe::kProbeMessage) {
         if (wParam == gDroppedProbe) return 0;
-        reinterpret_cast<ThreadProbe*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))->Answer(wParam);
+        MessageWindowOwner<ThreadProbe>(hwnd)->Answer(wParam);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -65,23 +67,18 @@ LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 class ProbedWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = AnsweringProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "ProbedWindowTest";
-        RegisterClassA(&windowClass);
-        hwnd = CreateWindowExA(0, "ProbedWindowTest", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(nullptr, hwnd);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&probe));
+        window = CreateMessageWindow("ProbedWindowTest", AnsweringProc, &probe);
+        ASSERT_TRUE(window);
+        hwnd = window.Get();
     }
     void TearDown() override {
         gDroppedProbe = 0;
         probe.Stop();
-        if (hwnd != nullptr) DestroyWindow(hwnd);
+        window.Reset();
     }
 
     ThreadProbe probe;
+    OwnedUserDataWindow window;
     HWND hwnd = nullptr;
 };
 
@@ -121,22 +118,21 @@ TEST_F(ProbedWindowTest, TheAnswersAwaitedAreSeenFromOutside) {
 }
 
 TEST_F(ProbedWindowTest, CallsOnUnansweredOnceWhenAProbeWaitsBeyondTheLimit) {
-    HANDLE reported = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    OwnedHandle reported(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     LONG calls = 0;
     DWORD waited = 0;
     ASSERT_TRUE(probe.Start(hwnd, 200, [&](DWORD waitedMs) {
         waited = waitedMs;
         InterlockedIncrement(&calls);
-        SetEvent(reported);
+        SetEvent(reported.Get());
     }));
     ASSERT_EQ(1, probe.AwaitAnswers(1, 2000));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(reported, 3000))
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(reported.Get(), 3000))
         << "not reported while this thread dispatched nothing";
     Sleep(300);  // long enough for a second report, which must not come
     probe.Stop();
     EXPECT_EQ(1, calls);
     EXPECT_GT(waited, 200u);
-    CloseHandle(reported);
 }
 
 TEST_F(ProbedWindowTest, DoesNotCallOnUnansweredWhileTheThreadDispatches) {

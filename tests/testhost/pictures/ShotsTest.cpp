@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "testhost/base/Owned.h"
+
 // The pictures are checked as files another program would read: real PNG bytes, the size of
 // what was captured, and the marks where the legend says they are.
 
@@ -98,17 +100,21 @@ public:
             return RegisterClassA(&wc);
         }();
         (void)windowClass;
-        hwnd = CreateWindowExA(WS_EX_TOPMOST, "TessavokShotsTestWindow", "", WS_POPUP | WS_VISIBLE,
-                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        UpdateWindow(hwnd);
+        owned.Reset(CreateWindowExA(WS_EX_TOPMOST, "TessavokShotsTestWindow", "",
+                                    WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr));
+        UpdateWindow(owned.Get());
         PumpFor(200);
     }
     ~PlainWindow() {
-        if (hwnd) DestroyWindow(hwnd);
+        owned.Reset();
         PumpFor(50);
     }
-    HWND hwnd = nullptr;
+    HWND Handle() const { return owned.Get(); }
+
+private:
+    OwnedWindow owned;
 };
 
 RECT ScreenRect() {
@@ -128,11 +134,11 @@ class SaveWindowPngTest : public GdiplusTest, public ::testing::WithParamInterfa
 TEST_P(SaveWindowPngTest, PictureIsTheWindowAtItsOwnSize) {
     const WindowCase& c = GetParam();
     PlainWindow window(c.rect);
-    ASSERT_NE(window.hwnd, nullptr);
+    ASSERT_NE(window.Handle(), nullptr);
     std::string path = TempPngPath(c.name);
     DeleteFileA(path.c_str());
 
-    ASSERT_TRUE(SaveWindowPng(window.hwnd, path));
+    ASSERT_TRUE(SaveWindowPng(window.Handle(), path));
 
     EXPECT_TRUE(IsPngOfSize(path, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top));
     EXPECT_EQ(PixelOf(path, c.samplePx.x, c.samplePx.y), kWindowColour);
@@ -154,13 +160,13 @@ TEST(SaveWindowPng, RefusesWhatCannotBeSaved) {
     HWND gone;
     {
         PlainWindow window({10, 10, 60, 60});
-        gone = window.hwnd;
+        gone = window.Handle();
     }
     EXPECT_FALSE(SaveWindowPng(gone, path));
     EXPECT_FALSE(FileExists(path));
 
     PlainWindow window({10, 10, 60, 60});
-    EXPECT_FALSE(SaveWindowPng(window.hwnd, "Q:\\no such folder\\x.png"));
+    EXPECT_FALSE(SaveWindowPng(window.Handle(), "Q:\\no such folder\\x.png"));
 }
 
 class SaveInjectionPngTest : public GdiplusTest {};

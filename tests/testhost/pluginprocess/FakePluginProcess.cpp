@@ -10,6 +10,7 @@
 #include <string>
 
 #include "npapi.h"
+#include "testhost/base/Owned.h"
 #include "testhost/seam/Messages.h"
 #include "testhost/seam/PipeTransport.h"
 
@@ -151,11 +152,11 @@ int StartImpostor() {
                         &startup, &info)) {
         return 5;
     }
-    CloseHandle(info.hThread);
-    WaitForSingleObject(info.hProcess, INFINITE);
+    OwnedHandle thread(info.hThread);
+    OwnedHandle process(info.hProcess);
+    WaitForSingleObject(process.Get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hProcess);
+    GetExitCodeProcess(process.Get(), &code);
     return static_cast<int>(code);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "testhost/base/Owned.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/pluginprocess/RemotePlugin.h"
@@ -22,14 +23,13 @@ std::string HostPath() {
 // A page window of this process for the plug-in window to live in.
 class PageWindow {
 public:
-    PageWindow() {
-        hwnd = CreateWindowExA(0, "STATIC", "page", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
-    }
-    ~PageWindow() {
-        if (hwnd != nullptr) DestroyWindow(hwnd);
-    }
-    HWND hwnd = nullptr;
+    PageWindow()
+        : owned(CreateWindowExA(0, "STATIC", "page", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr)) {}
+    HWND Handle() const { return owned.Get(); }
+
+private:
+    OwnedWindow owned;
 };
 
 // Sets the fault for the plug-in processes started while it lives.
@@ -160,9 +160,9 @@ LifeSeen LiveOnce(RecordingBrowser& browser, HWND page) {
 
 TEST(RemotePluginTest, AnInstanceLivesInThePluginProcessAndEverythingEndsBalanced) {
     PageWindow page;
-    ASSERT_NE(page.hwnd, nullptr);
+    ASSERT_NE(page.Handle(), nullptr);
     RecordingBrowser browser;
-    LifeSeen seen = LiveOnce(browser, page.hwnd);
+    LifeSeen seen = LiveOnce(browser, page.Handle());
     ASSERT_EQ(seen.loadError, "");
     ASSERT_EQ(seen.startError, "");
     EXPECT_NE(seen.processId, GetCurrentProcessId());
@@ -173,7 +173,7 @@ TEST(RemotePluginTest, AnInstanceLivesInThePluginProcessAndEverythingEndsBalance
 
     // The plug-in window: a child of the page window, of the plug-in process.
     EXPECT_NE(seen.pluginWindow, nullptr);
-    EXPECT_EQ(seen.pluginWindowParent, page.hwnd);
+    EXPECT_EQ(seen.pluginWindowParent, page.Handle());
     EXPECT_EQ(seen.pluginWindowProcess, seen.processId);
     EXPECT_EQ(seen.pluginWindowWidth, 400);
 
@@ -261,7 +261,7 @@ TEST_P(SeamFaultTest, FailsAtOnceNamingTheStageAndLeavesNoProcess) {
     } else if (!remote.Start(browser.Table(), error)) {
         failedAt = "start";
     } else {
-        Embedded embedded = Embed(remote, browser, page.hwnd);
+        Embedded embedded = Embed(remote, browser, page.Handle());
         if (embedded.newResult != NPERR_NO_ERROR) {
             failedAt = "new";
         } else if (!browser.HasMethod(embedded.pScriptable, "TestDlg")) {
@@ -317,16 +317,16 @@ TEST(PluginHostTest, RefusesPipesMadeByAnotherProcessThanItsBrowser) {
         "\"" + commandHost + "\" --pipe " + name + " --browser " + std::to_string(notThisProcess);
     ASSERT_TRUE(CreateProcessA(commandHost.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
                                nullptr, nullptr, &startup, &info));
-    CloseHandle(info.hThread);
+    OwnedHandle thread(info.hThread);
+    OwnedHandle process(info.hProcess);
     // It opens both pipes at once, finds the wrong process at their other end and ends, maybe
     // before this side has seen it connect; either way nothing crosses.
-    squatter.AwaitPeer(info.hProcess, info.dwProcessId, 10000, error);
-    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    squatter.AwaitPeer(process.Get(), info.dwProcessId, 10000, error);
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 10000), WAIT_OBJECT_0);
     DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
+    GetExitCodeProcess(process.Get(), &code);
     EXPECT_EQ(code, 3u) << "the browser's pipes could not be opened";
-    if (code == STILL_ACTIVE) TerminateProcess(info.hProcess, 1);
-    CloseHandle(info.hProcess);
+    if (code == STILL_ACTIVE) TerminateProcess(process.Get(), 1);
 }
 
 // The browser's watch on a real plug-in process, with a short hang timeout.
@@ -375,7 +375,7 @@ TEST(PluginProcessWatchTest, AHungProcessHasEndedWhenTheHungCallReturns) {
     bool returned = true;
     bool runningAfterTheCall = true;
     if (process.started) {
-        Embedded embedded = Embed(process.remote, browser, page.hwnd);
+        Embedded embedded = Embed(process.remote, browser, page.Handle());
         if (embedded.pScriptable != nullptr) {
             NPVariant result;
             returned = browser.Invoke(embedded.pScriptable, "TestDlg", nullptr, 0, &result);

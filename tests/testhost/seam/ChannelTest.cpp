@@ -224,10 +224,10 @@ DWORD WINAPI SetEventSoon(LPVOID pEvent) {
 
 // What issue-specific watchers plug in: a handle that ends a wait, and a check every turn.
 struct TestWatch : WaitWatch {
-    HANDLE hEvent = nullptr;
+    OwnedHandle event;
     int turns = 0;
     int failAfterTurns = -1;
-    HANDLE Handle() override { return hEvent; }
+    HANDLE Handle() override { return event.Get(); }
     std::string OnSignalled() override { return "the watched event was set"; }
     std::string OnTurn() override {
         ++turns;
@@ -253,14 +253,14 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
         ASSERT_TRUE(sides.Start(nearHandler, farHandler));
         TestWatch watch;
         if (c.byHandle) {
-            watch.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            watch.event.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
         } else {
             watch.failAfterTurns = 5;
         }
         sides.Near().AddWatch(&watch);
-        HANDLE hSetter = nullptr;
+        OwnedHandle setter;
         if (c.byHandle) {
-            hSetter = CreateThread(nullptr, 0, SetEventSoon, watch.hEvent, 0, nullptr);
+            setter.Reset(CreateThread(nullptr, 0, SetEventSoon, watch.event.Get(), 0, nullptr));
         }
         std::string reply;
         DWORD start = GetTickCount();
@@ -268,11 +268,7 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
         EXPECT_LT(GetTickCount() - start, 1200u);
         EXPECT_EQ(sides.Near().Fault(), c.fault);
         EXPECT_GE(watch.turns, c.byHandle ? 1 : 5);
-        if (hSetter != nullptr) {
-            WaitForSingleObject(hSetter, INFINITE);
-            CloseHandle(hSetter);
-        }
-        if (watch.hEvent != nullptr) CloseHandle(watch.hEvent);
+        if (setter) WaitForSingleObject(setter.Get(), INFINITE);
     }
 }
 

@@ -19,11 +19,11 @@ bool TwoSides::Start(FunctionHandler& nearHandler, FunctionHandler& farHandler,
     pFarHandler = &farHandler;
     setUp = std::move(setUpFar);
     tearDown = std::move(tearDownFar);
-    hFarReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    hFar = CreateThread(nullptr, 0, FarMain, this, 0, &farThreadId);
-    if (hFar == nullptr || !nearTransport.AwaitPeer(nullptr, GetCurrentProcessId(), 5000, error))
+    farReady.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    farThread.Reset(CreateThread(nullptr, 0, FarMain, this, 0, &farThreadId));
+    if (!farThread || !nearTransport.AwaitPeer(nullptr, GetCurrentProcessId(), 5000, error))
         return false;
-    WaitForSingleObject(hFarReady, 5000);
+    WaitForSingleObject(farReady.Get(), 5000);
     return farStarted && nearChannel.Start(nearHandler, error);
 }
 
@@ -33,7 +33,7 @@ DWORD WINAPI TwoSides::FarMain(LPVOID pSidesIn) {
     bool connected = pSides->farTransport.Connect(pSides->name, GetCurrentProcessId(), 5000, error);
     if (connected && pSides->setUp) pSides->setUp(pSides->farChannel);
     pSides->farStarted = connected && pSides->farChannel.Start(*pSides->pFarHandler, error);
-    SetEvent(pSides->hFarReady);
+    SetEvent(pSides->farReady.Get());
     if (pSides->farStarted) {
         pSides->farChannel.WaitUntil([pSides]() { return pSides->stopFar.load(); });
         pSides->farChannel.Stop();
@@ -44,12 +44,11 @@ DWORD WINAPI TwoSides::FarMain(LPVOID pSidesIn) {
 }
 
 void TwoSides::StopFar() {
-    if (hFar == nullptr) return;
+    if (!farThread) return;
     stopFar = true;
-    WaitForSingleObject(hFar, INFINITE);
-    CloseHandle(hFar);
-    CloseHandle(hFarReady);
-    hFar = nullptr;
+    WaitForSingleObject(farThread.Get(), INFINITE);
+    farThread.Reset();
+    farReady.Reset();
 }
 
 void TwoSides::BreakFromFar() {

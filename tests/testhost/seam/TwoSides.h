@@ -66,8 +66,8 @@ private:
     FunctionHandler* pFarHandler = nullptr;
     std::function<void(Channel&)> setUp;
     std::function<void()> tearDown;
-    HANDLE hFar = nullptr;
-    HANDLE hFarReady = nullptr;
+    OwnedHandle farThread;
+    OwnedHandle farReady;
     DWORD farThreadId = 0;
     std::atomic<bool> farStarted{false};
     std::atomic<bool> stopFar{false};

@@ -27,7 +27,7 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 struct PageWindow {
-    HWND hwnd = nullptr;
+    OwnedWindow window;
     PageWindow() {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = PageProc;
@@ -35,13 +35,10 @@ struct PageWindow {
         windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         windowClass.lpszClassName = "TessavokProbedPage";
         RegisterClassA(&windowClass);
-        hwnd = CreateWindowExA(0, windowClass.lpszClassName, "probed page",
-                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr,
-                               nullptr, windowClass.hInstance, nullptr);
-        if (hwnd != nullptr) SetForegroundWindow(hwnd);
-    }
-    ~PageWindow() {
-        if (hwnd != nullptr) DestroyWindow(hwnd);
+        window.Reset(CreateWindowExA(0, windowClass.lpszClassName, "probed page",
+                                     WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr,
+                                     nullptr, windowClass.hInstance, nullptr));
+        if (window) SetForegroundWindow(window.Get());
     }
 };
 
@@ -55,11 +52,11 @@ struct ProbeResult {
 ProbeResult ProbeBesideChild(const char* mode) {
     ProbeResult result;
     PageWindow page;
-    if (page.hwnd == nullptr) return result;
+    if (!page.window) return result;
     std::string eventName = "TessavokQuietChild" + std::to_string(GetCurrentProcessId());
     OwnedHandle quiet(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
     std::string commandLine = std::string("\"") + TESSAVOK_SLEEPING_CHILD + "\" " +
-                              std::to_string(reinterpret_cast<UINT_PTR>(page.hwnd)) +
+                              std::to_string(reinterpret_cast<UINT_PTR>(page.window.Get())) +
                               " 300 50 250 250 " + eventName + " " + mode + " " +
                               std::to_string(kQuietMs);
     STARTUPINFOA startup = {};
@@ -74,7 +71,7 @@ ProbeResult ProbeBesideChild(const char* mode) {
 
     std::atomic<int> pauseCall{0};
     InputProbe probe;
-    EXPECT_TRUE(probe.Start(page.hwnd, [&pauseCall]() { return pauseCall.load(); }));
+    EXPECT_TRUE(probe.Start(page.window.Get(), [&pauseCall]() { return pauseCall.load(); }));
     bool quietBegan = PumpMessagesUntil(
         [&quiet]() { return WaitForSingleObject(quiet.Get(), 0) == WAIT_OBJECT_0; }, 20000);
     EXPECT_TRUE(quietBegan) << "the child process did not make its window";
@@ -88,8 +85,7 @@ ProbeResult ProbeBesideChild(const char* mode) {
     }
     probe.Stop();
     result.record = probe.Record();
-    DestroyWindow(page.hwnd);
-    page.hwnd = nullptr;
+    page.window.Reset();
     if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0)
         TerminateProcess(process.Get(), 1);
     return result;
