@@ -86,6 +86,12 @@ struct ScreenDcTraits {  // GetDC(nullptr)'s
     static void Close(Handle handle) { ReleaseDC(nullptr, handle); }
 };
 
+struct MappedViewTraits {  // MapViewOfFile's
+    using Handle = void*;
+    static Handle None() { return nullptr; }
+    static void Close(Handle view) { UnmapViewOfFile(view); }
+};
+
 using OwnedHandle = Owned<KernelHandleTraits>;
 using OwnedFile = Owned<FileHandleTraits>;
 using OwnedFind = Owned<FindHandleTraits>;
@@ -96,6 +102,7 @@ template <typename GdiHandle>
 using OwnedGdiObject = Owned<GdiObjectTraits<GdiHandle>>;
 using OwnedMemoryDc = Owned<MemoryDcTraits>;
 using OwnedScreenDc = Owned<ScreenDcTraits>;
+using OwnedView = Owned<MappedViewTraits>;
 
 // An object selected into a DC for a while: the DC gets its previous object back at the end,
 // before the selected object itself may be deleted.
