@@ -16,6 +16,8 @@
 #include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
+#include "testhost/pluginprocess/PluginProcess.h"
+#include "testhost/seam/RawRoundTrip.h"
 
 // The benchmark measures the plug-in against yardsticks taken in the same process and the
 // same run, so the ratios say something on any machine: the cheap calls against an empty
@@ -143,13 +145,17 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser,
     return answered == counts.scriptCalls + counts.defaultCalls;
 }
 
-// The same two calls with the plug-in in a plug-in process: each is a round trip over the
-// pipes, set against the in-process figures of the same run.
+// The same two calls with the plug-in in a plug-in process: each is a round trip between the
+// processes, set against the in-process figures and against the raw round trip of the same
+// run, which is what the platform allows.
 struct CrossProcessFigures {
     bool measured = false;
     std::string why;  // when not measured
     double hasMethodNs = 0;
     double defaultCallNs = 0;
+    bool rawMeasured = false;
+    std::string rawWhy;
+    double rawTripNs = 0;
 };
 
 CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, RecordingBrowser& browser,
@@ -243,6 +249,18 @@ void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, i
                 ns / yardsticks.emptyCallNs, ns / yardsticks.traceLineNs, count, unit);
 }
 
+// One call out of process: its time, against the same call in process and the raw trip.
+void PrintCrossFigure(const char* what, double ns, double inProcessNs,
+                      const CrossProcessFigures& figures, int count) {
+    if (figures.rawMeasured) {
+        std::printf("  %-36s %9.1f us %9.0fx %8.2fx   (%d calls)\n", what, ns / 1000.0,
+                    ns / inProcessNs, ns / figures.rawTripNs, count);
+    } else {
+        std::printf("  %-36s %9.1f us %9.0fx %9s   (%d calls)\n", what, ns / 1000.0,
+                    ns / inProcessNs, "-", count);
+    }
+}
+
 void Progress(const char* text) {
     std::fprintf(stderr, "testhost: bench: %s\n", text);
 }
@@ -292,8 +310,16 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("one TestDlg call, answered ok, ok");
             dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window);
             module.Unload();
+            Progress("raw round trips between two processes");
+            double rawTripNs = 0;
+            std::string rawWhy;
+            bool rawMeasured = seam::MeasureRawRoundTrip(PluginProcess::HostPath(),
+                                                         counts.crossCalls, rawTripNs, rawWhy);
             Progress("HasMethod and InvokeDefault with the plug-in in a plug-in process");
             crossProcess = MeasureOutOfProcess(pluginPath, browser, window, counts);
+            crossProcess.rawMeasured = rawMeasured;
+            crossProcess.rawWhy = rawWhy;
+            crossProcess.rawTripNs = rawTripNs;
         }
     }
     window.Destroy();
@@ -321,16 +347,26 @@ int RunBenchmark(const std::string& pluginPath) {
         std::printf("  script calls: the plug-in refused an instance or a call\n");
         status = 1;
     }
+    if (crossProcess.rawMeasured) {
+        std::printf(
+            "  raw round trip, %zu bytes over shared memory and two events, both sides in a "
+            "message wait:\n",
+            seam::kRawTripBytes);
+        std::printf("  %-36s %9.1f us %10s %9s   (%d trips)\n", "two processes, there and back",
+                    crossProcess.rawTripNs / 1000.0, "", "1.00x", counts.crossCalls);
+    } else {
+        std::printf("  raw round trip: not measured, %s\n", crossProcess.rawWhy.c_str());
+        status = 1;
+    }
     if (scriptOk && crossProcess.measured) {
         std::printf(
-            "  out of process, each call a round trip over the pipes, against the same call in "
-            "process:\n");
-        std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "HasMethod through the proxy",
-                    crossProcess.hasMethodNs / 1000.0,
-                    crossProcess.hasMethodNs / script.hasMethodNs, counts.crossCalls);
-        std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "InvokeDefault, variant released",
-                    crossProcess.defaultCallNs / 1000.0,
-                    crossProcess.defaultCallNs / script.defaultCallNs, counts.crossCalls);
+            "  out of process, each call a round trip between the processes, against the same "
+            "call in process and the raw round trip:\n");
+        std::printf("  %-36s %12s %10s %9s\n", "", "time", "vs in", "vs raw");
+        PrintCrossFigure("HasMethod through the proxy", crossProcess.hasMethodNs,
+                         script.hasMethodNs, crossProcess, counts.crossCalls);
+        PrintCrossFigure("InvokeDefault, variant released", crossProcess.defaultCallNs,
+                         script.defaultCallNs, crossProcess, counts.crossCalls);
     } else if (!crossProcess.measured) {
         std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
         status = 1;

@@ -84,6 +84,12 @@ public:
     // Empty when the other side's end was all; otherwise the fault that ended it.
     std::string Fault() const;
 
+    // The region this side writes, as the other side reads it: for a test that plays a peer
+    // who writes there what it should not. Null before the section is shared.
+    unsigned char* OutgoingRegion() const {
+        return writer ? writer->Words().Bytes() - kRingHeaderBytes : nullptr;
+    }
+
     void Close();
 
 private:

@@ -55,7 +55,8 @@ private:
 // the last call; a writer's count that claims more than the ring holds is the writer's fault.
 class RingReader {
 public:
-    explicit RingReader(unsigned char* pRegion) : words(pRegion) {}
+    // start: the count both sides begin with (0, but for a test of counts that pass 2^32).
+    explicit RingReader(unsigned char* pRegion, uint32_t start = 0) : words(pRegion), read(start) {}
 
     // Appends the new bytes, at most mostBytes, to out; false (fault set) when the writer's
     // count is beyond the ring. tookAny says whether room was made.
@@ -66,13 +67,14 @@ public:
 
 private:
     RingWords words;
-    uint32_t read = 0;  // this side's own count; the one in the section is never read back
+    uint32_t read;  // this side's own count; the one in the section is never read back
 };
 
 // The writing side of one region. Put copies in as much as there is room for.
 class RingWriter {
 public:
-    explicit RingWriter(unsigned char* pRegion) : words(pRegion) {}
+    explicit RingWriter(unsigned char* pRegion, uint32_t start = 0)
+        : words(pRegion), written(start) {}
 
     // Copies up to count bytes in; put says how many. False (fault set) when the reader's
     // count says it took bytes that were never written.
@@ -83,7 +85,7 @@ public:
 
 private:
     RingWords words;
-    uint32_t written = 0;  // this side's own count
+    uint32_t written;  // this side's own count
 };
 
 // Frames out of a byte stream (the ring's, or a pipe's): a u32 length, then that many bytes.
