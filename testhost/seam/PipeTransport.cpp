@@ -2,6 +2,8 @@
 
 #include <bcrypt.h>
 
+#include <initializer_list>
+
 #include "testhost/base/WidePath.h"
 #include "testhost/seam/Wire.h"
 #include "testhost/seam/WireBuffer.h"
@@ -96,12 +98,20 @@ bool PipeTransport::Listen(const std::string& name, std::string& error) {
         Close();
         return false;
     }
-    pipeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    ended.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!pipeDone || !ended) {
-        error = Failed("cannot create the pipes' events", GetLastError());
+    if (!CreatePipeEvents(error)) {
         Close();
         return false;
+    }
+    return true;
+}
+
+bool PipeTransport::CreatePipeEvents(std::string& error) {
+    for (OwnedHandle* pEvent : {&pipeDone, &ended}) {
+        pEvent->Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        if (!*pEvent) {
+            error = Failed("cannot create the pipes' events", GetLastError());
+            return false;
+        }
     }
     return true;
 }
@@ -266,10 +276,7 @@ bool PipeTransport::Connect(const std::string& name, DWORD serverId, DWORD timeo
         Close();
         return false;
     }
-    pipeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    ended.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!pipeDone || !ended) {
-        error = Failed("cannot create the pipes' events", GetLastError());
+    if (!CreatePipeEvents(error)) {
         Close();
         return false;
     }

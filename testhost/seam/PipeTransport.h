@@ -93,6 +93,7 @@ public:
     void Close();
 
 private:
+    bool CreatePipeEvents(std::string& error);
     bool ShareLocked(HANDLE hStop, DWORD timeoutMs, std::string& error);
     bool Offer(HANDLE hPeer, DWORD peerId, std::string& error);
     bool MapSection(bool browserSide, std::string& error);
