@@ -210,8 +210,13 @@ void Channel::WaitTurn() {
     const DWORD count = static_cast<DWORD>(handles.size());
     // Said before the last look at the ring: a frame written after that look wakes this wait.
     transport.SetOwnerWaiting(true);
+    bool incoming = false;
+    {
+        std::lock_guard<std::mutex> take(takeLock);
+        incoming = transport.HasIncoming();
+    }
     DWORD waited = WAIT_OBJECT_0;
-    if (!transport.HasIncoming() || InboxFull())
+    if (!incoming || InboxFull())
         waited = MsgWaitForMultipleObjectsEx(count, handles.data(), kTurnMs, QS_ALLINPUT,
                                              MWMO_INPUTAVAILABLE);
     transport.SetOwnerWaiting(false);

@@ -1,11 +1,8 @@
 #include "testhost/seam/RawRoundTrip.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <cstring>
 
-#include "testhost/base/Owned.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
 
@@ -52,35 +49,37 @@ HANDLE HandleOf(const char* pText) {
     return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(pText, nullptr, 10)));
 }
 
-void Fill(unsigned char* pBytes, uint32_t trip) {
+void Fill(unsigned char* pBytes, unsigned trip) {
     std::memset(pBytes, static_cast<int>(trip & 0xFF), kRawTripBytes);
     std::memcpy(pBytes, &trip, sizeof trip);
 }
 
 }  // namespace
 
-bool MeasureRawRoundTrip(const std::string& hostPath, int trips, double& nsPerTrip,
-                         std::string& why) {
+RawRoundTrip::~RawRoundTrip() {
+    End();
+}
+
+bool RawRoundTrip::Start(const std::string& hostPath, std::string& why) {
     // Inherited by the far side, which is started for this alone.
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    OwnedHandle section(CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
-                                           kSectionBytes, nullptr));
-    OwnedHandle request(CreateEventW(&inherited, FALSE, FALSE, nullptr));
-    OwnedHandle reply(CreateEventW(&inherited, FALSE, FALSE, nullptr));
+    section.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
+                                     kSectionBytes, nullptr));
+    request.Reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
+    reply.Reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
     HANDLE hSelf = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &hSelf,
                     SYNCHRONIZE, TRUE, 0);
-    OwnedHandle self(hSelf);
+    self.Reset(hSelf);
     if (!section || !request || !reply || !self) {
         why = "cannot create the section and events: " + SystemMessage(GetLastError());
         return false;
     }
-    OwnedView view(MapViewOfFile(section.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+    view.Reset(MapViewOfFile(section.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
     if (!view) {
         why = "cannot map the section: " + SystemMessage(GetLastError());
         return false;
     }
-    unsigned char* pShared = static_cast<unsigned char*>(view.Get());
     std::string commandLine = "\"" + hostPath + "\" " + kEchoOption + " " +
                               HandleArgument(section.Get()) + " " + HandleArgument(request.Get()) +
                               " " + HandleArgument(reply.Get()) + " " + HandleArgument(self.Get());
@@ -93,33 +92,60 @@ bool MeasureRawRoundTrip(const std::string& hostPath, int trips, double& nsPerTr
         why = "cannot start " + hostPath + ": " + SystemMessage(GetLastError());
         return false;
     }
-    OwnedHandle farProcess(info.hProcess);
-    OwnedHandle farThread(info.hThread);
-    unsigned char* pRequest = pShared + kRequestOffset;
-    unsigned char* pReply = pShared + kReplyOffset;
-    bool answered = true;
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    // Trip 0 waits for the far side to start and is not counted.
-    for (int trip = 0; answered && trip <= trips; ++trip) {
-        if (trip == 1) QueryPerformanceCounter(&start);
-        Fill(pRequest, static_cast<uint32_t>(trip));
-        SetEvent(request.Get());
-        answered = AwaitEvent(reply.Get(), farProcess.Get(), trip == 0 ? kStartMs : kTripMs) &&
-                   std::memcmp(pRequest, pReply, kRawTripBytes) == 0;
-    }
-    QueryPerformanceCounter(&end);
-    __atomic_store_n(reinterpret_cast<uint32_t*>(pShared + kStopOffset), 1u, __ATOMIC_SEQ_CST);
-    SetEvent(request.Get());
-    if (WaitForSingleObject(farProcess.Get(), kTripMs) != WAIT_OBJECT_0)
-        TerminateProcess(farProcess.Get(), 1);
-    if (!answered) {
-        why = "the far side of the raw round trip did not answer";
+    farProcess.Reset(info.hProcess);
+    CloseHandle(info.hThread);
+    // The first trip waits for the far side to start and is not counted.
+    if (!Trip(nextTrip++, kStartMs)) {
+        why = "the far side of the raw round trip did not start";
+        End();
         return false;
     }
+    return true;
+}
+
+bool RawRoundTrip::Trip(unsigned trip, DWORD timeoutMs) {
+    unsigned char* pShared = static_cast<unsigned char*>(view.Get());
+    Fill(pShared + kRequestOffset, trip);
+    SetEvent(request.Get());
+    return AwaitEvent(reply.Get(), farProcess.Get(), timeoutMs) &&
+           std::memcmp(pShared + kRequestOffset, pShared + kReplyOffset, kRawTripBytes) == 0;
+}
+
+bool RawRoundTrip::Measure(int trips, double& nsPerTrip, std::string& why) {
+    if (!farProcess) {
+        why = "the far side of the raw round trip is not running";
+        return false;
+    }
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < trips; ++i) {
+        if (!Trip(nextTrip++, kTripMs)) {
+            why = "the far side of the raw round trip did not answer";
+            End();
+            return false;
+        }
+    }
+    QueryPerformanceCounter(&end);
     nsPerTrip = 1e9 * static_cast<double>(end.QuadPart - start.QuadPart) /
                 static_cast<double>(frequency.QuadPart) / trips;
     return true;
+}
+
+void RawRoundTrip::End() {
+    if (farProcess) {
+        __atomic_store_n(static_cast<uint32_t*>(view.Get()) + kStopOffset / 4, 1u,
+                         __ATOMIC_SEQ_CST);
+        SetEvent(request.Get());
+        if (WaitForSingleObject(farProcess.Get(), kTripMs) != WAIT_OBJECT_0)
+            TerminateProcess(farProcess.Get(), 1);
+        farProcess.Reset();
+    }
+    view.Reset();
+    section.Reset();
+    request.Reset();
+    reply.Reset();
+    self.Reset();
 }
 
 int RunEchoRoundTrips(int argc, char** argv) {
