@@ -108,6 +108,12 @@ struct UserDataWindowTraits : WindowTraits {
     }
 };
 
+struct MappedViewTraits {  // MapViewOfFile's
+    using Handle = void*;
+    static Handle None() { return nullptr; }
+    static void Close(Handle view) { UnmapViewOfFile(view); }
+};
+
 using OwnedHandle = Owned<KernelHandleTraits>;
 using OwnedFile = Owned<FileHandleTraits>;
 using OwnedFind = Owned<FindHandleTraits>;
@@ -120,6 +126,7 @@ using OwnedMemoryDc = Owned<MemoryDcTraits>;
 using OwnedScreenDc = Owned<ScreenDcTraits>;
 using OwnedWindow = Owned<WindowTraits>;
 using OwnedUserDataWindow = Owned<UserDataWindowTraits>;
+using OwnedView = Owned<MappedViewTraits>;
 
 // An object selected into a DC for a while: the DC gets its previous object back at the end,
 // before the selected object itself may be deleted.

@@ -26,22 +26,31 @@ TempFile::TempFile(const char* prefix) {
         CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
+// The size first: a look at it is cheaper than a read that finds nothing, and the plug-in
+// process looks before every message it sends.
 std::string TempFile::Read(size_t mostBytes) {
-    std::string text;
-    char buffer[64 * 1024];
+    LARGE_INTEGER size = {};
+    if (!reader || !GetFileSizeEx(reader.Get(), &size) || size.QuadPart <= readBytes)
+        return std::string();
+    const unsigned long long unread = static_cast<unsigned long long>(size.QuadPart - readBytes);
+    std::string text(static_cast<size_t>(std::min<unsigned long long>(mostBytes, unread)), '\0');
+    size_t taken = 0;
     DWORD got = 0;
-    while (reader && text.size() < mostBytes &&
-           ReadFile(reader.Get(), buffer,
-                    static_cast<DWORD>(std::min<size_t>(sizeof buffer, mostBytes - text.size())),
-                    &got, nullptr) &&
+    while (taken < text.size() &&
+           ReadFile(reader.Get(), &text[taken],
+                    static_cast<DWORD>(std::min<size_t>(64 * 1024, text.size() - taken)), &got,
+                    nullptr) &&
            got > 0) {
-        text.append(buffer, got);
+        taken += got;
     }
+    text.resize(taken);
+    readBytes += static_cast<long long>(taken);
     return text;
 }
 
 void TempFile::Rewind() {
     if (reader) SetFilePointer(reader.Get(), 0, nullptr, FILE_BEGIN);
+    readBytes = 0;
 }
 
 void TempFile::Close() {

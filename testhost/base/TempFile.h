@@ -27,4 +27,5 @@ public:
 private:
     OwnedFile writer;
     OwnedFile reader;
+    long long readBytes = 0;  // where reader stands
 };

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "testhost/base/FileText.h"
 #include "testhost/base/StdoutRedirect.h"
@@ -16,6 +18,8 @@
 #include "testhost/load/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
+#include "testhost/pluginprocess/PluginProcess.h"
+#include "testhost/seam/RawRoundTrip.h"
 
 // The benchmark measures the plug-in against yardsticks taken in the same process and the
 // same run, so the ratios say something on any machine: the cheap calls against an empty
@@ -37,6 +41,9 @@ struct BenchCounts {
 const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000, 20000};
 // TESSAVOK_BENCH_QUICK=1: a smoke run, still enough cycles for a leak to show.
 const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500, 500};
+
+// The calls across and the raw round trips, taking turns in this many batches.
+const int kCrossBatches = 5;
 
 const size_t kAllowedGrowth = 1024 * 1024;
 // The call record of the browser grows with every call the plug-in makes; it is emptied
@@ -143,18 +150,33 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser,
     return answered == counts.scriptCalls + counts.defaultCalls;
 }
 
-// The same two calls with the plug-in in a plug-in process: each is a round trip over the
-// pipes, set against the in-process figures of the same run.
+// The same two calls with the plug-in in a plug-in process: each is a round trip between the
+// processes, set against the in-process figures and against the raw round trip of the same
+// run, which is what the platform allows.
 struct CrossProcessFigures {
     bool measured = false;
     std::string why;  // when not measured
     double hasMethodNs = 0;
     double defaultCallNs = 0;
+    bool rawMeasured = false;  // only together with the calls
+    std::string rawWhy = "the plug-in process did not run";
+    double rawTripNs = 0;
 };
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// In batches that take turns, so that a change in the machine's load meanwhile falls on the
+// raw trips and on the calls alike; each figure is the median of its batches.
 CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, RecordingBrowser& browser,
                                         const BrowserWindow& window, const BenchCounts& counts) {
     CrossProcessFigures figures;
+    seam::RawRoundTrip raw;
+    std::string rawWhy;
+    bool rawRunning = raw.Start(PluginProcess::HostPath(), rawWhy);
     PluginUnderTest plugin(ProcessModel::Out, browser);
     if (!plugin.Load(pluginPath, figures.why) || !plugin.Start(browser.Table(), figures.why))
         return figures;
@@ -167,13 +189,25 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
     }
     NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
     int answered = 0;
-    figures.hasMethodNs = TimeHasMethod(pScriptable, testDlg, counts.crossCalls, answered);
-    figures.defaultCallNs = TimeDefaultCalls(browser, pScriptable, counts.crossCalls, answered);
+    const int perBatch = counts.crossCalls / kCrossBatches;
+    std::vector<double> rawNs, hasMethodNs, defaultCallNs;
+    for (int batch = 0; batch < kCrossBatches; ++batch) {
+        double ns = 0;
+        rawRunning = rawRunning && raw.Measure(perBatch, ns, rawWhy);
+        if (rawRunning) rawNs.push_back(ns);
+        hasMethodNs.push_back(TimeHasMethod(pScriptable, testDlg, perBatch, answered));
+        defaultCallNs.push_back(TimeDefaultCalls(browser, pScriptable, perBatch, answered));
+    }
+    figures.rawMeasured = rawRunning;
+    figures.rawWhy = rawWhy;
+    figures.rawTripNs = Median(rawNs);
+    figures.hasMethodNs = Median(hasMethodNs);
+    figures.defaultCallNs = Median(defaultCallNs);
     browser.ReleaseObject(pScriptable);
     page.Destroy();
     plugin.Unload();
     browser.ClearCalls();
-    figures.measured = answered == 2 * counts.crossCalls;
+    figures.measured = answered == 2 * perBatch * kCrossBatches;
     if (!figures.measured)
         figures.why = "a call across the pipes failed: " + plugin.Remote()->Fault();
     return figures;
@@ -243,6 +277,18 @@ void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, i
                 ns / yardsticks.emptyCallNs, ns / yardsticks.traceLineNs, count, unit);
 }
 
+// One call out of process: its time, against the same call in process and the raw trip.
+void PrintCrossFigure(const char* what, double ns, double inProcessNs,
+                      const CrossProcessFigures& figures, int count) {
+    if (figures.rawMeasured) {
+        std::printf("  %-36s %9.1f us %9.0fx %8.2fx   (%d calls, median of %d batches)\n", what,
+                    ns / 1000.0, ns / inProcessNs, ns / figures.rawTripNs, count, kCrossBatches);
+    } else {
+        std::printf("  %-36s %9.1f us %9.0fx %9s   (%d calls, median of %d batches)\n", what,
+                    ns / 1000.0, ns / inProcessNs, "-", count, kCrossBatches);
+    }
+}
+
 void Progress(const char* text) {
     std::fprintf(stderr, "testhost: bench: %s\n", text);
 }
@@ -292,7 +338,9 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("one TestDlg call, answered ok, ok");
             dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window);
             module.Unload();
-            Progress("HasMethod and InvokeDefault with the plug-in in a plug-in process");
+            Progress(
+                "raw round trips, and HasMethod and InvokeDefault with the plug-in in a plug-in "
+                "process");
             crossProcess = MeasureOutOfProcess(pluginPath, browser, window, counts);
         }
     }
@@ -321,16 +369,27 @@ int RunBenchmark(const std::string& pluginPath) {
         std::printf("  script calls: the plug-in refused an instance or a call\n");
         status = 1;
     }
+    if (crossProcess.rawMeasured) {
+        std::printf(
+            "  raw round trip, %zu bytes over shared memory and two events, both sides in a "
+            "message wait:\n",
+            seam::kRawTripBytes);
+        std::printf("  %-36s %9.1f us %10s %9s   (%d trips, median of %d batches)\n",
+                    "two processes, there and back", crossProcess.rawTripNs / 1000.0, "", "1.00x",
+                    counts.crossCalls, kCrossBatches);
+    } else {
+        std::printf("  raw round trip: not measured, %s\n", crossProcess.rawWhy.c_str());
+        status = 1;
+    }
     if (scriptOk && crossProcess.measured) {
         std::printf(
-            "  out of process, each call a round trip over the pipes, against the same call in "
-            "process:\n");
-        std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "HasMethod through the proxy",
-                    crossProcess.hasMethodNs / 1000.0,
-                    crossProcess.hasMethodNs / script.hasMethodNs, counts.crossCalls);
-        std::printf("  %-36s %9.1f us %9.0fx   (%d calls)\n", "InvokeDefault, variant released",
-                    crossProcess.defaultCallNs / 1000.0,
-                    crossProcess.defaultCallNs / script.defaultCallNs, counts.crossCalls);
+            "  out of process, each call a round trip between the processes, against the same "
+            "call in process and the raw round trip:\n");
+        std::printf("  %-36s %12s %10s %9s\n", "", "time", "vs in", "vs raw");
+        PrintCrossFigure("HasMethod through the proxy", crossProcess.hasMethodNs,
+                         script.hasMethodNs, crossProcess, counts.crossCalls);
+        PrintCrossFigure("InvokeDefault, variant released", crossProcess.defaultCallNs,
+                         script.defaultCallNs, crossProcess, counts.crossCalls);
     } else if (!crossProcess.measured) {
         std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
         status = 1;

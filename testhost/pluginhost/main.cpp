@@ -10,6 +10,7 @@
 #include "testhost/base/WidePath.h"
 #include "testhost/pluginhost/CrashExit.h"
 #include "testhost/pluginhost/PluginProcessMain.h"
+#include "testhost/seam/RawRoundTrip.h"
 
 int main() {
     // The browser shows the plug-in's output byte for byte: no CR added to a line end.
@@ -21,6 +22,9 @@ int main() {
     SetConsoleCtrlHandler(nullptr, TRUE);
     std::vector<std::string> args = ProgramArguments();
     std::vector<char*> argv = ArgvOf(args);
+    // The benchmark's floor: no plug-in, no pipes, no channel.
+    if (args.size() > 1 && args[1] == seam::kEchoOption)
+        return seam::RunEchoRoundTrips(static_cast<int>(args.size()), argv.data());
     std::string pipeName;
     DWORD browserId = 0;
     std::string error;

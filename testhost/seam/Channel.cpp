@@ -1,11 +1,15 @@
 #include "testhost/seam/Channel.h"
 
+#include "testhost/base/MessageWindow.h"
+
 namespace seam {
 
 namespace {
 
 const char kWakeClass[] = "TessavokChannelWake";
 const UINT kWakeMessage = WM_APP + 0x51;
+// The browser gives the plug-in process the section as soon as it has checked both pipes.
+const DWORD kShareTimeoutMs = 10000;
 
 }  // namespace
 
@@ -18,25 +22,24 @@ Channel::~Channel() {
 
 bool Channel::Start(ChannelHandler& handler, std::string& error) {
     pHandler = &handler;
-    WNDCLASSA wakeClass = {};
-    wakeClass.lpfnWndProc = WakeProc;
-    wakeClass.hInstance = GetModuleHandleA(nullptr);
-    wakeClass.lpszClassName = kWakeClass;
-    if (!RegisterClassA(&wakeClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        error = "cannot register the channel's window class";
-        return false;
-    }
-    hWake = CreateWindowExA(0, kWakeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            wakeClass.hInstance, nullptr);
     stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     arrived.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     roomMade.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
-    if (hWake == nullptr || !stop || !arrived || !roomMade) {
-        error = "cannot create the channel's window or events";
+    if (!stop || !arrived || !roomMade) {
+        error = "cannot create the channel's events (error " + std::to_string(GetLastError()) + ")";
         Stop();
         return false;
     }
-    SetWindowLongPtrA(hWake, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!transport.Share(stop.Get(), kShareTimeoutMs, error)) {
+        Stop();
+        return false;
+    }
+    wake = CreateMessageWindow(kWakeClass, WakeProc, this);
+    if (!wake) {
+        error = "cannot create the channel's window (error " + std::to_string(GetLastError()) + ")";
+        Stop();
+        return false;
+    }
     reader.Reset(CreateThread(nullptr, 0, ReaderMain, this, 0, nullptr));
     if (!reader) {
         error = "cannot start the channel's reader thread";
@@ -52,11 +55,7 @@ void Channel::Stop() {
         WaitForSingleObject(reader.Get(), INFINITE);
         reader.Reset();
     }
-    if (hWake != nullptr) {
-        SetWindowLongPtrA(hWake, GWLP_USERDATA, 0);
-        DestroyWindow(hWake);
-        hWake = nullptr;
-    }
+    wake.Reset();
     stop.Reset();
     arrived.Reset();
     roomMade.Reset();
@@ -127,14 +126,18 @@ bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation,
         size_t offset = 0;
         for (; written && body.size() - offset > partBytes; offset += partBytes) {
             frame.body.assign(body, offset, partBytes);
-            written = transport.Write(EncodeFrame(frame));
+            written = transport.Append(EncodeFrame(frame));
         }
         frame.kind = kind;
         frame.body.assign(body, offset, std::string::npos);
-        written = written && transport.Write(EncodeFrame(frame));
+        written = written && transport.Append(EncodeFrame(frame));
+        // What the before-send hook sends (the plug-in's output) wakes the peer together with
+        // the message it goes ahead of.
+        if (written && (kind == FrameKind::Signal || !inBeforeSend)) transport.Notify();
     }
     if (!written) {
-        Break("the pipe to " + peerName + " broke");
+        std::string reason = transport.Fault();
+        Break(reason.empty() ? "the pipe to " + peerName + " broke" : reason + " from " + peerName);
         return false;
     }
     if (kind != FrameKind::Signal && afterSend) afterSend();
@@ -171,30 +174,13 @@ bool Channel::WaitUntil(const std::function<bool()>& done) {
 bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone) {
     bool result = false;
     for (;;) {
+        TakeFrames(false);
         if (ServeInbox(awaited, pReply) || (pDone != nullptr && (*pDone)())) {
             result = true;
             break;
         }
         if (Broken()) break;
-        std::vector<HANDLE> handles = {arrived.Get()};
-        std::vector<WaitWatch*> handleWatches;
-        for (WaitWatch* pWatch : watches) {
-            if (pWatch->Handle() == nullptr) continue;
-            handles.push_back(pWatch->Handle());
-            handleWatches.push_back(pWatch);
-        }
-        DWORD waited =
-            MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), kTurnMs,
-                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (waited > WAIT_OBJECT_0 && waited < WAIT_OBJECT_0 + handles.size()) {
-            std::string reason = handleWatches[waited - WAIT_OBJECT_0 - 1]->OnSignalled();
-            if (!reason.empty()) Break(reason);
-        }
-        PumpMessages();
-        for (WaitWatch* pWatch : watches) {
-            std::string reason = pWatch->OnTurn();
-            if (!reason.empty()) Break(reason);
-        }
+        WaitTurn();
     }
     if (quitSeen) {
         quitSeen = false;
@@ -209,10 +195,48 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
     return result;
 }
 
+void Channel::WaitTurn() {
+    std::vector<HANDLE> handles = {transport.OwnerEvent(), arrived.Get()};
+    std::vector<WaitWatch*> handleWatches;
+    for (WaitWatch* pWatch : watches) {
+        if (pWatch->Handle() == nullptr) continue;
+        handles.push_back(pWatch->Handle());
+        handleWatches.push_back(pWatch);
+    }
+    const DWORD count = static_cast<DWORD>(handles.size());
+    // Said before the last look at the ring: a frame written after that look wakes this wait.
+    transport.SetOwnerWaiting(true);
+    bool incoming = false;
+    {
+        std::lock_guard<std::mutex> take(takeLock);
+        incoming = transport.HasIncoming();
+    }
+    DWORD waited = WAIT_OBJECT_0;
+    if (!incoming || InboxFull())
+        waited = MsgWaitForMultipleObjectsEx(count, handles.data(), kTurnMs, QS_ALLINPUT,
+                                             MWMO_INPUTAVAILABLE);
+    transport.SetOwnerWaiting(false);
+    if (waited >= WAIT_OBJECT_0 + 2 && waited < WAIT_OBJECT_0 + count) {
+        std::string reason = handleWatches[waited - WAIT_OBJECT_0 - 2]->OnSignalled();
+        if (!reason.empty()) Break(reason);
+    }
+    // A wait that a steady stream of frames keeps waking still dispatches once a turn.
+    DWORD now = GetTickCount();
+    if (waited == WAIT_OBJECT_0 + count || waited == WAIT_TIMEOUT ||
+        now - lastPumpTick >= kTurnMs) {
+        lastPumpTick = now;
+        PumpMessages();
+    }
+    for (WaitWatch* pWatch : watches) {
+        std::string reason = pWatch->OnTurn();
+        if (!reason.empty()) Break(reason);
+    }
+}
+
 void Channel::PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == hWake && msg.message == kWakeMessage) {
+        if (msg.hwnd == wake.Get() && msg.message == kWakeMessage) {
             // The wait serves the inbox itself, in order and no further than its reply; served
             // from here, frames sent after the reply would overtake it.
             wakePosted = false;
@@ -251,7 +275,7 @@ bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
             }
         }
         if (!found) return false;
-        if (roomMade) SetEvent(roomMade.Get());
+        if (readerStalled.exchange(false) && roomMade) SetEvent(roomMade.Get());
         Serve(next);
     }
 }
@@ -275,15 +299,45 @@ void Channel::Serve(const Frame& frame) {
 }
 
 void Channel::Wake() {
-    if (hWake != nullptr && !wakePosted.exchange(true)) PostMessageA(hWake, kWakeMessage, 0, 0);
+    if (wake && !wakePosted.exchange(true)) PostMessageA(wake.Get(), kWakeMessage, 0, 0);
 }
 
 DWORD WINAPI Channel::ReaderMain(LPVOID pChannel) {
-    static_cast<Channel*>(pChannel)->ReadFrames();
+    static_cast<Channel*>(pChannel)->WatchPeer();
     return 0;
 }
 
-bool Channel::Assemble(Frame& frame, std::string& parts, bool& complete) {
+void Channel::WatchPeer() {
+    HANDLE waits[4] = {stop.Get(), transport.EndedEvent(), transport.ReaderEvent(), roomMade.Get()};
+    for (;;) {
+        DWORD waited = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
+        if (waited == WAIT_OBJECT_0) return;
+        bool ended = waited == WAIT_OBJECT_0 + 1;
+        if (waited >= WAIT_OBJECT_0 + 4) {
+            Break("the channel's reader could not wait (error " + std::to_string(GetLastError()) +
+                  ")");
+            return;
+        }
+        // Whatever the peer wrote before it went is still served.
+        if (TakeFrames(ended)) {
+            SetEvent(arrived.Get());
+            Wake();
+        }
+        if (ended) {
+            std::string reason = transport.Fault();
+            Break(reason.empty() ? "the pipe to " + peerName + " broke"
+                                 : reason + " from " + peerName);
+            return;
+        }
+    }
+}
+
+bool Channel::InboxFull() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return inboxBytes > kMostInboxBytes;
+}
+
+bool Channel::Assemble(Frame& frame, bool& complete) {
     complete = frame.kind != FrameKind::Part;
     if (!parts.empty() || !complete) {
         if (parts.size() + frame.body.size() > kMaxMessageBytes) {
@@ -334,62 +388,52 @@ bool Channel::AnswersOutstanding(const Frame& frame) {
     return answers;
 }
 
-bool Channel::AwaitRoom() {
+bool Channel::TakeFrames(bool beyondBound) {
+    std::lock_guard<std::mutex> take(takeLock);
+    bool queued = false;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (inboxBytes <= kMostInboxBytes || broken) return true;
+        if (!beyondBound && InboxFull()) {
+            // Said before the second look, so that the owner's serving cannot miss it.
+            readerStalled = true;
+            if (InboxFull()) return queued;
+            readerStalled = false;
         }
-        Wake();
-        HANDLE waits[2] = {roomMade.Get(), stop.Get()};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
-    }
-}
-
-void Channel::ReadFrames() {
-    std::string parts;
-    for (;;) {
+        if (Broken()) return queued;
         std::string bytes;
         std::string reason;
-        if (!transport.Read(bytes, stop.Get(), reason)) {
-            if (WaitForSingleObject(stop.Get(), 0) != WAIT_OBJECT_0) {
-                Break(reason.empty() ? "the pipe to " + peerName + " broke"
-                                     : reason + " from " + peerName);
-            }
-            return;
+        PipeTransport::Take taken = transport.TakeFrame(bytes, reason);
+        if (taken == PipeTransport::Take::None) return queued;
+        if (taken == PipeTransport::Take::Fault) {
+            Break(reason + " from " + peerName);
+            return queued;
         }
         Frame frame;
         if (!DecodeFrame(bytes, frame)) {
             Break("a frame that is not of the format came from " + peerName);
-            return;
+            return queued;
         }
         bytes.clear();
         bool complete = false;
-        if (!Assemble(frame, parts, complete)) return;
+        if (!Assemble(frame, complete)) return queued;
         if (!complete) continue;
         if (frame.kind == FrameKind::Signal) {
             WireReader body(frame.body);
             pHandler->HandleSignal(frame.operation, body);
             continue;
         }
-        if (frame.kind == FrameKind::Reply) {
-            if (!AnswersOutstanding(frame)) return;
-        } else if (!AwaitRoom()) {
-            return;
-        }
+        if (frame.kind == FrameKind::Reply && !AnswersOutstanding(frame)) return queued;
         {
             std::lock_guard<std::mutex> guard(lock);
             if (frame.kind != FrameKind::Reply) inboxBytes += frame.body.size();
             inbox.push_back(std::move(frame));
         }
-        SetEvent(arrived.Get());
-        Wake();
+        queued = true;
     }
 }
 
 LRESULT CALLBACK Channel::WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kWakeMessage) {
-        Channel* pChannel = reinterpret_cast<Channel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        Channel* pChannel = MessageWindowOwner<Channel>(hwnd);
         if (pChannel != nullptr) {
             pChannel->wakePosted = false;
             pChannel->ServeInbox(0, nullptr);

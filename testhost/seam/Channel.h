@@ -16,7 +16,8 @@ namespace seam {
 
 // What a side does with the frames the other side sends (Wire.h). ServeRequest and
 // ServePost run on the owner thread, in the order the frames came; false means the body was
-// malformed, which ends the channel. HandleSignal runs on the reader thread at once.
+// malformed, which ends the channel. HandleSignal runs at once, on whichever thread takes the
+// frame from the ring: the owner thread while it waits, the reader thread otherwise.
 class ChannelHandler {
 public:
     virtual bool ServeRequest(Operation operation, WireReader& body, WireWriter& reply) = 0;
@@ -45,16 +46,18 @@ protected:
     ~WaitWatch() = default;
 };
 
-// One side of the connection: the owner thread (the one that calls Start) sends and waits;
-// a reader thread of the channel's own takes frames off the pipe. While the owner waits for
-// a reply it dispatches its window messages and serves what comes the other way; when it is
-// not waiting (idle, or in a modal loop of someone else's), a message to the channel's
-// message-only window makes whatever loop runs serve the frames.
+// One side of the connection: the owner thread (the one that calls Start) sends and waits.
+// While the owner waits for a reply it blocks on its own event of the ring and its window
+// messages at once, takes the frames itself, dispatches its messages and serves what comes
+// the other way. When it is not in that wait (idle, serving, or in a modal loop of someone
+// else's), the peer wakes the channel's reader thread instead, which takes the frames and
+// posts a message to the channel's message-only window, so that whatever loop runs serves
+// them. The reader thread also notices the peer's end at the pipe.
 //
 // The peer cannot grow this side's memory without bound: a reply that answers no request
 // outstanding ends the channel at once, a body is at most kMaxMessageBytes, and while
-// the requests and posts not yet served hold more than kMostInboxBytes the reader stops
-// taking frames off the pipe, so that the peer's writes wait for this side.
+// the requests and posts not yet served hold more than kMostInboxBytes nobody takes frames
+// from the ring, so that the peer's writes wait for this side.
 class Channel {
 public:
     static constexpr DWORD kTurnMs = 20;
@@ -101,18 +104,22 @@ public:
 private:
     bool Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body);
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
+    // One turn of the owner's wait: blocks on the ring, the messages and the watches.
+    void WaitTurn();
     bool ServeInbox(uint32_t awaited, std::string* pReply);
     void Serve(const Frame& frame);
     void PumpMessages();
     void Wake();
     static DWORD WINAPI ReaderMain(LPVOID pChannel);
-    void ReadFrames();
-    // On the reader thread: joins Parts to the frame they begin; false once the channel broke.
-    bool Assemble(Frame& frame, std::string& parts, bool& complete);
-    // On the reader thread: false (and the channel broken) for a reply to no request.
+    void WatchPeer();
+    // On either thread: takes the whole frames the ring holds, up to the inbox's bound (or
+    // beyond it once the peer has ended); true when a request, post or reply was queued.
+    bool TakeFrames(bool beyondBound);
+    // Joins Parts to the frame they begin; false once the channel broke.
+    bool Assemble(Frame& frame, bool& complete);
+    // False (and the channel broken) for a reply to no request.
     bool AnswersOutstanding(const Frame& frame);
-    // On the reader thread: waits while the inbox is full; false when the channel stops.
-    bool AwaitRoom();
+    bool InboxFull() const;
     static LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     PipeTransport& transport;
@@ -120,8 +127,8 @@ private:
     ChannelHandler* pHandler = nullptr;
     OwnedHandle reader;
     OwnedHandle stop;
-    OwnedHandle arrived;  // auto-reset: a frame came or the channel broke
-    HWND hWake = nullptr;
+    OwnedHandle arrived;  // auto-reset: the reader thread queued a frame or the channel broke
+    OwnedUserDataWindow wake;
     std::atomic<bool> wakePosted{false};
 
     struct Outstanding {
@@ -132,11 +139,15 @@ private:
     mutable std::mutex lock;  // inbox, inboxBytes, broken, fault, outstanding
     std::deque<Frame> inbox;
     size_t inboxBytes = 0;  // of the requests and posts in the inbox
-    OwnedHandle roomMade;   // auto-reset: the owner took a request or post off the inbox
+    OwnedHandle roomMade;   // auto-reset: the owner took a request or post off a full inbox
+    std::atomic<bool> readerStalled{false};  // a full inbox stopped the taking of frames
     bool broken = false;
     std::string fault;
     std::vector<Outstanding> outstanding;
-    Frame partsHeader;  // the reader's: the first Part of the message it is joining
+
+    std::mutex takeLock;  // one thread at a time takes frames: the ring, parts, partsHeader
+    std::string parts;
+    Frame partsHeader;  // the first Part of the message being joined
 
     std::mutex sendLock;
     uint32_t nextSequence = 0;
@@ -148,6 +159,7 @@ private:
     bool inBeforeSend = false;
     bool quitSeen = false;
     WPARAM quitCode = 0;
+    DWORD lastPumpTick = 0;
 };
 
 }  // namespace seam

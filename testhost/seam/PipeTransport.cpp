@@ -2,6 +2,8 @@
 
 #include <bcrypt.h>
 
+#include <initializer_list>
+
 #include "testhost/base/WidePath.h"
 #include "testhost/seam/Wire.h"
 #include "testhost/seam/WireBuffer.h"
@@ -12,9 +14,19 @@ namespace {
 
 const char kDownSuffix[] = "-down";  // browser -> plug-in process
 const char kUpSuffix[] = "-up";      // plug-in process -> browser
-const DWORD kPipeBufferBytes = 64 * 1024;
-const DWORD kReadChunkBytes = 64 * 1024;
+const DWORD kPipeBufferBytes = 4 * 1024;
 const ULONG kNameRandomBytes = 16;
+// The setup down the pipe: this word, then the section's handle and the events', each a u64
+// valid in the plug-in process: down ring (owner's, reader's, room), up ring (the same).
+const uint32_t kSetupWord = 0x53524e47;
+const int kSetupHandles = 7;
+const DWORD kSetupBytes = 4 + 8 * kSetupHandles;
+const DWORD kSectionBytes = 2 * static_cast<DWORD>(kRingRegionBytes);
+const DWORD kEventAccess = EVENT_MODIFY_STATE | SYNCHRONIZE;
+
+std::string Failed(const std::string& what, DWORD code) {
+    return what + " (error " + std::to_string(code) + ")";
+}
 
 std::string PipePath(const std::string& name, const char* suffix) {
     return "\\\\.\\pipe\\" + name + suffix;
@@ -74,15 +86,32 @@ bool PipeTransport::Listen(const std::string& name, std::string& error) {
         return false;
     }
     pipeName = name;
+    listening = true;
     out.Reset(CreatePipeEnd(PipePath(name, kDownSuffix), PIPE_ACCESS_OUTBOUND));
+    if (!out) {
+        error = Failed("cannot create the pipes " + PipePath(name, kDownSuffix), GetLastError());
+        return false;
+    }
     in.Reset(CreatePipeEnd(PipePath(name, kUpSuffix), PIPE_ACCESS_INBOUND));
-    writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!out || !in || !writeDone || !readDone) {
-        error = "cannot create the pipes " + PipePath(name, "-*") + " (error " +
-                std::to_string(GetLastError()) + ")";
+    if (!in) {
+        error = Failed("cannot create the pipes " + PipePath(name, kUpSuffix), GetLastError());
         Close();
         return false;
+    }
+    if (!CreatePipeEvents(error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool PipeTransport::CreatePipeEvents(std::string& error) {
+    for (OwnedHandle* pEvent : {&pipeDone, &ended}) {
+        pEvent->Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        if (!*pEvent) {
+            error = Failed("cannot create the pipes' events", GetLastError());
+            return false;
+        }
     }
     return true;
 }
@@ -98,21 +127,20 @@ bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD peerId, DWORD timeoutMs, std::
             return false;
         }
     }
-    return true;
+    std::lock_guard<std::mutex> guard(shareLock);
+    return Offer(hPeer, peerId, error);
 }
 
 bool PipeTransport::AwaitClient(HANDLE hPipe, HANDLE hPeer, DWORD timeoutMs, std::string& error) {
     OVERLAPPED overlapped = {};
-    overlapped.hEvent = readDone.Get();
-    ResetEvent(readDone.Get());
+    overlapped.hEvent = pipeDone.Get();
     bool connected = false;
     if (!BeginConnect(hPipe, overlapped, connected)) {
-        error = "the pipe could not wait for the plug-in process (error " +
-                std::to_string(GetLastError()) + ")";
+        error = Failed("the pipe could not wait for the plug-in process", GetLastError());
         return false;
     }
     if (connected) return true;
-    HANDLE waits[2] = {readDone.Get(), hPeer};
+    HANDLE waits[2] = {pipeDone.Get(), hPeer};
     DWORD count = hPeer != nullptr ? 2 : 1;
     DWORD waited = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
     if (waited != WAIT_OBJECT_0) {
@@ -132,10 +160,95 @@ bool PipeTransport::AwaitClient(HANDLE hPipe, HANDLE hPeer, DWORD timeoutMs, std
     }
     DWORD ignored = 0;
     if (!GetOverlappedResult(hPipe, &overlapped, &ignored, FALSE)) {
-        error = "the plug-in process's connection failed (error " + std::to_string(GetLastError()) +
-                ")";
+        error = Failed("the plug-in process's connection failed", GetLastError());
         return false;
     }
+    return true;
+}
+
+// The section and its events are made here, without names, and put into the plug-in process
+// only: no other process can open them.
+bool PipeTransport::Offer(HANDLE hPeer, DWORD peerId, std::string& error) {
+    OwnedHandle opened;
+    HANDLE hTarget = hPeer;
+    if (hTarget == nullptr) {
+        opened.Reset(OpenProcess(PROCESS_DUP_HANDLE, FALSE, peerId));
+        hTarget = opened.Get();
+        if (hTarget == nullptr) {
+            error =
+                Failed("cannot open the plug-in process to give it the section", GetLastError());
+            return false;
+        }
+    }
+    section.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                     kSectionBytes, nullptr));
+    if (!section) {
+        error = Failed("cannot create the shared section", GetLastError());
+        return false;
+    }
+    // Down ring: this side writes. Up ring: this side reads.
+    OwnedHandle* events[6] = {&outOwnerData, &outReaderData, &outRoom,
+                              &inOwnerData,  &inReaderData,  &inRoom};
+    for (OwnedHandle* pEvent : events) {
+        pEvent->Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!*pEvent) {
+            error = Failed("cannot create the shared section's events", GetLastError());
+            return false;
+        }
+    }
+    if (!MapSection(true, error)) return false;
+    HANDLE locals[kSetupHandles] = {section.Get(), outOwnerData.Get(), outReaderData.Get(),
+                                    outRoom.Get(), inOwnerData.Get(),  inReaderData.Get(),
+                                    inRoom.Get()};
+    HANDLE remotes[kSetupHandles] = {};
+    WireWriter setup;
+    setup.U32(kSetupWord);
+    bool given = true;
+    DWORD code = 0;
+    for (int i = 0; given && i < kSetupHandles; ++i) {
+        DWORD access = i == 0 ? FILE_MAP_READ | FILE_MAP_WRITE : kEventAccess;
+        given = DuplicateHandle(GetCurrentProcess(), locals[i], hTarget, &remotes[i], access, FALSE,
+                                0) != FALSE;
+        if (!given) code = GetLastError();
+        setup.U64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(remotes[i])));
+    }
+    if (given) {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = pipeDone.Get();
+        DWORD count = 0;
+        if (!WriteFile(out.Get(), setup.Data().data(), kSetupBytes, &count, &overlapped) &&
+            GetLastError() != ERROR_IO_PENDING) {
+            given = false;
+        } else {
+            given =
+                GetOverlappedResult(out.Get(), &overlapped, &count, TRUE) && count == kSetupBytes;
+        }
+        if (!given) code = GetLastError();
+    }
+    if (!given) {
+        for (HANDLE hRemote : remotes) {
+            if (hRemote != nullptr)
+                DuplicateHandle(hTarget, hRemote, nullptr, nullptr, 0, FALSE,
+                                DUPLICATE_CLOSE_SOURCE);
+        }
+        error = Failed("cannot give the shared section to the plug-in process", code);
+        return false;
+    }
+    WatchForEnd();
+    shared = true;
+    return true;
+}
+
+bool PipeTransport::MapSection(bool browserSide, std::string& error) {
+    view.Reset(MapViewOfFile(section.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSectionBytes));
+    if (!view) {
+        error = Failed("cannot map the shared section", GetLastError());
+        return false;
+    }
+    unsigned char* pDown = static_cast<unsigned char*>(view.Get());
+    unsigned char* pUp = pDown + kRingRegionBytes;
+    writer.reset(new RingWriter(browserSide ? pDown : pUp));
+    reader.reset(new RingReader(browserSide ? pUp : pDown));
     return true;
 }
 
@@ -152,14 +265,18 @@ bool PipeTransport::Connect(const std::string& name, DWORD serverId, DWORD timeo
         if (in || GetTickCount() - start > timeoutMs) break;
         Sleep(20);
     }
-    if (in)
-        out.Reset(CreateFileW(Widen(upPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED, nullptr));
-    writeDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    readDone.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!in || !out || !writeDone || !readDone) {
-        error = "cannot open the pipes " + PipePath(name, "-*") + " (error " +
-                std::to_string(GetLastError()) + ")";
+    if (!in) {
+        error = Failed("cannot open the pipes " + downPath, GetLastError());
+        return false;
+    }
+    out.Reset(CreateFileW(Widen(upPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OVERLAPPED, nullptr));
+    if (!out) {
+        error = Failed("cannot open the pipes " + upPath, GetLastError());
+        Close();
+        return false;
+    }
+    if (!CreatePipeEvents(error)) {
         Close();
         return false;
     }
@@ -176,68 +293,222 @@ bool PipeTransport::Connect(const std::string& name, DWORD serverId, DWORD timeo
     return true;
 }
 
-bool PipeTransport::Write(const std::string& frame) {
-    size_t written = 0;
-    while (written < frame.size()) {
+bool PipeTransport::Share(HANDLE hStop, DWORD timeoutMs, std::string& error) {
+    if (shared) return true;
+    std::lock_guard<std::mutex> guard(shareLock);
+    return ShareLocked(hStop, timeoutMs, error);
+}
+
+bool PipeTransport::ShareLocked(HANDLE hStop, DWORD timeoutMs, std::string& error) {
+    if (shared) return true;
+    if (!in || listening) {
+        error = "the pipes are not connected";
+        return false;
+    }
+    char bytes[kSetupBytes];
+    if (!ReadExactly(bytes, kSetupBytes, hStop, timeoutMs)) {
+        error = "the browser gave no shared section";
+        return false;
+    }
+    std::string setup(bytes, kSetupBytes);
+    WireReader values(setup);
+    if (values.U32() != kSetupWord) {
+        error = "the browser's setup is not of the format";
+        return false;
+    }
+    OwnedHandle* handles[kSetupHandles] = {&section,      &inOwnerData,   &inReaderData, &inRoom,
+                                           &outOwnerData, &outReaderData, &outRoom};
+    for (OwnedHandle* pHandle : handles)
+        pHandle->Reset(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(values.U64())));
+    if (!MapSection(false, error)) return false;
+    WatchForEnd();
+    shared = true;
+    return true;
+}
+
+bool PipeTransport::ReadExactly(char* pBytes, DWORD count, HANDLE hStop, DWORD timeoutMs) {
+    DWORD got = 0;
+    while (got < count) {
         OVERLAPPED overlapped = {};
-        overlapped.hEvent = writeDone.Get();
-        ResetEvent(writeDone.Get());
-        DWORD count = 0;
-        DWORD chunk = static_cast<DWORD>(frame.size() - written);
-        if (!WriteFile(out.Get(), frame.data() + written, chunk, &count, &overlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING) return false;
+        overlapped.hEvent = pipeDone.Get();
+        DWORD now = 0;
+        if (!ReadFile(in.Get(), pBytes + got, count - got, &now, &overlapped) &&
+            GetLastError() != ERROR_IO_PENDING) {
+            return false;
         }
-        if (!GetOverlappedResult(out.Get(), &overlapped, &count, TRUE) || count == 0) return false;
-        written += count;
+        HANDLE waits[2] = {pipeDone.Get(), hStop};
+        if (WaitForMultipleObjects(hStop != nullptr ? 2 : 1, waits, FALSE, timeoutMs) !=
+            WAIT_OBJECT_0) {
+            CancelIo(in.Get());
+            GetOverlappedResult(in.Get(), &overlapped, &now, TRUE);
+            return false;
+        }
+        if (!GetOverlappedResult(in.Get(), &overlapped, &now, FALSE) || now == 0) return false;
+        got += now;
     }
     return true;
 }
 
-bool PipeTransport::ReadSome(HANDLE hStop) {
-    char buffer[kReadChunkBytes];
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = readDone.Get();
-    ResetEvent(readDone.Get());
+// After the setup a pipe carries nothing: this read ends when the other side closes its end
+// (or dies), or when it sends what it should not.
+void PipeTransport::WatchForEnd() {
+    endWatch = {};
+    endWatch.hEvent = ended.Get();
     DWORD got = 0;
-    if (!ReadFile(in.Get(), buffer, sizeof buffer, &got, &overlapped) &&
-        GetLastError() != ERROR_IO_PENDING) {
-        return false;
+    if (ReadFile(in.Get(), endWatchBytes, sizeof endWatchBytes, &got, &endWatch) ||
+        GetLastError() == ERROR_IO_PENDING) {
+        watching = true;
+    } else {
+        SetEvent(ended.Get());
     }
-    HANDLE waits[2] = {readDone.Get(), hStop};
-    if (WaitForMultipleObjects(hStop != nullptr ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-        CancelIo(in.Get());
-        GetOverlappedResult(in.Get(), &overlapped, &got, TRUE);
-        return false;
+}
+
+void PipeTransport::SetFault(const std::string& reason) {
+    std::lock_guard<std::mutex> guard(faultLock);
+    if (fault.empty()) fault = reason;
+}
+
+std::string PipeTransport::Fault() const {
+    {
+        std::lock_guard<std::mutex> guard(faultLock);
+        if (!fault.empty()) return fault;
     }
-    if (!GetOverlappedResult(in.Get(), &overlapped, &got, FALSE) || got == 0) return false;
-    pending.append(buffer, got);
+    DWORD got = 0;
+    if (watching && GetOverlappedResult(in.Get(), &endWatch, &got, FALSE) && got != 0)
+        return "bytes on the pipe after its setup came";
+    return std::string();
+}
+
+bool PipeTransport::Append(const std::string& frame) {
+    std::string error;
+    if (!Share(nullptr, INFINITE, error)) return false;
+    size_t done = 0;
+    while (done < frame.size()) {
+        size_t put = 0;
+        std::string corrupt;
+        if (!writer->Put(frame.data() + done, frame.size() - done, put, corrupt)) {
+            SetFault(corrupt);
+            return false;
+        }
+        done += put;
+        if (put != 0) unnotified = true;
+        if (done < frame.size() && put == 0) {
+            Notify();
+            if (!WaitForRoom()) return false;
+        }
+    }
     return true;
+}
+
+bool PipeTransport::WaitForRoom() {
+    RingWords& words = writer->Words();
+    words.StoreBlocked(1);
+    size_t room = 0;
+    std::string corrupt;
+    bool ok = writer->Room(room, corrupt);
+    if (ok && room == 0) {
+        HANDLE waits[2] = {outRoom.Get(), ended.Get()};
+        ok = WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0;
+    } else if (!ok) {
+        SetFault(corrupt);
+    }
+    words.StoreBlocked(0);
+    return ok;
+}
+
+void PipeTransport::Notify() {
+    if (!unnotified) return;
+    unnotified = false;
+    SetEvent(writer->Words().LoadWaiting() != 0 ? outOwnerData.Get() : outReaderData.Get());
+}
+
+bool PipeTransport::Write(const std::string& frame) {
+    bool written = Append(frame);
+    if (written) Notify();
+    return written;
+}
+
+PipeTransport::Take PipeTransport::TakeFrame(std::string& frame, std::string& reason) {
+    if (!shared && !Share(nullptr, INFINITE, reason)) return Take::Fault;
+    for (;;) {
+        switch (splitter.Next(frame, reason)) {
+        case FrameSplitter::Result::Frame:
+            return Take::Frame;
+        case FrameSplitter::Result::Fault:
+            return Take::Fault;
+        case FrameSplitter::Result::NeedMore:
+            break;
+        }
+        std::string bytes;
+        bool tookAny = false;
+        std::string corrupt;
+        if (!reader->Take(bytes, kRingBytes, tookAny, corrupt)) {
+            reason = corrupt;
+            return Take::Fault;
+        }
+        if (!tookAny) return Take::None;
+        splitter.Append(bytes);
+        if (reader->Words().LoadBlocked() != 0) SetEvent(inRoom.Get());
+    }
+}
+
+bool PipeTransport::HasIncoming() {
+    return shared && reader->HasBytes();
+}
+
+void PipeTransport::SetOwnerWaiting(bool waiting) {
+    if (shared) reader->Words().StoreWaiting(waiting ? 1 : 0);
 }
 
 bool PipeTransport::Read(std::string& frame, HANDLE hStop, std::string& reason) {
+    reason.clear();
+    if (!Share(hStop, INFINITE, reason)) return false;
     for (;;) {
-        if (pending.size() >= 4) {
-            uint32_t length = WireReader(pending).U32();
-            if (length < kHeaderBytes || length > kMaxFrameBytes) {
-                reason = "a frame of " + std::to_string(length) + " bytes came, outside the format";
-                return false;
-            }
-            if (pending.size() - 4 >= length) {
-                frame = pending.substr(4, length);
-                pending.erase(0, 4 + static_cast<size_t>(length));
-                return true;
-            }
+        switch (TakeFrame(frame, reason)) {
+        case Take::Frame:
+            return true;
+        case Take::Fault:
+            return false;
+        case Take::None:
+            break;
         }
-        if (!ReadSome(hStop)) return false;
+        if (WaitForSingleObject(ended.Get(), 0) == WAIT_OBJECT_0) {
+            reason = Fault();
+            return false;
+        }
+        HANDLE waits[4] = {inReaderData.Get(), inOwnerData.Get(), ended.Get(), hStop};
+        DWORD waited = WaitForMultipleObjects(hStop != nullptr ? 4 : 3, waits, FALSE, INFINITE);
+        if (waited == WAIT_OBJECT_0 + 3) return false;
     }
 }
 
 void PipeTransport::Close() {
+    if (watching) {
+        CancelIoEx(in.Get(), &endWatch);
+        DWORD ignored = 0;
+        GetOverlappedResult(in.Get(), &endWatch, &ignored, TRUE);
+        watching = false;
+    }
     out.Reset();
     in.Reset();
-    writeDone.Reset();
-    readDone.Reset();
-    pending.clear();
+    pipeDone.Reset();
+    ended.Reset();
+    writer.reset();
+    reader.reset();
+    view.Reset();
+    section.Reset();
+    outOwnerData.Reset();
+    outReaderData.Reset();
+    outRoom.Reset();
+    inOwnerData.Reset();
+    inReaderData.Reset();
+    inRoom.Reset();
+    splitter.Clear();
+    unnotified = false;
+    shared = false;
+    listening = false;
+    std::lock_guard<std::mutex> guard(faultLock);
+    fault.clear();
 }
 
 }  // namespace seam

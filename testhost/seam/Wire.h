@@ -2,15 +2,17 @@
 // The message format between the browser process (testhost) and the plug-in process
 // (pluginhost), the one place it is written down.
 //
-// Pipes. The browser creates two byte-mode named pipes before it starts the plug-in process
-// and passes their common name and its own process id on the command line (--pipe NAME
+// Pipes and rings. The browser creates two byte-mode named pipes before it starts the plug-in
+// process and passes their common name and its own process id on the command line (--pipe NAME
 // --browser ID); PipeTransport.h says how neither end can be taken by another process:
 //   NAME-down  browser -> plug-in process
 //   NAME-up    plug-in process -> browser
-// One pipe per direction, so that each side's reader thread can block on its pipe while the
-// same side's owner thread writes to the other.
+// Once both ends are checked, the browser sends down NAME-down the only bytes a pipe carries:
+// the handles of an unnamed section and its events, which it put into the plug-in process. The
+// frames go through the section, a ring per direction (Ring.h); a pipe stays open so that each
+// side notices when the other's end closes.
 //
-// Frame. Everything on a pipe is a sequence of frames:
+// Frame. Everything in a ring is a sequence of frames:
 //   u32 length     bytes that follow, 7 + body size, at most kMaxFrameBytes
 //   u8  kind       FrameKind below
 //   u32 sequence   a Request's number, unique among the sender's requests; a Reply carries
@@ -44,9 +46,10 @@
 // Waiting. A side that sends a Request waits for its Reply, and meanwhile dispatches its
 // window messages and serves Requests and Posts coming the other way (a nested call from
 // inside an invoke, a second call from a browser timer while the plug-in is in a dialog).
-// A frame also wakes the receiving thread through a message to a message-only window, so a
-// modal loop that the receiver does not control serves it too. Posts and Requests are served
-// in the order they came; a Signal is handled at once on the reader thread.
+// While it blocks in that wait it takes frames itself; otherwise its reader thread takes them
+// and wakes it through a message to a message-only window, so a modal loop that the receiver
+// does not control serves them too. Posts and Requests are served in the order they came; a
+// Signal is handled at once, by whichever thread takes it.
 #include <cstdint>
 
 namespace seam {
