@@ -93,7 +93,7 @@ bool RawRoundTrip::Start(const std::string& hostPath, std::string& why) {
         return false;
     }
     farProcess.Reset(info.hProcess);
-    CloseHandle(info.hThread);
+    OwnedHandle thread(info.hThread);
     // The first trip waits for the far side to start and is not counted.
     if (!Trip(nextTrip++, kStartMs)) {
         why = "the far side of the raw round trip did not start";
