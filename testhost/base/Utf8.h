@@ -8,6 +8,13 @@
 // place escaped (README, "Bytes that are not UTF-8"), so that they are always UTF-8 themselves.
 size_t Utf8SequenceAt(const std::string& text, size_t pos);
 
+// UTF-16 text as UTF-8, with each unpaired surrogate as U+FFFD, as the system's own
+// conversion gives it; for text read out of a file's bytes, where no Win32 call is made.
+std::string Utf8FromUtf16(const std::u16string& text);
+
+// The code point as UTF-8 (a surrogate too, for a reader that keeps what it was given).
+void AppendUtf8(std::string& out, char32_t code);
+
 // Rewrites text for a report: each well-formed UTF-8 sequence of two bytes or more stays as it
 // is, and every other byte goes to escapeByte(byte, stray, out), stray when it is part of no
 // well-formed sequence, which appends what the report shows for it.
