@@ -91,8 +91,8 @@ void TemplatesOf(const std::string& path) {
                 Write("template", base + "-" + std::to_string(id),
                       std::string(data.Bytes(), data.Size()));
         }
-    } catch (const pefile::Damage& damage) {
-        std::fprintf(stderr, "make_seeds: %s: %s\n", path.c_str(), damage.text.c_str());
+    } catch (const pefile::Damage&) {
+        // A damaged file among the seeds has no template to give.
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "testhost/base/Utf8.h"
 
@@ -22,6 +23,11 @@ inline bool IsUtf8(const std::string& text) {
     return true;
 }
 
+// The input as a copy (for the readers that take a std::string) or as it is: a reader that
+// takes a span reads libFuzzer's own buffer, whose every byte past the end ASan catches.
 inline std::string BytesOf(const unsigned char* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
+}
+inline std::string_view SpanOf(const unsigned char* data, size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(data), size);
 }

@@ -3,7 +3,7 @@
 #include "testhost/find/DialogTemplates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    for (const DialogTemplate& dialog : DialogTemplatesOf(BytesOf(data, size), {102, 103})) {
+    for (const DialogTemplate& dialog : DialogTemplatesOf(SpanOf(data, size), {102, 103})) {
         Require(dialog.id == 102 || dialog.id == 103, "only the templates asked for");
         Require(IsUtf8(dialog.title), "the title is UTF-8");
         for (const TemplateControl& control : dialog.controls)

@@ -5,7 +5,7 @@
 #include "testhost/find/VersionBlock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    std::string file = BytesOf(data, size);
+    std::string_view file = SpanOf(data, size);
     PeInfoOf(file);
     RegisteredTypes types = RegisteredTypesOf(file);
     Require(types.damage.empty() || types.entries.empty(), "a damaged file registers nothing");

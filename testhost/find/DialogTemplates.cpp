@@ -144,7 +144,7 @@ bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog)
     return in.Ok();
 }
 
-std::vector<DialogTemplate> DialogTemplatesOf(const std::string& fileBytes,
+std::vector<DialogTemplate> DialogTemplatesOf(std::string_view fileBytes,
                                               const std::vector<int>& ids) {
     std::vector<DialogTemplate> templates;
     try {

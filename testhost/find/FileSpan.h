@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A window onto a file's bytes that refuses, by throwing Damage, every read outside its
 // bounds: the one way the PE readers reach bytes of a file they do not trust.
@@ -24,11 +25,11 @@ extern const char kVersion[];
 // The bytes [begin, end) of the file; part names the layer in what a refused read throws.
 class Span {
 public:
-    Span(const std::string& bytesIn, size_t beginIn, size_t endIn, const char* partIn)
-        : pBytes(&bytesIn), begin(beginIn), end(endIn), part(partIn) {}
+    Span(std::string_view fileIn, size_t beginIn, size_t endIn, const char* partIn)
+        : file(fileIn), begin(beginIn), end(endIn), part(partIn) {}
 
     size_t Size() const { return end - begin; }
-    const char* Bytes() const { return pBytes->data() + begin; }
+    const char* Bytes() const { return file.data() + begin; }
 
     uint16_t U16(size_t at, const char* what) const {
         return static_cast<uint16_t>(Little(at, 2, what));
@@ -39,10 +40,10 @@ public:
 
     void Require(size_t at, size_t length, const std::string& what) const {
         if (at > Size() || length > Size() - at) {
-            Damaged(part, what + " (" + Hex(length) + " bytes at " + Hex(at) +
-                              ") runs past the end of " +
-                              (begin == 0 && end == pBytes->size() ? std::string("the file")
-                                                                   : "its container"));
+            Damaged(
+                part,
+                what + " (" + Hex(length) + " bytes at " + Hex(at) + ") runs past the end of " +
+                    (begin == 0 && end == file.size() ? std::string("the file") : "its container"));
         }
     }
 
@@ -68,7 +69,7 @@ public:
 
     Span Sub(size_t at, size_t length, const char* partIn, const std::string& what) const {
         Require(at, length, what);
-        return Span(*pBytes, begin + at, begin + at + length, partIn);
+        return Span(file, begin + at, begin + at + length, partIn);
     }
 
 private:
@@ -76,13 +77,12 @@ private:
         Require(at, length, what);
         uint64_t value = 0;
         for (size_t i = 0; i < length; ++i) {
-            value |= static_cast<uint64_t>(static_cast<uint8_t>((*pBytes)[begin + at + i]))
-                     << (8 * i);
+            value |= static_cast<uint64_t>(static_cast<uint8_t>(file[begin + at + i])) << (8 * i);
         }
         return value;
     }
 
-    const std::string* pBytes;
+    std::string_view file;  // the whole file
     size_t begin;
     size_t end;
     const char* part;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What a file's PE header says about it, read from the file without loading it.
 struct PeInfo {
@@ -10,7 +11,7 @@ struct PeInfo {
 };
 
 // From the file's bytes (its first ones are enough); no Win32 call.
-PeInfo PeInfoOf(const std::string& fileBytes);
+PeInfo PeInfoOf(std::string_view fileBytes);
 
 // The same, for the file at path.
 PeInfo ReadPeInfo(const std::string& path);

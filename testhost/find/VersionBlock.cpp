@@ -16,7 +16,7 @@ std::vector<std::string> SplitBarList(const std::string& text) {
     return parts;
 }
 
-RegisteredTypes RegisteredTypesOf(const std::string& fileBytes) {
+RegisteredTypes RegisteredTypesOf(std::string_view fileBytes) {
     RegisteredTypes result;
     VersionStrings version = ReadVersionStrings(fileBytes);
     result.damage = version.damage;

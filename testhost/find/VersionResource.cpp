@@ -97,7 +97,7 @@ void ReadStrings(const Span& version, VersionStrings& result) {
 
 }  // namespace
 
-VersionStrings ReadVersionStrings(const std::string& fileBytes) {
+VersionStrings ReadVersionStrings(std::string_view fileBytes) {
     VersionStrings result;
     try {
         Span file(fileBytes, 0, fileBytes.size(), kHeaders);

@@ -121,7 +121,7 @@ TEST(PeReadersTest, HeadersThatLeadNowhereAreNoPe) {
         {"CutInTheDosHeader", file.substr(0, 40)},
         {"NoMz", "ZM" + file.substr(2)},
         {"CutInTheFileHeader", file.substr(0, pebuilder::kPeOffset + 10)},
-        {"NegativePeOffset", file.substr(0, pe::kPeOffsetAt) + std::string("\xF0\xFF\xFF\xFF", 4) +
+        {"NegativePeOffset", file.substr(0, pe::kPeOffsetAt) + std::string("\xFC\xFF\xFF\xFF", 4) +
                                  file.substr(pe::kPeOffsetAt + 4)},
     };
     for (const auto& c : kCases) EXPECT_FALSE(PeInfoOf(c.bytes).isPe) << c.name;
