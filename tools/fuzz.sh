@@ -64,7 +64,8 @@ run_target() {
     for kind in ${kinds//,/ }; do dirs+=("$seeds/$kind"); done
     [ -d "$root/fuzz/seeds/$name" ] && dirs+=("$root/fuzz/seeds/$name")
     mkdir -p "$corpus" "$findings"
-    "$native/$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # exec: the background job is the fuzzer itself, so that its pid is the one to end.
+    exec "$native/$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$findings/$name-" "${dirs[@]}" >"$log" 2>&1
 }
 
@@ -85,12 +86,17 @@ summarise() {
         "$name" "${execs:-?}" "${cov:-?}" "${total:-?}" "${ft:-?}" "${corp:-?}" "$found"
 }
 
+# The targets running; ended with this script, however it ends.
+pids=()
+trap 'kill ${pids[@]+"${pids[@]}"} 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
+
 # Every target side by side, each for the seconds given, its corpus in CORPUS-ROOT/NAME and
 # its output in LOG-ROOT/NAME.log; the status is 1 for any finding.
 run_all() {
     local seconds=$1 corpus_root=$2 log_root=$3
     mkdir -p "$log_root"
-    local names=() pids=() name kinds status=0 i
+    local names=() name kinds status=0 i
     while read -r name kinds; do
         run_target "$name" "$kinds" "$seconds" "$corpus_root/$name" "$log_root/$name.log" &
         pids+=($!)
@@ -119,7 +125,7 @@ case $mode in
         seconds=${FUZZ_TEST_SECONDS:-5}
         echo "== every fuzz target for $seconds s on its seeds, under the sanitizers"
         scratch=$(mktemp -d)
-        trap 'rm -rf "$scratch"' EXIT
+        trap 'kill ${pids[@]+"${pids[@]}"} 2>/dev/null; rm -rf "$scratch"' EXIT
         run_all "$seconds" "$scratch" "$build/fuzz/test-logs"
         ;;
     *) sed -n '4,8p' "$0" >&2; exit 2 ;;
