@@ -8,7 +8,8 @@
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
 #   make fuzz   every fuzz target of the readers of untrusted bytes for FUZZ_SECONDS each (default
-#               60), side by side, natively under the sanitizers; the corpus grows in BUILD/fuzz
+#               60), side by side, natively under the sanitizers; the corpus grows in BUILD/fuzz;
+#               then the source lines each target's corpus reaches
 BUILD ?= build
 FUZZ_SECONDS ?= 60
 ARCHS := x86 x64
@@ -65,7 +66,8 @@ bench: build
 
 # The seeds include the plug-in files that the build makes, so it builds them first.
 fuzz: build
-	@bash tools/fuzz.sh run $(BUILD) $(FUZZ_SECONDS)
+	@bash tools/fuzz.sh run $(BUILD) $(FUZZ_SECONDS); status=$$?; \
+	  bash tools/fuzz.sh coverage $(BUILD) && exit $$status
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,9 @@
 #                                           the corpus of each grows in BUILD-DIR/fuzz/TARGET
 #   tools/fuzz.sh test BUILD-DIR            the readers' unit tests, then every target for
 #                                           FUZZ_TEST_SECONDS (default 5) on its seeds only
+#   tools/fuzz.sh coverage BUILD-DIR        the source lines of testhost/ that each target's
+#                                           corpus and seeds reach (llvm-cov, BUILD-DIR/native-cov);
+#                                           make fuzz runs it after run
 # Both build BUILD-DIR/native first and make the seeds in BUILD-DIR/fuzz-seeds/KIND: the
 # plug-in files built in BUILD-DIR/x86 and BUILD-DIR/x64 and the damaged files their tests
 # left in BUILD-DIR/ARCH/damaged-files (pe), frame streams made by the encoder (frames), the
@@ -23,11 +26,13 @@ native=$build/native
 seeds=$build/fuzz-seeds
 findings=$build/fuzz/findings
 
+# build_native DIR [CMAKE-OPTION...]
 build_native() {
-    echo "== building the readers natively under the sanitizers ($native)"
-    cmake -S "$root/fuzz" -B "$native" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
-    cmake --build "$native" -j "${JOBS:-6}" | grep -v '^\[' || true
+    local dir=$1
+    shift
+    cmake -S "$root/fuzz" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || return 1
+    cmake --build "$dir" -j "${JOBS:-6}" | grep -v '^\[' || true
     [ "${PIPESTATUS[0]}" = 0 ]
 }
 
@@ -57,13 +62,20 @@ make_seeds() {
 # targets: NAME KINDS (comma-separated) per line, as fuzz/CMakeLists.txt's table says.
 targets() { cat "$native/fuzz-targets.txt"; }
 
+# seed_dirs NAME KINDS: sets dirs to the target's seed folders.
+seed_dirs() {
+    local kind
+    dirs=()
+    for kind in ${2//,/ }; do dirs+=("$seeds/$kind"); done
+    if [ -d "$root/fuzz/seeds/$1" ]; then dirs+=("$root/fuzz/seeds/$1"); fi
+}
+
 # Runs one target: corpus folder first (grows), then its seed folders (read only).
 run_target() {
     local name=$1 kinds=$2 seconds=$3 corpus=$4 log=$5
-    local dirs=("$corpus") kind
-    for kind in ${kinds//,/ }; do dirs+=("$seeds/$kind"); done
-    [ -d "$root/fuzz/seeds/$name" ] && dirs+=("$root/fuzz/seeds/$name")
     mkdir -p "$corpus" "$findings"
+    seed_dirs "$name" "$kinds"
+    dirs=("$corpus" "${dirs[@]}")
     # exec: the background job is the fuzzer itself, so that its pid is the one to end.
     exec "$native/$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$findings/$name-" "${dirs[@]}" >"$log" 2>&1
@@ -111,7 +123,35 @@ run_all() {
     return $status
 }
 
-build_native || exit 1
+# Replays each target's corpus and seeds in the coverage build; one line per target, the
+# whole table in BUILD-DIR/fuzz/coverage-TARGET.txt.
+coverage() {
+    local cov=$build/native-cov name kinds out
+    echo "== building the readers for a coverage report ($cov)"
+    build_native "$cov" -DFUZZ_COVERAGE=ON || return 1
+    echo "== the lines of testhost/ that each target's corpus and seeds reach"
+    while read -r name kinds; do
+        out=$build/fuzz/coverage-$name
+        seed_dirs "$name" "$kinds"
+        mkdir -p "$build/fuzz/$name"
+        LLVM_PROFILE_FILE=$out.profraw "$cov/$name" -runs=0 "$build/fuzz/$name" "${dirs[@]}" \
+            >"$out.log" 2>&1 || { echo "$name: the replay failed ($out.log)"; continue; }
+        llvm-profdata merge -o "$out.profdata" "$out.profraw" &&
+            llvm-cov report "$cov/$name" -instr-profile="$out.profdata" "$root/testhost" >"$out.txt"
+        rm -f "$out.profraw" "$out.profdata"
+        # TOTAL regions missed cover functions missed executed lines missed cover ...
+        awk -v name="$name" '$1 == "TOTAL" {
+            printf "%-18s lines %6s (%s of %s missed)  branches %6s  functions %6s  (%s)\n",
+                name, $10, $9, $8, $13, $7, FILENAME }' "$out.txt"
+    done < <(targets)
+}
+
+if [ "$mode" = coverage ]; then
+    coverage
+    exit
+fi
+echo "== building the readers natively under the sanitizers ($native)"
+build_native "$native" || exit 1
 make_seeds || exit 1
 case $mode in
     run)
