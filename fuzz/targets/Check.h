@@ -14,7 +14,7 @@ inline void Require(bool holds, const char* promise) {
     std::abort();
 }
 
-inline bool IsUtf8(const std::string& text) {
+inline bool IsUtf8(std::string_view text) {
     for (size_t pos = 0; pos < text.size();) {
         size_t length = Utf8SequenceAt(text, pos);
         if (length == 0) return false;

@@ -18,7 +18,7 @@ bool HasControlByte(const std::string& text, bool delToo) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    std::string bytes = BytesOf(data, size);
+    std::string_view bytes = SpanOf(data, size);
     std::string json = JsonQuote(bytes);
     Require(IsUtf8(json) && !HasControlByte(json, false),
             "the JSON literal is UTF-8, no control byte");

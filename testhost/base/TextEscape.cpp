@@ -7,7 +7,7 @@
 namespace {
 
 // A byte that is not part of well-formed UTF-8 shows as \xNN, like a control character.
-std::string Escape(const std::string& text, bool quotesToo) {
+std::string Escape(std::string_view text, bool quotesToo) {
     return EscapeEachByte(text, [quotesToo](unsigned char c, bool stray, std::string& out) {
         if (quotesToo && (c == '"' || c == '\\')) {
             out += '\\';
@@ -38,10 +38,10 @@ std::string Escape(const std::string& text, bool quotesToo) {
 
 }  // namespace
 
-std::string EscapeText(const std::string& text) {
+std::string EscapeText(std::string_view text) {
     return Escape(text, true);
 }
 
-std::string EscapeControls(const std::string& text) {
+std::string EscapeControls(std::string_view text) {
     return Escape(text, false);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-bool InRange(const std::string& text, size_t pos, unsigned char low, unsigned char high) {
+bool InRange(std::string_view text, size_t pos, unsigned char low, unsigned char high) {
     if (pos >= text.size()) return false;
     unsigned char c = static_cast<unsigned char>(text[pos]);
     return c >= low && c <= high;
@@ -10,7 +10,7 @@ bool InRange(const std::string& text, size_t pos, unsigned char low, unsigned ch
 
 }  // namespace
 
-size_t Utf8SequenceAt(const std::string& text, size_t pos) {
+size_t Utf8SequenceAt(std::string_view text, size_t pos) {
     if (pos >= text.size()) return 0;
     unsigned char lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) return 1;

@@ -8,7 +8,7 @@
 // surrogate U+DC00 + byte (U+DC80..U+DCFF), as Python's "surrogateescape" does, so that the
 // text stays valid JSON and the bytes can be had back exactly. No well-formed UTF-8 encodes a
 // surrogate, so the escape cannot be mistaken for a character the plug-in sent.
-std::string JsonQuote(const std::string& value) {
+std::string JsonQuote(std::string_view value) {
     std::string quoted = EscapeEachByte(value, [](unsigned char c, bool stray, std::string& out) {
         char escape[8];
         if (stray) {
