@@ -3,15 +3,20 @@
 #               in testhost's process and in a plug-in process (builds only what it runs:
 #               the x86 DLL, testhost, pluginhost and timelines)
 #   make test   build both architectures and run every test under Wine, the two architectures
-#               side by side, each in its own Wine prefix (BUILD/wineprefix-ARCH) and display
+#               side by side, each in its own Wine prefix (BUILD/wineprefix-ARCH) and display;
+#               then the readers' unit tests and each fuzz target a few seconds, natively
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
+#   make fuzz   every fuzz target of the readers of untrusted bytes for FUZZ_SECONDS each (default
+#               60), side by side, natively under the sanitizers; the corpus grows in BUILD/fuzz;
+#               then the source lines each target's corpus reaches
 BUILD ?= build
+FUZZ_SECONDS ?= 60
 ARCHS := x86 x64
 WINENV := tools/winenv.sh
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps demo-deps configure dll build demo-build test demo bench clean
+.PHONY: all deps demo-deps configure dll build demo-build test demo bench fuzz clean
 
 all: dll
 
@@ -58,6 +63,11 @@ demo: demo-deps demo-build
 bench: build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
 	  bash $(WINENV) run bash tools/bench.sh $(BUILD) $(ARCHS)
+
+# The seeds include the plug-in files that the build makes, so it builds them first.
+fuzz: build
+	@bash tools/fuzz.sh run $(BUILD) $(FUZZ_SECONDS); status=$$?; \
+	  bash tools/fuzz.sh coverage $(BUILD) && exit $$status
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test program of each architecture through CTest, the architectures side by side
-# (tools/ctest-archs.sh: each in its own Wine prefix and display), then checks the C++ sources
-# with clang-format and the shell scripts with shellcheck, and runs the scripts' own tests.
+# (tools/ctest-archs.sh: each in its own Wine prefix and display), then the readers of untrusted
+# bytes natively under the sanitizers (tools/fuzz.sh test: their unit tests, and each fuzz target
+# a few seconds on its seeds, the damaged files the Wine tests just made among them), then checks
+# the C++ sources with clang-format and the shell scripts with shellcheck, and runs the scripts'
+# own tests.
 # Usage: tools/run-tests.sh BUILD-DIR ARCH...
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +16,7 @@ case $? in
     130) exit 130 ;;
     *) status=1 ;;
 esac
+bash "$root/tools/fuzz.sh" test "$build" || status=1
 echo "== clang-format"
 # The C++ sources follow .clang-format; clang-format -i FILE mends one that does not.
 (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror) || status=1

@@ -2,7 +2,8 @@
 # The one place that knows how to get the packages, start Xvfb and run Wine for this project.
 # Used by the Makefile (tests, demo, benchmark) and by CI.
 #
-#   tools/winenv.sh install        install the cross compilers, Wine and Xvfb when missing
+#   tools/winenv.sh install        install the cross compilers, Wine, Xvfb and clang (with its
+#                                  sanitizer and fuzzer runtime, and llvm-cov) when missing
 #   tools/winenv.sh install demo   the same, plus the Chinese (Simplified) locale and a CJK font,
 #                                  so the demo's dialogs show their button texts as designed
 #   tools/winenv.sh has-demo-locale  exit 0 when that locale and font are there
@@ -28,9 +29,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32 wine64 xvfb x11-utils cmake ninja-build
-          googletest shellcheck clang-format)
+          googletest shellcheck clang-format clang libclang-rt-dev llvm)
 commands=(i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix i686-w64-mingw32-windres wine Xvfb
-          xdpyinfo cmake ninja shellcheck clang-format)
+          xdpyinfo cmake ninja shellcheck clang-format clang++ llvm-cov llvm-profdata)
 
 missing_tools() {
     local missing=()
@@ -38,6 +39,12 @@ missing_tools() {
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
     [ -x /usr/lib/wine/wine ] || missing+=(wine32)
+    # clang's runtime for -fsanitize=fuzzer, address and undefined (fuzz/); Debian puts it in
+    # libclang-rt-NN-dev, which clang only recommends.
+    if command -v clang++ >/dev/null 2>&1; then
+        [ -f "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ] ||
+            missing+=(libclang-rt-dev)
+    fi
     echo "${missing[@]:-}"
 }
 

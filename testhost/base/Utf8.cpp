@@ -2,7 +2,7 @@
 
 namespace {
 
-bool InRange(const std::string& text, size_t pos, unsigned char low, unsigned char high) {
+bool InRange(std::string_view text, size_t pos, unsigned char low, unsigned char high) {
     if (pos >= text.size()) return false;
     unsigned char c = static_cast<unsigned char>(text[pos]);
     return c >= low && c <= high;
@@ -10,7 +10,7 @@ bool InRange(const std::string& text, size_t pos, unsigned char low, unsigned ch
 
 }  // namespace
 
-size_t Utf8SequenceAt(const std::string& text, size_t pos) {
+size_t Utf8SequenceAt(std::string_view text, size_t pos) {
     if (pos >= text.size()) return 0;
     unsigned char lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) return 1;
@@ -36,4 +36,37 @@ size_t Utf8SequenceAt(const std::string& text, size_t pos) {
         if (!InRange(text, pos + i, 0x80, 0xBF)) return 0;
     }
     return length;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string Utf8FromUtf16(const std::u16string& text) {
+    std::string utf8;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t unit = text[i];
+        bool high = unit >= 0xD800 && unit < 0xDC00;
+        bool low = unit >= 0xDC00 && unit < 0xE000;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            AppendUtf8(utf8, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
+        } else {
+            AppendUtf8(utf8, high || low ? char32_t(0xFFFD) : unit);
+        }
+    }
+    return utf8;
 }

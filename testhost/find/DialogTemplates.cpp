@@ -1,11 +1,16 @@
 #include "testhost/find/DialogTemplates.h"
 
+#include <cstdint>
 #include <cstring>
 
-#include "testhost/base/Owned.h"
-#include "testhost/base/WidePath.h"
+#include "testhost/base/Utf8.h"
+#include "testhost/find/PeFormat.h"
+#include "testhost/find/PeImage.h"
 
 namespace {
+
+// The dialog style that says a font's size and typeface follow the title.
+constexpr uint32_t kSetFontStyle = 0x40;
 
 // Reads the template's fields in order; every read is checked against the end.
 class TemplateReader {
@@ -26,9 +31,10 @@ public:
     }
     // A string of UTF-16 units up to its terminator, as UTF-8.
     std::string Text() {
-        std::wstring text;
-        for (wchar_t unit = Read<wchar_t>(); ok && unit != 0; unit = Read<wchar_t>()) text += unit;
-        return Narrow(text);
+        std::u16string text;
+        for (char16_t unit = Read<char16_t>(); ok && unit != 0; unit = Read<char16_t>())
+            text += unit;
+        return Utf8FromUtf16(text);
     }
     // A class or menu: nothing (0), an ordinal (0xFFFF, then a number) or a string.
     std::string NameOrOrdinal(int& ordinal) {
@@ -86,14 +92,14 @@ bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog)
     uint16_t version = in.Read<uint16_t>();
     uint16_t signature = in.Read<uint16_t>();
     bool extended = version == 1 && signature == 0xFFFF;
-    DWORD style;
+    uint32_t style;
     if (extended) {
-        in.Read<DWORD>();  // help id
-        in.Read<DWORD>();  // extended style
-        style = in.Read<DWORD>();
+        in.Read<uint32_t>();  // help id
+        in.Read<uint32_t>();  // extended style
+        style = in.Read<uint32_t>();
     } else {
-        style = MAKELONG(version, signature);
-        in.Read<DWORD>();  // extended style
+        style = uint32_t(version) | uint32_t(signature) << 16;
+        in.Read<uint32_t>();  // extended style
     }
     uint16_t count = in.Read<uint16_t>();
     in.Read<short>();
@@ -104,7 +110,7 @@ bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog)
     in.NameOrOrdinal(ordinal);  // menu
     in.NameOrOrdinal(ordinal);  // class
     dialog.title = in.Text();
-    if (style & DS_SETFONT) {
+    if (style & kSetFontStyle) {
         in.Read<uint16_t>();  // point size
         if (extended) {
             in.Read<uint16_t>();  // weight
@@ -114,21 +120,21 @@ bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog)
         in.Text();  // typeface
     }
     for (uint16_t i = 0; in.Ok() && i < count; ++i) {
-        in.AlignTo(sizeof(DWORD));
+        in.AlignTo(sizeof(uint32_t));
         TemplateControl control;
         if (extended) {
-            in.Read<DWORD>();  // help id
-            in.Read<DWORD>();  // extended style
-            in.Read<DWORD>();  // style
+            in.Read<uint32_t>();  // help id
+            in.Read<uint32_t>();  // extended style
+            in.Read<uint32_t>();  // style
         } else {
-            in.Read<DWORD>();  // style
-            in.Read<DWORD>();  // extended style
+            in.Read<uint32_t>();  // style
+            in.Read<uint32_t>();  // extended style
         }
         control.x = in.Read<short>();
         control.y = in.Read<short>();
         control.cx = in.Read<short>();
         control.cy = in.Read<short>();
-        control.id = extended ? static_cast<int>(in.Read<DWORD>()) : in.Read<uint16_t>();
+        control.id = extended ? static_cast<int>(in.Read<uint32_t>()) : in.Read<uint16_t>();
         std::string className = in.NameOrOrdinal(ordinal);
         control.className = ordinal != 0 ? ClassOfOrdinal(ordinal) : className;
         in.NameOrOrdinal(ordinal);     // the control's text
@@ -138,22 +144,26 @@ bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog)
     return in.Ok();
 }
 
-std::vector<DialogTemplate> ReadDialogTemplates(const std::string& path,
-                                                const std::vector<int>& ids) {
+std::vector<DialogTemplate> DialogTemplatesOf(std::string_view fileBytes,
+                                              const std::vector<int>& ids) {
     std::vector<DialogTemplate> templates;
-    OwnedModule library(LoadLibraryExW(Widen(path).c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-    if (!library) return templates;
-    for (int id : ids) {
-        HRSRC hResource = FindResourceW(library.Get(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5));
-        HGLOBAL hData = hResource != nullptr ? LoadResource(library.Get(), hResource) : nullptr;
-        const void* pData = hData != nullptr ? LockResource(hData) : nullptr;
-        DialogTemplate dialog;
-        if (pData != nullptr &&
-            ParseDialogTemplate(pData, SizeofResource(library.Get(), hResource), dialog)) {
-            dialog.id = id;
-            templates.push_back(dialog);
+    try {
+        pefile::Span file(fileBytes, 0, fileBytes.size(), pefile::kHeaders);
+        pefile::Image image = pefile::ReadImage(file);
+        for (int id : ids) {
+            pefile::Span data(fileBytes, 0, 0, pefile::kDirectory);
+            DialogTemplate dialog;
+            if (pefile::FindResourceData(file, image, pe::kDialogResource,
+                                         static_cast<uint32_t>(id), false, pefile::kDirectory,
+                                         "dialog template", data) &&
+                ParseDialogTemplate(data.Bytes(), data.Size(), dialog)) {
+                dialog.id = id;
+                templates.push_back(dialog);
+            }
         }
+    } catch (const pefile::Damage&) {
+        // A file damaged on the way to its templates has none that can be trusted.
+        templates.clear();
     }
     return templates;
 }

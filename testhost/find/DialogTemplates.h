@@ -1,8 +1,7 @@
 #pragma once
-#include <windows.h>
-
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The dialog templates in the plug-in's own file, as the system would build the dialogs from
@@ -25,7 +24,12 @@ struct DialogTemplate {
 // Reads a DLGTEMPLATE or DLGTEMPLATEEX; false for bytes that are not one.
 bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog);
 
-// The templates with these ids in the library at path (read as data, no code of it runs);
-// those it does not have are left out.
+// The templates with these ids among the resources of a PE file's bytes; those it does not
+// have, or whose bytes are no template, are left out, and a file damaged in its headers or
+// resource directory has none.
+std::vector<DialogTemplate> DialogTemplatesOf(std::string_view fileBytes,
+                                              const std::vector<int>& ids);
+
+// The same, for the library at path (read as bytes, no code of it runs).
 std::vector<DialogTemplate> ReadDialogTemplates(const std::string& path,
                                                 const std::vector<int>& ids);

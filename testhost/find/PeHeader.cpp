@@ -2,40 +2,50 @@
 
 #include <cstdio>
 
-#include "testhost/base/WidePath.h"
+#include "testhost/find/PeFormat.h"
 
-PeInfo ReadPeInfo(const std::string& path) {
+namespace {
+
+uint32_t Little(std::string_view bytes, size_t at, size_t length) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < length; ++i)
+        value |= uint32_t(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+PeInfo PeInfoOf(std::string_view fileBytes) {
     PeInfo info;
-    FILE* pFile = _wfopen(Widen(path).c_str(), L"rb");
-    if (pFile == nullptr) return info;
-    IMAGE_DOS_HEADER dosHeader = {};
-    DWORD signature = 0;
-    IMAGE_FILE_HEADER fileHeader = {};
-    bool read = std::fread(&dosHeader, sizeof dosHeader, 1, pFile) == 1 &&
-                dosHeader.e_magic == IMAGE_DOS_SIGNATURE && dosHeader.e_lfanew > 0 &&
-                std::fseek(pFile, dosHeader.e_lfanew, SEEK_SET) == 0 &&
-                std::fread(&signature, sizeof signature, 1, pFile) == 1 &&
-                signature == IMAGE_NT_SIGNATURE &&
-                std::fread(&fileHeader, sizeof fileHeader, 1, pFile) == 1;
-    std::fclose(pFile);
-    if (!read) return info;
+    if (fileBytes.size() < pe::kDosHeaderBytes || Little(fileBytes, 0, 2) != pe::kDosSignature)
+        return info;
+    // e_lfanew is signed in the system's declaration; a negative one leads nowhere.
+    uint32_t peOffset = Little(fileBytes, pe::kPeOffsetAt, 4);
+    if (peOffset == 0 || peOffset > 0x7FFFFFFFu) return info;
+    // In 64 bits, so that no offset wraps where size_t has 32.
+    uint64_t fileHeader = uint64_t(peOffset) + 4;
+    if (fileHeader + pe::kFileHeaderBytes > fileBytes.size() ||
+        Little(fileBytes, peOffset, 4) != pe::kNtSignature)
+        return info;
     info.isPe = true;
-    info.isDll = (fileHeader.Characteristics & IMAGE_FILE_DLL) != 0;
-    info.machine = fileHeader.Machine;
+    info.isDll = (Little(fileBytes, static_cast<size_t>(fileHeader) + pe::kCharacteristicsAt, 2) &
+                  pe::kFileDll) != 0;
+    info.machine = static_cast<uint16_t>(
+        Little(fileBytes, static_cast<size_t>(fileHeader) + pe::kMachineAt, 2));
     return info;
 }
 
-WORD HostMachine() {
-#if defined(_WIN64)
-    return IMAGE_FILE_MACHINE_AMD64;
+uint16_t HostMachine() {
+#if defined(_WIN64) || defined(__x86_64__)
+    return pe::kMachineAmd64;
 #else
-    return IMAGE_FILE_MACHINE_I386;
+    return pe::kMachineI386;
 #endif
 }
 
-std::string MachineName(WORD machine) {
-    if (machine == IMAGE_FILE_MACHINE_I386) return "x86";
-    if (machine == IMAGE_FILE_MACHINE_AMD64) return "x64";
+std::string MachineName(uint16_t machine) {
+    if (machine == pe::kMachineI386) return "x86";
+    if (machine == pe::kMachineAmd64) return "x64";
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", machine);
     return text;

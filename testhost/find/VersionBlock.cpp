@@ -1,6 +1,5 @@
 #include "testhost/find/VersionBlock.h"
 
-#include "testhost/base/FileText.h"
 #include "testhost/find/VersionResource.h"
 
 std::vector<std::string> SplitBarList(const std::string& text) {
@@ -17,9 +16,9 @@ std::vector<std::string> SplitBarList(const std::string& text) {
     return parts;
 }
 
-RegisteredTypes ReadRegisteredTypes(const std::string& path) {
+RegisteredTypes RegisteredTypesOf(std::string_view fileBytes) {
     RegisteredTypes result;
-    VersionStrings version = ReadVersionStrings(ReadFileFrom(path, 0));
+    VersionStrings version = ReadVersionStrings(fileBytes);
     result.damage = version.damage;
     std::vector<std::string> types = SplitBarList(version.strings["MIMEType"]);
     std::vector<std::string> extents = SplitBarList(version.strings["FileExtents"]);

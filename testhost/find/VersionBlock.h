@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One MIME type a plug-in DLL registers, with the extensions and open-dialog text that go
@@ -16,7 +17,11 @@ struct RegisteredTypes {
 };
 
 // Reads MIMEType, FileExtents and FileOpenName from the version block's string table
-// "040904E4", as a Windows NPAPI browser does. No entries when the file has none.
+// "040904E4", as a Windows NPAPI browser does, from a PE file's bytes. No entries when the
+// file has none.
+RegisteredTypes RegisteredTypesOf(std::string_view fileBytes);
+
+// The same, for the file at path.
 RegisteredTypes ReadRegisteredTypes(const std::string& path);
 
 // Splits "a|b|c" into its parts; an empty text gives no parts.

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 
 // Reads the string table of a PE file's version resource from the file's bytes, checking
 // every offset and length against the headers, the section table, the resource directory
@@ -16,4 +17,4 @@ struct VersionStrings {
     std::map<std::string, std::string> strings;
 };
 
-VersionStrings ReadVersionStrings(const std::string& fileBytes);
+VersionStrings ReadVersionStrings(std::string_view fileBytes);

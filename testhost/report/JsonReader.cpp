@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "testhost/base/Utf8.h"
+
 namespace {
 
 const JsonValue& NullValue() {
@@ -10,23 +12,8 @@ const JsonValue& NullValue() {
     return kNull;
 }
 
-// The code point as UTF-8.
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -94,13 +81,42 @@ private:
         return true;
     }
 
-    bool Hex4(unsigned long& code) {
+    // Four hex digits, nothing else: no sign, no "0x", no space.
+    bool Hex4(char32_t& code) {
         if (at + 4 > text.size()) return Fail("a short \\u escape");
-        std::string digits = text.substr(at, 4);
-        char* end = nullptr;
-        code = std::strtoul(digits.c_str(), &end, 16);
-        if (end != digits.c_str() + 4) return Fail("a bad \\u escape");
+        code = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            char c = text[at + i];
+            if (!IsHexDigit(c)) return Fail("a bad \\u escape");
+            code = code * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
         at += 4;
+        return true;
+    }
+
+    // A \u escape and, for a high surrogate, the low one that completes it. A lone low
+    // surrogate U+DC80..U+DCFF is the byte 0x80..0xFF that the report's writer could not
+    // write as UTF-8 (JsonQuote.h), so it reads back as that byte; any other lone surrogate
+    // reads as U+FFFD, so the text read is UTF-8 whenever the bytes were.
+    bool Unicode(std::string& out) {
+        char32_t code = 0;
+        if (!Hex4(code)) return false;
+        if (code >= 0xD800 && code < 0xDC00 && text.compare(at, 2, "\\u") == 0) {
+            size_t before = at;
+            at += 2;
+            char32_t low = 0;
+            if (!Hex4(low)) return false;
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                return true;
+            }
+            at = before;  // the next escape stands on its own
+        }
+        if (code >= 0xDC80 && code <= 0xDCFF) {
+            out += static_cast<char>(code - 0xDC00);
+        } else {
+            AppendUtf8(out, code >= 0xD800 && code < 0xE000 ? char32_t(0xFFFD) : code);
+        }
         return true;
     }
 
@@ -135,18 +151,9 @@ private:
             case 't':
                 out += '\t';
                 break;
-            case 'u': {
-                unsigned long code = 0;
-                if (!Hex4(code)) return false;
-                unsigned long low = 0;
-                if (code >= 0xD800 && code < 0xDC00 && text.compare(at, 2, "\\u") == 0) {
-                    at += 2;
-                    if (!Hex4(low)) return false;
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                }
-                AppendUtf8(out, code);
+            case 'u':
+                if (!Unicode(out)) return false;
                 break;
-            }
             default:
                 return Fail("an unknown escape");
             }

@@ -2,12 +2,14 @@
 // more bytes than the resource holds, a resource directory that gives the version resource
 // an impossible size or an address outside the image, and files cut short at each layer.
 // The finder must skip each with a reason that names the damage, and in a folder go on to
-// the good plug-in that sorts after it.
+// the good plug-in that sorts after it. Each damaged file is also left in the build folder's
+// damaged-files/, where the fuzzers take their seeds from (tools/fuzz.sh).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -170,6 +172,16 @@ const DamageCase kDamageCases[] = {
      "its version block registers no MIME type", ""},
 };
 
+// Leaves the damaged file as a seed for the fuzzers (its folder is made on first use).
+void KeepAsSeed(const std::string& name, const std::string& bytes) {
+    std::string folder = ToWindowsPath(TESSAVOK_DAMAGED_FILES_DIR);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (FILE* pFile = std::fopen((folder + "\\" + name + ".dll").c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), pFile);
+        std::fclose(pFile);
+    }
+}
+
 class DamagedFileTest : public testing::TestWithParam<DamageCase> {
 protected:
     void SetUp() override {
@@ -181,6 +193,7 @@ protected:
         ASSERT_NE(0u, place.versionSectionEnd);
         damaged = GetParam().damage(good, place);
         ASSERT_NE(good, damaged);
+        KeepAsSeed(GetParam().name, damaged);
     }
 
     void ExpectReason(const std::string& note, const std::string& fileName) {

@@ -1,11 +1,13 @@
 // The reports' rule for bytes that are not UTF-8: JSON writes each as \udcNN (surrogateescape)
-// and a NUL as \u0000, the text report shows each as \xNN; well-formed UTF-8 passes as it is.
+// and a NUL as \u0000, the text report shows each as \xNN; well-formed UTF-8 passes as it is;
+// the JSON reader gives the bytes back.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "testhost/report/JsonWriter.h"
-#include "testhost/script/VariantText.h"
+#include "testhost/report/JsonQuote.h"
+#include "testhost/report/JsonReader.h"
+#include "testhost/base/TextEscape.h"
 
 namespace {
 
@@ -37,6 +39,13 @@ class EscapingTest : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(EscapingTest, JsonAndTextStayUtf8AndKeepTheBytes) {
     EXPECT_EQ(JsonQuote(GetParam().bytes), GetParam().json);
     EXPECT_EQ(EscapeControls(GetParam().bytes), GetParam().text);
+}
+
+TEST_P(EscapingTest, JsonReadsBackAsTheSameBytes) {
+    JsonValue value;
+    std::string error;
+    ASSERT_TRUE(ParseJson(JsonQuote(GetParam().bytes), value, error)) << error;
+    EXPECT_EQ(value.Text(), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, EscapingTest, ::testing::ValuesIn(kCases),

@@ -8,6 +8,11 @@
 
 namespace {
 
+// What the writer takes as a rectangle: anything with these members, a RECT among them.
+struct Box {
+    long left, top, right, bottom;
+};
+
 TEST(JsonReader, ReadsBackWhatTheWriterWrote) {
     JsonWriter json;
     json.BeginObject()
@@ -20,7 +25,7 @@ TEST(JsonReader, ReadsBackWhatTheWriterWrote) {
         .Name("nothing")
         .Null()
         .Name("rect")
-        .Rect({1, 2, 3, 4})
+        .Rect(Box{1, 2, 3, 4})
         .Name("empty")
         .BeginArray()
         .EndArray()
@@ -56,6 +61,33 @@ TEST(JsonReader, EscapesOutsideTheBasicPlaneBecomeUtf8) {
     EXPECT_EQ(value[0].Text(), "ü中\xF0\x9F\x98\x80/");
 }
 
+// A lone surrogate: U+DC80..U+DCFF is a byte the writer could not write as UTF-8, any other
+// reads as U+FFFD; a high surrogate pairs only with a low one.
+TEST(JsonReader, LoneSurrogatesReadAsTheirBytesOrAsReplacement) {
+    const struct {
+        const char* name;
+        std::string json;
+        std::string text;
+    } kCases[] = {
+        {"escaped byte", R"(["a\udcffb\udc80"])",
+         "a\xFF"
+         "b\x80"},
+        {"lone high", R"(["\ud800"])", "\xEF\xBF\xBD"},
+        {"high then letter", R"(["\ud800\u0041"])",
+         "\xEF\xBF\xBD"
+         "A"},
+        {"high then high", R"(["\ud800\ud83d\ude00"])", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"low below the bytes", R"(["\udc7f"])", "\xEF\xBF\xBD"},
+        {"low above the bytes", R"(["\udd00"])", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : kCases) {
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(ParseJson(c.json, value, error)) << c.name << ": " << error;
+        EXPECT_EQ(value[0].Text(), c.text) << c.name;
+    }
+}
+
 TEST(JsonReader, RefusesWhatIsNotOneValue) {
     const struct {
         const char* name;
@@ -70,6 +102,9 @@ TEST(JsonReader, RefusesWhatIsNotOneValue) {
         {"unknown word", "[nul]"},
         {"bad escape", "[\"\\q\"]"},
         {"short unicode escape", "[\"\\u12\"]"},
+        {"signed unicode escape", "[\"\\u+041\"]"},
+        {"unicode escape with 0x", "[\"\\u0x41\"]"},
+        {"unicode escape with a space", "[\"\\u 041\"]"},
         {"too deep", std::string(100, '[') + std::string(100, ']')},
     };
     for (const auto& c : kCases) {

@@ -1,0 +1,131 @@
+// Writes the seeds that the build makes itself into OUT/KIND/: frame streams made by the
+// encoder (frames), hand-made PE files (pe), the dialog templates out of the plug-in files
+// given and hand-made ones (template), and strings for the escapes (text).
+// Usage: make_seeds OUT [PLUGIN-FILE...]
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testhost/find/PeFormat.h"
+#include "testhost/find/PeImage.h"
+#include "testhost/pluginprocess/WireBuffer.h"
+#include "tests/support/PeBuilder.h"
+
+namespace {
+
+std::string outRoot;
+int written = 0;
+
+void Write(const std::string& kind, const std::string& name, const std::string& bytes) {
+    std::ofstream(outRoot + "/" + kind + "/" + name, std::ios::binary) << bytes;
+    ++written;
+}
+
+std::string Frames(const std::vector<Frame>& frames) {
+    std::string stream;
+    for (const Frame& frame : frames) stream += EncodeFrame(frame);
+    return stream;
+}
+
+void FrameSeeds() {
+    using wire::FrameKind;
+    using wire::Operation;
+    std::string path = WireWriter().String("C:\\plugins\\npTessavok.dll").Data();
+    std::string started = WireWriter().Bool(true).String("").U16(27).Data();
+    Write("frames", "load-and-start",
+          Frames(
+              {{FrameKind::Request, 1, Operation::LoadPlugin, path},
+               {FrameKind::Reply, 1, Operation::LoadPlugin,
+                WireWriter().Bool(true).String("").Data()},
+               {FrameKind::Request, 2, Operation::StartPlugin, WireWriter().U16(27).U16(60).Data()},
+               {FrameKind::Reply, 2, Operation::StartPlugin, started}}));
+    Write("frames", "posts-and-signals",
+          Frames({{FrameKind::Post, 0, Operation::Output, WireWriter().String("hello\n").Data()},
+                  {FrameKind::Signal, 0, Operation::DialogShown,
+                   WireWriter().U64(0x10040).U32(1234).Data()},
+                  {FrameKind::Signal, 0, Operation::DialogClosed,
+                   WireWriter().U64(0x10040).U32(1500).U32(1).Data()},
+                  {FrameKind::Post, 0, Operation::AsyncCalls, WireWriter().U32(3).U32(2).Data()}}));
+    Write("frames", "parts",
+          Frames({{FrameKind::Part, 7, Operation::Evaluate, std::string(40, 'a')},
+                  {FrameKind::Part, 7, Operation::Evaluate, std::string(40, 'b')},
+                  {FrameKind::Request, 7, Operation::Evaluate,
+                   WireWriter().U32(1).U8(1).U32(5).String("x").Data()}}));
+    Write("frames", "invoke",
+          Frames({{FrameKind::Request, 9, Operation::Invoke,
+                   WireWriter().U8(2).U32(4).U8(0).String("TestDlg").U32(1).U8(5).I32(7).Data()},
+                  {FrameKind::Reply, 9, Operation::Invoke, WireWriter().Bool(true).U8(0).Data()}}));
+}
+
+void PeSeeds() {
+    std::string version = VersionBlock({{u"MIMEType", u"application/x-a|application/x-b"},
+                                        {u"FileExtents", u"a|b"},
+                                        {u"FileOpenName", u"A files (*.a)|B"}});
+    std::string dialog = DialogTemplateEx(u"Dialog", {1, 2});
+    std::vector<PeResource> resources = {{16, 1, 0x0409, version},
+                                         {5, 102, 0x0804, dialog},
+                                         {5, 103, 0x0804, DialogTemplateEx(u"\u5bf9\u8bdd", {2})}};
+    Write("pe", "handmade-pe32", BuildPe(PeLayout(), resources));
+    PeLayout wide;
+    wide.wide = true;
+    wide.machine = 0x8664;
+    Write("pe", "handmade-pe32plus", BuildPe(wide, resources));
+    Write("pe", "handmade-no-resources", BuildPe(PeLayout(), {}));
+    Write("template", "handmade-ex", dialog);
+}
+
+// The raw bytes of the plug-in's templates, as the reader finds them.
+void TemplatesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    try {
+        pefile::Span file(bytes, 0, bytes.size(), pefile::kHeaders);
+        pefile::Image image = pefile::ReadImage(file);
+        for (uint32_t id : {102u, 103u}) {
+            pefile::Span data(bytes, 0, 0, pefile::kDirectory);
+            if (pefile::FindResourceData(file, image, pe::kDialogResource, id, false,
+                                         pefile::kDirectory, "dialog template", data))
+                Write("template", base + "-" + std::to_string(id),
+                      std::string(data.Bytes(), data.Size()));
+        }
+    } catch (const pefile::Damage&) {
+        // A damaged file among the seeds has no template to give.
+    }
+}
+
+void TextSeeds() {
+    const std::string kTexts[] = {
+        "plain",
+        "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
+        "a\xFF"
+        "b",
+        std::string("a\0b", 3),
+        "\xE4\xB8",
+        "\xC0\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\"quoted\" \\ back\\slash\r\n\t\x7F",
+        "\\udcff \\u0041",
+    };
+    int i = 0;
+    for (const std::string& text : kTexts) Write("text", "handmade-" + std::to_string(i++), text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_seeds OUT [PLUGIN-FILE...]\n");
+        return 2;
+    }
+    outRoot = argv[1];
+    FrameSeeds();
+    PeSeeds();
+    TextSeeds();
+    for (int i = 2; i < argc; ++i) TemplatesOf(argv[i]);
+    std::printf("make_seeds: %d seeds in %s\n", written, outRoot.c_str());
+    return 0;
+}
