@@ -1,5 +1,6 @@
 // Writes the seeds that the build makes itself into OUT/KIND/: frame streams made by the
-// encoder (frames), hand-made PE files (pe), the dialog templates out of the plug-in files
+// encoder (frames), the same streams as a ring holds them (ring), every operation's bodies
+// (bodies), hand-made PE files (pe), the dialog templates out of the plug-in files
 // given and hand-made ones (template), and strings for the escapes (text).
 // Usage: make_seeds OUT [PLUGIN-FILE...]
 #include <cstdio>
@@ -10,10 +11,17 @@
 
 #include "testhost/find/PeFormat.h"
 #include "testhost/find/PeImage.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/Messages.h"
+#include "testhost/seam/WireBuffer.h"
 #include "tests/support/PeBuilder.h"
 
 namespace {
+
+using seam::EncodeFrame;
+using seam::Frame;
+using seam::FrameKind;
+using seam::Operation;
+using seam::WireWriter;
 
 std::string outRoot;
 int written = 0;
@@ -29,34 +37,65 @@ std::string Frames(const std::vector<Frame>& frames) {
     return stream;
 }
 
+// A ring as RingFuzz.cpp reads its input: the writer's count, the reader's start, the bytes.
+std::string Ring(uint32_t start, const std::string& stream) {
+    uint32_t written = start + static_cast<uint32_t>(stream.size());
+    std::string ring(reinterpret_cast<const char*>(&written), 4);
+    ring.append(reinterpret_cast<const char*>(&start), 4);
+    return ring + stream;
+}
+
+void WriteFrames(const std::string& name, const std::string& stream) {
+    Write("frames", name, stream);
+    Write("ring", name, Ring(0, stream));
+    Write("ring", name + "-past-2-32", Ring(0xFFFFFFF0u, stream));
+}
+
+// Each body as MessageBodiesFuzz.cpp reads its input: the operation, the side, the bytes.
+template <class Body>
+void WriteBody(uint16_t operation, const char* name, uint8_t side) {
+    std::string input(reinterpret_cast<const char*>(&operation), 2);
+    input += static_cast<char>(side);
+    Write("bodies", std::string(name) + (side == 0 ? "-body" : "-reply"),
+          input + seam::EncodeBody(Body()));
+}
+template <>
+void WriteBody<seam::None>(uint16_t, const char*, uint8_t) {}
+
+void BodySeeds() {
+#define SEAM_OPERATION(name, number, kind, body, reply, text) \
+    WriteBody<seam::body>(number, #name, 0);                  \
+    WriteBody<seam::reply>(number, #name, 1);
+#include "testhost/seam/OperationTable.h"
+#undef SEAM_OPERATION
+}
+
 void FrameSeeds() {
-    using wire::FrameKind;
-    using wire::Operation;
     std::string path = WireWriter().String("C:\\plugins\\npTessavok.dll").Data();
     std::string started = WireWriter().Bool(true).String("").U16(27).Data();
-    Write("frames", "load-and-start",
-          Frames(
-              {{FrameKind::Request, 1, Operation::LoadPlugin, path},
-               {FrameKind::Reply, 1, Operation::LoadPlugin,
-                WireWriter().Bool(true).String("").Data()},
-               {FrameKind::Request, 2, Operation::StartPlugin, WireWriter().U16(27).U16(60).Data()},
-               {FrameKind::Reply, 2, Operation::StartPlugin, started}}));
-    Write("frames", "posts-and-signals",
-          Frames({{FrameKind::Post, 0, Operation::Output, WireWriter().String("hello\n").Data()},
-                  {FrameKind::Signal, 0, Operation::DialogShown,
-                   WireWriter().U64(0x10040).U32(1234).Data()},
-                  {FrameKind::Signal, 0, Operation::DialogClosed,
-                   WireWriter().U64(0x10040).U32(1500).U32(1).Data()},
-                  {FrameKind::Post, 0, Operation::AsyncCalls, WireWriter().U32(3).U32(2).Data()}}));
-    Write("frames", "parts",
-          Frames({{FrameKind::Part, 7, Operation::Evaluate, std::string(40, 'a')},
-                  {FrameKind::Part, 7, Operation::Evaluate, std::string(40, 'b')},
-                  {FrameKind::Request, 7, Operation::Evaluate,
-                   WireWriter().U32(1).U8(1).U32(5).String("x").Data()}}));
-    Write("frames", "invoke",
-          Frames({{FrameKind::Request, 9, Operation::Invoke,
-                   WireWriter().U8(2).U32(4).U8(0).String("TestDlg").U32(1).U8(5).I32(7).Data()},
-                  {FrameKind::Reply, 9, Operation::Invoke, WireWriter().Bool(true).U8(0).Data()}}));
+    WriteFrames("load-and-start", Frames({{FrameKind::Request, 1, Operation::LoadPlugin, path},
+                                          {FrameKind::Reply, 1, Operation::LoadPlugin,
+                                           WireWriter().Bool(true).String("").Data()},
+                                          {FrameKind::Request, 2, Operation::StartPlugin,
+                                           WireWriter().U16(27).U16(60).Data()},
+                                          {FrameKind::Reply, 2, Operation::StartPlugin, started}}));
+    WriteFrames(
+        "posts-and-signals",
+        Frames({{FrameKind::Post, 0, Operation::Output, WireWriter().String("hello\n").Data()},
+                {FrameKind::Signal, 0, Operation::DialogShown,
+                 WireWriter().U64(0x10040).U32(1234).Data()},
+                {FrameKind::Signal, 0, Operation::DialogClosed,
+                 WireWriter().U64(0x10040).U32(1500).U32(1).Data()},
+                {FrameKind::Post, 0, Operation::AsyncCalls, WireWriter().U32(3).U32(2).Data()}}));
+    WriteFrames("parts", Frames({{FrameKind::Part, 7, Operation::Evaluate, std::string(40, 'a')},
+                                 {FrameKind::Part, 7, Operation::Evaluate, std::string(40, 'b')},
+                                 {FrameKind::Request, 7, Operation::Evaluate,
+                                  WireWriter().U32(1).U8(1).U32(5).String("x").Data()}}));
+    WriteFrames(
+        "invoke",
+        Frames({{FrameKind::Request, 9, Operation::Invoke,
+                 WireWriter().U8(2).U32(4).U8(0).String("TestDlg").U32(1).U8(5).I32(7).Data()},
+                {FrameKind::Reply, 9, Operation::Invoke, WireWriter().Bool(true).U8(0).Data()}}));
 }
 
 void PeSeeds() {
@@ -123,6 +162,7 @@ int main(int argc, char** argv) {
     }
     outRoot = argv[1];
     FrameSeeds();
+    BodySeeds();
     PeSeeds();
     TextSeeds();
     for (int i = 2; i < argc; ++i) TemplatesOf(argv[i]);

@@ -1,18 +1,26 @@
-// The bytes that arrive on a pipe from the plug-in process: length-prefixed frames, each
-// length checked as the transport checks it, then decoded as the channel decodes it.
+// The bytes that arrive from the plug-in process: length-prefixed frames, split as the
+// channel splits the stream its ring carries (each length checked), then decoded as the
+// channel decodes each frame.
 #include "fuzz/targets/Check.h"
-#include "testhost/pluginprocess/WireBuffer.h"
+#include "testhost/seam/Ring.h"
+#include "testhost/seam/WireBuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    std::string stream = BytesOf(data, size);
-    for (size_t at = 0; stream.size() - at >= 4;) {
-        uint32_t length = WireReader(stream, at).U32();
-        if (length < wire::kHeaderBytes || length > wire::kMaxFrameBytes) break;
-        if (stream.size() - at - 4 < length) break;
-        Frame frame;
-        if (!DecodeFrame(stream.substr(at + 4, length), frame)) break;
-        Require(frame.body.size() == length - wire::kHeaderBytes, "the body is the rest");
-        at += 4 + size_t(length);
+    seam::FrameSplitter splitter;
+    splitter.Append(BytesOf(data, size));
+    std::string bytes, reason;
+    for (;;) {
+        seam::FrameSplitter::Result result = splitter.Next(bytes, reason);
+        if (result == seam::FrameSplitter::Result::NeedMore) break;
+        if (result == seam::FrameSplitter::Result::Fault) {
+            Require(!reason.empty(), "a length outside the format is named");
+            break;
+        }
+        Require(bytes.size() >= seam::kHeaderBytes && bytes.size() <= seam::kMaxFrameBytes,
+                "a frame's length is within the format");
+        seam::Frame frame;
+        if (seam::DecodeFrame(bytes, frame))
+            Require(frame.body.size() == bytes.size() - seam::kHeaderBytes, "the body is the rest");
     }
     return 0;
 }

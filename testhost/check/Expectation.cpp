@@ -4,7 +4,7 @@
 
 #include "testhost/check/ClickRule.h"
 #include "testhost/check/TraceRule.h"
-#include "testhost/script/VariantText.h"
+#include "testhost/base/TextEscape.h"
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
 

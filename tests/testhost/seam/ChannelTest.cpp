@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/seam/Ring.h"
 #include "tests/testhost/seam/TwoSides.h"
 
 namespace seam {
@@ -270,6 +271,28 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
         EXPECT_GE(watch.turns, c.byHandle ? 1 : 5);
         if (setter) WaitForSingleObject(setter.Get(), INFINITE);
     }
+}
+
+// The near side's channel with a far side that is only a transport, on the test's thread.
+TEST(ChannelTest, ACorruptRingCountEndsItWithItsName) {
+    std::string name = PipeTransport::UniqueName();
+    PipeTransport nearTransport;
+    PipeTransport farTransport;
+    Channel nearChannel(nearTransport, "the far side");
+    FunctionHandler nearHandler;
+    std::string error;
+    ASSERT_TRUE(nearTransport.Listen(name, error)) << error;
+    ASSERT_TRUE(farTransport.Connect(name, GetCurrentProcessId(), 5000, error)) << error;
+    ASSERT_TRUE(nearTransport.AwaitPeer(nullptr, GetCurrentProcessId(), 5000, error)) << error;
+    ASSERT_TRUE(nearChannel.Start(nearHandler, error)) << error;
+    ASSERT_TRUE(farTransport.Share(nullptr, 5000, error)) << error;
+    RingWords(farTransport.OutgoingRegion()).StoreWritten(static_cast<uint32_t>(kRingBytes + 5));
+    std::string reply;
+    EXPECT_FALSE(nearChannel.Call(Operation::Invoke, WireWriter(), reply));
+    EXPECT_EQ(nearChannel.Fault(),
+              "a ring count beyond the ring (262149 bytes written, 262149 of them not taken, in a "
+              "ring of 262144) came from the far side during invoke");
+    nearChannel.Stop();
 }
 
 }  // namespace

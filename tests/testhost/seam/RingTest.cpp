@@ -1,14 +1,15 @@
 // The ring of one direction and the frames taken out of it, on memory of the test's own (no
 // section): bytes that wrap around the ring's end, a frame larger than the ring, and a peer
 // that writes counts or lengths no honest writer would, which must be named, never followed.
-// Then the same hostile count through a real channel, which it must end with its name.
+// (ChannelTest sends the same hostile count through a real channel.) Nothing here calls the
+// system, so these run natively under the sanitizers as well.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/testhost/seam/TwoSides.h"
 #include "testhost/seam/Ring.h"
+#include "testhost/seam/WireBuffer.h"
 
 namespace seam {
 
@@ -145,28 +146,6 @@ TEST(RingHostileTest, AReadCountBeyondTheWrittenIsNamedByTheWriter) {
     EXPECT_FALSE(pipeline.writer.Put("abc", 3, put, pipeline.fault));
     EXPECT_EQ(put, 0u);
     EXPECT_EQ(pipeline.fault, "a ring count beyond the ring (100 bytes taken, of 0 written) came");
-}
-
-// The near side's channel with a far side that is only a transport, on the test's thread.
-TEST(RingHostileTest, ACorruptCountEndsTheChannelWithItsName) {
-    std::string name = PipeTransport::UniqueName();
-    PipeTransport nearTransport;
-    PipeTransport farTransport;
-    Channel nearChannel(nearTransport, "the far side");
-    FunctionHandler nearHandler;
-    std::string error;
-    ASSERT_TRUE(nearTransport.Listen(name, error)) << error;
-    ASSERT_TRUE(farTransport.Connect(name, GetCurrentProcessId(), 5000, error)) << error;
-    ASSERT_TRUE(nearTransport.AwaitPeer(nullptr, GetCurrentProcessId(), 5000, error)) << error;
-    ASSERT_TRUE(nearChannel.Start(nearHandler, error)) << error;
-    ASSERT_TRUE(farTransport.Share(nullptr, 5000, error)) << error;
-    RingWords(farTransport.OutgoingRegion()).StoreWritten(static_cast<uint32_t>(kRingBytes + 5));
-    std::string reply;
-    EXPECT_FALSE(nearChannel.Call(Operation::Invoke, WireWriter(), reply));
-    EXPECT_EQ(nearChannel.Fault(),
-              "a ring count beyond the ring (262149 bytes written, 262149 of them not taken, in a "
-              "ring of 262144) came from the far side during invoke");
-    nearChannel.Stop();
 }
 
 }  // namespace
