@@ -1,7 +1,9 @@
-// One direction's shared-memory ring as a hostile writer may leave it: the first four bytes
+// One direction's shared-memory ring as a hostile peer may leave it: the first four bytes
 // are the writer's count, the next four where the reader's own count starts, the rest the
 // ring's bytes. What the reader takes is at most the ring, exactly what the count claims, and
-// the frames split out of it are decoded as the channel decodes them.
+// the frames split out of it are decoded as the channel decodes them. Then the other way: a
+// writer whose own count is the first word finds the second as a hostile reader's count, and
+// puts the rest in no further than the room there is.
 #include <cstring>
 #include <vector>
 
@@ -17,6 +19,21 @@ uint32_t WordAt(const unsigned char* data) {
     return value;
 }
 
+void WriteAgainstHostileReader(const unsigned char* data, size_t size) {
+    static std::vector<unsigned char> region(seam::kRingRegionBytes);
+    seam::RingWriter writer(region.data(), WordAt(data));
+    writer.Words().StoreRead(WordAt(data + 4));
+    size_t put = 0;
+    std::string fault;
+    if (!writer.Put(reinterpret_cast<const char*>(data + 8), size - 8, put, fault)) {
+        Require(!fault.empty(), "a refused count is named");
+        return;
+    }
+    uint32_t used = WordAt(data) - WordAt(data + 4);
+    Require(put <= size - 8 && put <= seam::kRingBytes - used,
+            "the writer puts in no more than the room the reader's count leaves");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
@@ -28,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::memcpy(region.data() + seam::kRingHeaderBytes, data + 8, ringBytes);
     seam::RingReader reader(region.data(), start);
     reader.Words().StoreWritten(WordAt(data));
+
+    WriteAgainstHostileReader(data, size);
 
     std::string taken, fault;
     bool tookAny = false;
