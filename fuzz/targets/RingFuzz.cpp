@@ -7,9 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/targets/Check.h"
+#include "fuzz/targets/Frames.h"
 #include "testhost/seam/Ring.h"
-#include "testhost/seam/WireBuffer.h"
 
 namespace {
 
@@ -58,18 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     Require(taken.size() == claimed && claimed <= seam::kRingBytes,
             "the reader takes exactly what the count claims, within the ring");
 
-    seam::FrameSplitter splitter;
-    splitter.Append(taken);
-    std::string frameBytes, reason;
-    for (;;) {
-        seam::FrameSplitter::Result result = splitter.Next(frameBytes, reason);
-        if (result == seam::FrameSplitter::Result::NeedMore) break;
-        if (result == seam::FrameSplitter::Result::Fault) {
-            Require(!reason.empty(), "a length outside the format is named");
-            break;
-        }
-        seam::Frame frame;
-        seam::DecodeFrame(frameBytes, frame);
-    }
+    SplitAndDecodeFrames(taken);
     return 0;
 }
