@@ -49,17 +49,9 @@ WireWriter& WireWriter::F64(double value) {
 }
 
 WireWriter& WireWriter::String(const std::string& value) {
-    return Bytes(value.data(), static_cast<uint32_t>(value.size()));
-}
-
-WireWriter& WireWriter::Bytes(const char* pBytes, uint32_t count) {
-    U32(count);
-    if (count != 0) data.append(pBytes, count);
+    U32(static_cast<uint32_t>(value.size()));
+    data += value;
     return *this;
-}
-
-WireWriter& WireWriter::Handle(const void* handle) {
-    return U64(HandleToWire(handle));
 }
 
 void WireWriter::Fixed(uint64_t value, int bytes) {
@@ -121,10 +113,6 @@ std::string WireReader::String() {
     std::string value = data.substr(offset, count);
     offset += count;
     return value;
-}
-
-void* WireReader::Handle() {
-    return HandleFromWire(U64());
 }
 
 std::string EncodeFrame(const Frame& frame) {

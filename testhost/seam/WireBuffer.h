@@ -22,8 +22,6 @@ public:
     WireWriter& F64(double value);
     WireWriter& Bool(bool value);
     WireWriter& String(const std::string& value);
-    WireWriter& Bytes(const char* pBytes, uint32_t count);  // as a string
-    WireWriter& Handle(const void* handle);                 // a window handle as u64
 
     const std::string& Data() const { return data; }
 
@@ -48,7 +46,6 @@ public:
     double F64();
     bool Bool();
     std::string String();
-    void* Handle();
 
     bool Ok() const { return ok; }
     bool AtEnd() const { return ok && offset == data.size(); }

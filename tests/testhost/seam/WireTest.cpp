@@ -24,7 +24,7 @@ TEST(WireTest, EveryValueReadsBackAsWritten) {
         .Bool(true)
         .String("h\xC3\xA9llo")
         .String("")
-        .Handle(&marker);
+        .U64(HandleToWire(&marker));
     WireReader in(out.Data());
     EXPECT_EQ(in.U8(), 0xFE);
     EXPECT_EQ(in.U16(), 0xBEEF);
@@ -36,7 +36,7 @@ TEST(WireTest, EveryValueReadsBackAsWritten) {
     EXPECT_TRUE(in.Bool());
     EXPECT_EQ(in.String(), "h\xC3\xA9llo");
     EXPECT_EQ(in.String(), "");
-    EXPECT_EQ(in.Handle(), &marker);
+    EXPECT_EQ(HandleFromWire(in.U64()), &marker);
     EXPECT_TRUE(in.AtEnd());
 }
 
