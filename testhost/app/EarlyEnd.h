@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "testhost/record/Problem.h"
+
 // The ways a run ends before its calls have returned: a fault nothing handled (the plug-in
 // crashed), an interrupt (Ctrl-C, or SIGINT, which Wine turns into the console's Ctrl-C
 // event), the console closing, and the watchdog. Whichever comes first has the report so
@@ -16,6 +18,7 @@ struct EarlyEnd {
     // testhost's own run limit ended it; problem says which and during what. Like an
     // interrupt, no verdict on the plug-in.
     bool runLimit = false;
+    ProblemKind kind = ProblemKind::Crash;  // what the problem is
 };
 
 class EarlyEndWatch {

@@ -98,21 +98,24 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
     EmbeddedPage page(plugin.Callbacks(), browser, run.plugin.entry.type, window.PluginRect());
     NPError result = page.New();
     if (result != NPERR_NO_ERROR) {
-        run.problems.push_back("NPP_New failed with " + std::to_string(result));
+        run.problems.push_back(
+            Problem::Said(ProblemKind::Instance, "NPP_New failed with " + std::to_string(result)));
         NoteTracedCalls(page, run);
         return;
     }
     result = page.SetWindow(plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()));
     if (result != NPERR_NO_ERROR)
-        run.problems.push_back("NPP_SetWindow failed with " + std::to_string(result));
+        run.problems.push_back(Problem::Said(
+            ProblemKind::Instance, "NPP_SetWindow failed with " + std::to_string(result)));
     run.windows.plugin = plugin.PluginWindow(page.Instance(), window.PluginHandle());
     run.pluginRect = ScreenRectOf(run.windows.plugin);
 
     NPObject* pScriptable = nullptr;
     result = page.GetScriptable(pScriptable);
     if (result != NPERR_NO_ERROR || pScriptable == nullptr) {
-        run.problems.push_back("the plug-in gave no scriptable object (NPP_GetValue returned " +
-                               std::to_string(result) + ")");
+        run.problems.push_back(Problem::Said(
+            ProblemKind::Instance, "the plug-in gave no scriptable object (NPP_GetValue returned " +
+                                       std::to_string(result) + ")"));
         pScriptable = nullptr;
     }
 
@@ -126,11 +129,13 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
     result = page.Destroy();
     NoteTracedCalls(page, run);
     if (result != NPERR_NO_ERROR)
-        run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
+        run.problems.push_back(Problem::Said(ProblemKind::Instance,
+                                             "NPP_Destroy failed with " + std::to_string(result)));
     if (pScriptable != nullptr && browser.IsLive(pScriptable)) {
-        run.problems.push_back("the scriptable object outlived its instance (" +
-                               std::to_string(browser.ReferenceCount(pScriptable)) +
-                               " references left)");
+        run.problems.push_back(Problem::Said(
+            ProblemKind::Instance, "the scriptable object outlived its instance (" +
+                                       std::to_string(browser.ReferenceCount(pScriptable)) +
+                                       " references left)"));
     }
 }
 
@@ -148,24 +153,28 @@ void NoteProcesses(PluginUnderTest& plugin, const RecordingBrowser& browser, Run
     run.seamFault = pRemote->Fault();
     run.pluginLedgerKnown = pRemote->HasPluginLedger();
     run.pluginLedger = pRemote->PluginLedger();
-    // A hang or an end of the process is the cause the pipe's fault only reflects.
-    std::string cause = DescribePluginProcessEnd(run.pluginEnd, run.hangTimeoutSeconds);
-    if (cause.empty()) cause = run.seamFault;
-    // A start that failed put the same cause among the problems already.
-    bool known = std::find(run.problems.begin(), run.problems.end(), cause) != run.problems.end();
-    if (!cause.empty() && !known) run.problems.insert(run.problems.begin(), cause);
+    // A hang or an end of the process is the cause the pipe's fault only reflects. A start
+    // that failed put the same cause among the problems already.
+    if (run.pluginEnd.kind != PluginProcessEnd::Kind::None) {
+        AddProblemOnce(run.problems, ProcessEndProblem(run.pluginEnd, run.hangTimeoutSeconds),
+                       true);
+    } else if (!run.seamFault.empty()) {
+        AddProblemOnce(run.problems, Problem::Said(ProblemKind::Seam, run.seamFault), true);
+    }
 }
 
 // Reference and memory errors the browser counted while the plug-in ran.
 void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
     if (browser.StrayReferenceCount() != 0) {
-        run.problems.push_back("the plug-in retained or released " +
-                               std::to_string(browser.StrayReferenceCount()) +
-                               " times an object that was gone");
+        run.problems.push_back(
+            Problem::Said(ProblemKind::Objects, "the plug-in retained or released " +
+                                                    std::to_string(browser.StrayReferenceCount()) +
+                                                    " times an object that was gone"));
     }
     if (browser.BadFreeCount() != 0) {
-        run.problems.push_back("the plug-in freed " + std::to_string(browser.BadFreeCount()) +
-                               " times memory the browser had not handed out");
+        run.problems.push_back(Problem::Said(
+            ProblemKind::Objects, "the plug-in freed " + std::to_string(browser.BadFreeCount()) +
+                                      " times memory the browser had not handed out"));
     }
 }
 
@@ -181,15 +190,19 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     run.logLines = ReadAppendedLines(logMark);
     run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
-    std::vector<std::string> problems;
+    std::vector<Problem> problems;
     if (pEarly != nullptr && (pEarly->interrupted || pEarly->runLimit)) {
         // What an interrupted run, or one that testhost's limit ended, left undone is not the
         // plug-in's fault.
         run.interrupted = pEarly->interrupted;
         if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
         problems = run.problems;
+        PlaceProblems(run, problems);
     } else {
-        if (pEarly != nullptr) run.problems.insert(run.problems.begin(), pEarly->problem);
+        // The early end's cause comes first, seen as the run began to end.
+        if (pEarly != nullptr)
+            run.problems.insert(run.problems.begin(),
+                                Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
         problems = FindProblems(run);
     }
     // The timeline is drawn from the JSON report, so it shows what the report says.
@@ -218,7 +231,7 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
         return verdict.exitStatus;
     }
     if (!problems.empty()) {
-        Progress("the plug-in misbehaved: " + EscapeControls(problems.front()));
+        Progress("the plug-in misbehaved: " + EscapeControls(ProblemText(problems.front())));
     } else if (!run.logUnwritable.empty()) {
         Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
                  "), so the log was not judged");
@@ -316,7 +329,7 @@ int RunHost(const HostOptions& options) {
                                    ? " (--run-timeout)"
                                    : " (for these steps; --run-timeout sets it)") +
                               (during.empty() ? std::string() : " during " + during),
-                          true});
+                          true, ProblemKind::Limit});
         });
     // In process a plug-in that dispatches nothing holds the browser window's own thread, and
     // nothing the browser does can end the call.
@@ -331,7 +344,8 @@ int RunHost(const HostOptions& options) {
                           ": it holds the browser's own thread, whose window did not answer for "
                           "longer than " +
                           std::to_string(options.hangTimeoutSeconds) +
-                          " s (--hang-timeout); in process nothing can end the call"});
+                          " s (--hang-timeout); in process nothing can end the call",
+                      false, ProblemKind::Hang});
     });
     armed = armed && logGrowth.Start(logMark);
     if (!armed) {
@@ -354,15 +368,20 @@ int RunHost(const HostOptions& options) {
         // Loading is a stage of the plug-in's like any other: once its code has run (in
         // process DllMain, out of process NP_Initialize asked for), or when it hung or
         // faulted where the cause shows, the failure is the plug-in's, with the report.
-        std::string cause = survival.FailedStartCause();
-        if (!plugin.HasRun() && cause.empty()) {
+        Problem cause;
+        bool named = survival.FailedStartCause(cause);
+        if (!plugin.HasRun() && !named) {
             plugin.Unload();
             watchdog.Disarm();
             std::string trace = capture.Stop();
             std::fwrite(trace.data(), 1, trace.size(), stdout);
             return NotRun(options, error, false, kExitNotRun);
         }
-        run.problems.push_back(cause.empty() ? error : cause);
+        // Out of process the failure is most often the pipe's fault, which NoteProcesses
+        // gives again: the same value, so it stays one problem.
+        bool atSeam = plugin.Remote() != nullptr && error == plugin.Remote()->Fault();
+        run.problems.push_back(
+            named ? cause : Problem::Said(atSeam ? ProblemKind::Seam : ProblemKind::Load, error));
     }
     if (started) {
         run.tracedCalls.push_back("NP_Initialize");
@@ -373,7 +392,8 @@ int RunHost(const HostOptions& options) {
     survival.Arm(false);
     survival.Settle(window.Handle(), run);
     plugin.Unload();
-    if (!plugin.ShutdownProblem().empty()) run.problems.push_back(plugin.ShutdownProblem());
+    if (!plugin.ShutdownProblem().empty())
+        run.problems.push_back(Problem::Said(ProblemKind::Shutdown, plugin.ShutdownProblem()));
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();

@@ -3,6 +3,7 @@
 #include "testhost/base/PluginCalls.h"
 #include "testhost/base/PluginFaults.h"
 #include "testhost/base/StoppableThread.h"
+#include "testhost/check/Expectation.h"
 
 namespace {
 
@@ -34,14 +35,15 @@ void PluginSurvival::WatchFromStart(PluginUnderTest& plugin) {
     });
 }
 
-std::string PluginSurvival::FailedStartCause() {
-    if (!pWatch) return std::string();
+bool PluginSurvival::FailedStartCause(Problem& cause) {
+    if (!pWatch) return false;
     pWatch->Conclude();
     PluginProcessEnd end = pWatch->End();
     bool named =
         end.kind == PluginProcessEnd::Kind::Hung ||
         (end.kind == PluginProcessEnd::Kind::Ended && !FaultCauseOfExitCode(end.exitCode).empty());
-    return named ? DescribePluginProcessEnd(end, hangTimeoutSeconds) : std::string();
+    if (named) cause = ProcessEndProblem(end, hangTimeoutSeconds);
+    return named;
 }
 
 bool PluginSurvival::Watch(PluginUnderTest& plugin) {

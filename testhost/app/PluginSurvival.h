@@ -28,9 +28,9 @@ public:
     // with it, closes their records and looks at the browser window, enabling it again if
     // the system left it disabled (a browser must go on).
     void Settle(HWND browserWindow, RunRecord& run);
-    // What became of the plug-in process so far, for a start that failed: the problem line
-    // when the plug-in hung or faulted where its cause shows, else empty.
-    std::string FailedStartCause();
+    // What became of the plug-in process so far, for a start that failed: true with the
+    // problem when the plug-in hung or faulted where its cause shows.
+    bool FailedStartCause(Problem& cause);
 
 private:
     Observations& observations;

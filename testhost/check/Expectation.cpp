@@ -4,6 +4,7 @@
 
 #include "testhost/check/ClickRule.h"
 #include "testhost/check/TraceRule.h"
+#include "testhost/base/LogFile.h"
 #include "testhost/base/TextEscape.h"
 #include "testhost/watch/CoordinateText.h"
 #include "testhost/watch/Names.h"
@@ -13,6 +14,48 @@ bool IsDialogTestCall(const CallRecord& call) {
 }
 
 namespace {
+
+Problem CallProblem(ProblemKind kind, const CallRecord& call, const std::string& sentence,
+                    const std::string& detail = std::string()) {
+    Problem problem;
+    problem.kind = kind;
+    problem.sentence = sentence;
+    problem.call = call.number;
+    problem.method = call.method;
+    problem.detail = detail;
+    problem.tick = call.returned ? call.endTick : 0;
+    return problem;
+}
+
+// Which of its call's dialogs of its template the dialog at index is, from 1.
+DialogRef RefOf(const std::vector<DialogRecord>& dialogs, size_t index) {
+    const DialogRecord& dialog = dialogs[index];
+    DialogRef ref;
+    ref.call = dialog.call;
+    ref.templateId = dialog.templateId;
+    for (size_t i = 0; i <= index; ++i) {
+        if (dialogs[i].call == dialog.call && dialogs[i].templateId == dialog.templateId) ++ref.nth;
+    }
+    return ref;
+}
+
+// A problem about the dialog at index, seen at tick; window and detail fill the sentence.
+Problem DialogProblem(ProblemKind kind, const RunRecord& run, size_t index,
+                      const std::string& sentence, DWORD tick,
+                      const std::string& window = std::string(),
+                      const std::string& detail = std::string()) {
+    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
+    Problem problem;
+    problem.kind = kind;
+    problem.sentence = sentence;
+    problem.dialog = RefOf(dialogs, index);
+    problem.call = dialogs[index].call;
+    if (problem.call != 0) problem.method = run.observed.calls[problem.call - 1].method;
+    problem.window = window;
+    problem.detail = detail;
+    problem.tick = tick;
+    return problem;
+}
 
 std::vector<const CallRecord*> DialogTestCallsInReturnOrder(const RunRecord& run) {
     std::vector<const CallRecord*> calls;
@@ -27,14 +70,13 @@ std::vector<const CallRecord*> DialogTestCallsInReturnOrder(const RunRecord& run
     return calls;
 }
 
-void CheckCalls(const RunRecord& run, std::vector<std::string>& problems) {
+void CheckCalls(const RunRecord& run, std::vector<Problem>& problems) {
     for (const CallRecord& call : run.observed.calls) {
         if (!IsDialogTestCall(call)) continue;
-        std::string name = "call " + std::to_string(call.number) + " of " + call.method;
         if (!call.returned) {
-            problems.push_back(name + " did not return");
+            problems.push_back(CallProblem(ProblemKind::Call, call, "{call} did not return"));
         } else if (!call.result) {
-            problems.push_back(name + " returned false");
+            problems.push_back(CallProblem(ProblemKind::Call, call, "{call} returned false"));
         }
         std::vector<const DialogRecord*> shown;
         for (const DialogRecord& dialog : run.observed.dialogs) {
@@ -46,8 +88,9 @@ void CheckCalls(const RunRecord& run, std::vector<std::string>& problems) {
             std::vector<std::string> kinds;
             for (const DialogRecord* pDialog : shown)
                 kinds.push_back(std::to_string(pDialog->templateId));
-            problems.push_back(name + " showed the dialogs " + JoinList(kinds) +
-                               ", not 102 and then 103");
+            problems.push_back(CallProblem(
+                ProblemKind::Call, call, "{call} showed the dialogs {detail}, not 102 and then 103",
+                JoinList(kinds)));
         }
     }
     if (run.reenter) {
@@ -55,61 +98,79 @@ void CheckCalls(const RunRecord& run, std::vector<std::string>& problems) {
         for (const CallRecord& call : run.observed.calls)
             nested = nested || (IsDialogTestCall(call) && call.outer != 0);
         if (!nested)
-            problems.push_back(
-                "the browser window's timer never called TestDlg while dialog 102 was open");
+            problems.push_back(Problem::Said(
+                ProblemKind::Reenter,
+                "the browser window's timer never called TestDlg while dialog 102 was open"));
     }
 }
 
-void CheckDialogs(const RunRecord& run, std::vector<std::string>& problems) {
+void CheckDialogs(const RunRecord& run, std::vector<Problem>& problems) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
-    for (const DialogRecord& dialog : dialogs) {
-        std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        const DialogRecord& dialog = dialogs[i];
+        DWORD shown = dialog.shownTick;
         if (dialog.templateId == 0) {
-            const char* during = dialog.call != 0 ? " during " : " while no script call ran";
-            std::string call = dialog.call != 0 ? "call " + std::to_string(dialog.call) + " of " +
-                                                      run.observed.calls[dialog.call - 1].method
-                                                : std::string();
-            problems.push_back("an unexpected window of class " + dialog.className + " titled \"" +
-                               dialog.title + "\" appeared" + during + call +
-                               (dialog.closedAsUnexpected ? "; testhost closed it" : ""));
+            std::string sentence =
+                std::string("an unexpected window of class {detail} appeared") +
+                (dialog.call != 0 ? " during {call}" : " while no script call ran") +
+                (dialog.closedAsUnexpected ? "; testhost closed it" : "");
+            problems.push_back(
+                DialogProblem(ProblemKind::Dialog, run, i, sentence, shown, "",
+                              dialog.className + " titled \"" + dialog.title + "\""));
         }
         if (dialog.call == 0) {
-            problems.push_back(name + " appeared while no script call ran");
+            problems.push_back(DialogProblem(ProblemKind::Dialog, run, i,
+                                             "{dialog} appeared while no script call ran", shown));
             continue;
         }
         const CallRecord& call = run.observed.calls[dialog.call - 1];
         std::string ownerName = NameWindow(dialog.owner, run.windows, dialogs);
         if (dialog.owner != call.foreground) {
-            problems.push_back(name + " is owned by " + ownerName + ", not by " +
-                               NameWindow(call.foreground, run.windows, dialogs) +
-                               ", the foreground window when the call began");
+            problems.push_back(DialogProblem(
+                ProblemKind::Owner, run, i,
+                "{dialog} is owned by {window}, not by {detail}, the foreground window when the "
+                "call began",
+                shown, ownerName, NameWindow(call.foreground, run.windows, dialogs)));
         }
         if (!dialog.ownerChecked) {
-            problems.push_back(name + " closed before its owner could be checked");
+            problems.push_back(DialogProblem(ProblemKind::Owner, run, i,
+                                             "{dialog} closed before its owner could be checked",
+                                             shown, ownerName));
         } else if (!dialog.ownerDisabledWhileOpen) {
-            problems.push_back(ownerName + " was not disabled while " + name + " was open");
+            problems.push_back(DialogProblem(ProblemKind::Owner, run, i,
+                                             "{window} was not disabled while {dialog} was open",
+                                             shown, ownerName));
         }
         if (dialog.closedTick == 0) {
-            problems.push_back(name + " was still open at the end");
+            problems.push_back(DialogProblem(ProblemKind::Dialog, run, i,
+                                             "{dialog} was still open at the end", 0));
         } else if (dialog.owner != nullptr && !dialog.ownerEnabledAfterClose &&
                    !dialog.goneWithProcess) {
             // A dialog that went with its dead process never closed; the report says what
             // became of its owner, and the process's end is the problem.
-            problems.push_back(ownerName + " was not enabled again after " + name + " closed");
+            problems.push_back(DialogProblem(ProblemKind::Owner, run, i,
+                                             "{window} was not enabled again after {dialog} closed",
+                                             dialog.closedTick, ownerName));
         }
         if (dialog.closedByFallback)
-            problems.push_back(name + " did not close when its button was clicked");
+            problems.push_back(DialogProblem(ProblemKind::Click, run, i,
+                                             "{dialog} did not close when its button was clicked",
+                                             dialog.closedTick));
     }
 }
 
-void CheckInjections(const RunRecord& run, std::vector<std::string>& problems) {
+void CheckInjections(const RunRecord& run, std::vector<Problem>& problems) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
-    for (const DialogRecord& dialog : dialogs) {
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        const DialogRecord& dialog = dialogs[i];
         if (dialog.templateId != kAutoClickDialog) continue;
-        std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
+        auto problem = [&](const std::string& sentence, const std::string& detail) {
+            problems.push_back(DialogProblem(ProblemKind::Click, run, i, sentence, dialog.shownTick,
+                                             std::string(), detail));
+        };
         const InjectionRecord* pInjection = InjectionOf(run.observed, dialog.hwnd);
         if (pInjection == nullptr) {
-            problems.push_back(name + " injected no click");
+            problem("{dialog} injected no click", std::string());
             continue;
         }
         const std::vector<InjectedEvent>& events = pInjection->events;
@@ -117,26 +178,34 @@ void CheckInjections(const RunRecord& run, std::vector<std::string>& problems) {
                       events[1].message == WM_LBUTTONDOWN && events[2].message == WM_LBUTTONUP &&
                       events[3].message == WM_MOUSEMOVE;
         if (!shaped) {
-            problems.push_back(name + " injected " + DescribeEventKinds(events) +
-                               ", not move, left down, left up, move");
+            problem("{dialog} injected {detail}, not move, left down, left up, move",
+                    DescribeEventKinds(events));
             continue;
         }
         POINT rule =
             RuleClickPoint(pInjection->desktopRect, pInjection->dialogRect, pInjection->ownerRect);
         if (!LandedAtRulePoint(events[0].pt, rule)) {
-            problems.push_back("the click of " + name + " landed at " + PointText(events[0].pt) +
-                               ", where the click-point rule gives " + PointText(rule));
+            problem(
+                "the click of {dialog} landed at {detail}",
+                PointText(events[0].pt) + ", where the click-point rule gives " + PointText(rule));
         }
         POINT centre = RuleCentrePoint(pInjection->desktopRect, pInjection->dialogRect);
         if (!LandedAtRulePoint(events[3].pt, centre)) {
-            problems.push_back("the pointer of " + name + " went back to " +
-                               PointText(events[3].pt) + ", not to the dialog's centre " +
-                               PointText(centre));
+            problem("the pointer of {dialog} went back to {detail}",
+                    PointText(events[3].pt) + ", not to the dialog's centre " + PointText(centre));
         }
     }
 }
 
-void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
+// The log is judged on its last line.
+DWORD LastLogTick(const RunRecord& run) {
+    for (auto tick = run.logLineTicks.rbegin(); tick != run.logLineTicks.rend(); ++tick) {
+        if (*tick != 0) return *tick;
+    }
+    return 0;
+}
+
+void CheckLog(const RunRecord& run, std::vector<Problem>& problems) {
     if (!run.logUnwritable.empty()) return;
     std::vector<const CallRecord*> calls = DialogTestCallsInReturnOrder(run);
     if (run.answers.manual) {
@@ -148,9 +217,12 @@ void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
                    (run.logLines[i + 3] == "3" || run.logLines[i + 3] == "4");
         }
         if (!fits) {
-            problems.push_back("c:\\log.txt got " + JoinList(run.logLines) +
-                               "; expected 273, 9999, 273 and 3 or 4 for each of " +
-                               std::to_string(calls.size()) + " calls of TestDlg");
+            problems.push_back(
+                Problem::Said(ProblemKind::Log,
+                              std::string(kEventLogPath) + " got " + JoinList(run.logLines) +
+                                  "; expected 273, 9999, 273 and 3 or 4 for each of " +
+                                  std::to_string(calls.size()) + " calls of TestDlg",
+                              LastLogTick(run)));
         }
         return;
     }
@@ -160,48 +232,61 @@ void CheckLog(const RunRecord& run, std::vector<std::string>& problems) {
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
     if (run.logLines != expected) {
-        problems.push_back("c:\\log.txt got " + JoinList(run.logLines) + "; expected " +
-                           JoinList(expected));
+        problems.push_back(Problem::Said(ProblemKind::Log,
+                                         std::string(kEventLogPath) + " got " +
+                                             JoinList(run.logLines) + "; expected " +
+                                             JoinList(expected),
+                                         LastLogTick(run)));
     }
 }
 
 // Each side gives back what the other held: the browser keeps only its own objects, the
 // plug-in process keeps nothing, and neither holds a stub or proxy for the other.
-void CheckLedgers(const RunRecord& run, std::vector<std::string>& problems) {
+void CheckLedgers(const RunRecord& run, std::vector<Problem>& problems) {
     const seam::ObjectLedger& browser = run.browserLedger;
     if (browser.stubs != 0 || browser.proxies != 0 || browser.outstandingBlocks != 0) {
-        problems.push_back("the browser's objects did not end balanced: " + browser.Text());
+        problems.push_back(Problem::Said(
+            ProblemKind::Objects, "the browser's objects did not end balanced: " + browser.Text()));
     }
     if (run.processModel != ProcessModel::Out || !run.seamFault.empty()) return;
     if (!run.pluginLedgerKnown) {
-        problems.push_back("the plug-in process did not tell its objects at the end");
+        problems.push_back(Problem::Said(
+            ProblemKind::Objects, "the plug-in process did not tell its objects at the end"));
         return;
     }
     const seam::ObjectLedger& plugin = run.pluginLedger;
     if (plugin.liveObjects != 0 || plugin.stubs != 0 || plugin.proxies != 0 ||
         plugin.strayReferences != 0 || plugin.outstandingBlocks != 0 || plugin.badFrees != 0) {
-        problems.push_back("the plug-in process's objects did not end balanced: " + plugin.Text());
+        problems.push_back(
+            Problem::Said(ProblemKind::Objects,
+                          "the plug-in process's objects did not end balanced: " + plugin.Text()));
     }
 }
 
 // A run cut short (a crash, a hang, an ended plug-in process) may lose what the plug-in had
 // printed and not yet flushed, so only a run that ended by itself is held to its trace.
-void CheckTrace(const RunRecord& run, std::vector<std::string>& problems) {
+void CheckTrace(const RunRecord& run, std::vector<Problem>& problems) {
     if (run.earlyEndTick != 0 || run.pluginEnd.kind != PluginProcessEnd::Kind::None) return;
     for (const std::string& call : CallsMissingTheirTraceLine(run.trace, run.tracedCalls)) {
-        problems.push_back("the plug-in wrote no trace line \"" +
-                           EscapeControls(TraceLineOf(call)) + "\" for " + call);
+        problems.push_back(Problem::Said(ProblemKind::Trace, "the plug-in wrote no trace line \"" +
+                                                                 EscapeControls(TraceLineOf(call)) +
+                                                                 "\" for " + call));
     }
 }
 
 // Every misuse is a rule the plug-in broke; the report lists them all under misuse:.
-void CheckMisuse(const RunRecord& run, std::vector<std::string>& problems) {
+void CheckMisuse(const RunRecord& run, std::vector<Problem>& problems) {
     if (run.misuse.empty()) return;
     std::string problem =
         "the plug-in misused the browser's functions: " + run.misuse.front().Text();
     if (run.misuse.size() > 1)
         problem += " (" + std::to_string(run.misuse.size()) + " misuses in all, under misuse:)";
-    problems.push_back(problem);
+    problems.push_back(Problem::Said(ProblemKind::Misuse, problem));
+}
+
+// When the run stopped looking: the end of the calls, or of the probe if they never ended.
+DWORD EndOfCalls(const RunRecord& run) {
+    return run.afterCallsStartTick != 0 ? run.afterCallsStartTick : run.probeEndTick;
 }
 
 }  // namespace
@@ -210,8 +295,20 @@ std::vector<std::string> ExpectedLogLines(int secondButton) {
     return {"273", "9999", "273", secondButton == IDOK ? "3" : "4"};
 }
 
-std::vector<std::string> FindProblems(const RunRecord& run) {
-    std::vector<std::string> problems = run.problems;
+Problem ProcessEndProblem(const PluginProcessEnd& end, int hangTimeoutSeconds) {
+    ProblemKind kind =
+        end.kind == PluginProcessEnd::Kind::Hung ? ProblemKind::Hang : ProblemKind::ProcessEnd;
+    return Problem::Said(kind, DescribePluginProcessEnd(end, hangTimeoutSeconds), end.tick);
+}
+
+void PlaceProblems(const RunRecord& run, std::vector<Problem>& problems) {
+    for (Problem& problem : problems) {
+        if (problem.tick == 0) problem.tick = EndOfCalls(run);
+    }
+}
+
+std::vector<Problem> FindProblems(const RunRecord& run) {
+    std::vector<Problem> problems = run.problems;
     CheckCalls(run, problems);
     CheckDialogs(run, problems);
     CheckInjections(run, problems);
@@ -219,5 +316,6 @@ std::vector<std::string> FindProblems(const RunRecord& run) {
     CheckLedgers(run, problems);
     CheckTrace(run, problems);
     CheckMisuse(run, problems);
+    PlaceProblems(run, problems);
     return problems;
 }

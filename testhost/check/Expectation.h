@@ -9,11 +9,20 @@
 // the call began, each owner disabled while its dialog is open and enabled after; each
 // dialog 103 injects a move, a press, a release and a move, the click where the click-point
 // rule puts it; and c:\log.txt gets 273, 9999, 273 and 3 (OK) or 4 (Cancel) per call, the
-// calls in the order they returned. Returns one line per deviation.
-std::vector<std::string> FindProblems(const RunRecord& run);
+// calls in the order they returned. Returns the run's own problems and one per deviation,
+// each placed (PlaceProblems).
+std::vector<Problem> FindProblems(const RunRecord& run);
+
+// Gives each problem not yet placed the end of the calls (or of the probe, when they never
+// ended) as its moment: it is about the run as a whole.
+void PlaceProblems(const RunRecord& run, std::vector<Problem>& problems);
 
 // The log lines one call of TestDlg leaves when dialog 103 is answered with button.
 std::vector<std::string> ExpectedLogLines(int secondButton);
 
 // True for a call of TestDlg, the method that runs the dialog test.
 bool IsDialogTestCall(const CallRecord& call);
+
+// The problem of a plug-in process that hung or ended (DescribePluginProcessEnd), seen when
+// the browser noticed it.
+Problem ProcessEndProblem(const PluginProcessEnd& end, int hangTimeoutSeconds);

@@ -10,6 +10,7 @@
 #include "testhost/page/ThreadProbe.h"
 #include "testhost/seam/ObjectLedger.h"
 #include "testhost/pluginprocess/PluginProcessEnd.h"
+#include "testhost/record/Problem.h"
 #include "testhost/script/StepRecord.h"
 #include "testhost/watch/InputProbe.h"
 #include "testhost/watch/Names.h"
@@ -73,7 +74,7 @@ struct RunRecord {
     bool dialogsGoneWithProcess = false;
     bool browserEnabledAfterEnd = true;
 
-    std::vector<std::string> problems;  // found while running; the checks add theirs
+    std::vector<Problem> problems;  // found while running; the checks add theirs
 
     // The rules of the browser interface the plug-in broke, in the order the browser (or, out
     // of process, the plug-in process) refused the calls; and NPN_PluginThreadAsyncCall's

@@ -14,7 +14,7 @@ bool CalledTheDialogTest(const RunRecord& run) {
 
 }  // namespace
 
-Verdict JudgeRun(const RunRecord& run, const std::vector<std::string>& problems) {
+Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems) {
     if (run.interrupted) return {kExitInterrupted, "interrupted; this is the report so far"};
     // What the limit cut short is not the plug-in's doing.
     if (!run.runLimitCause.empty())

@@ -14,4 +14,4 @@ struct Verdict {
     std::string result;
 };
 
-Verdict JudgeRun(const RunRecord& run, const std::vector<std::string>& problems);
+Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems);

@@ -263,7 +263,7 @@ std::vector<std::string> TraceLines(const std::string& trace) {
     return lines;
 }
 
-void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::string>& problems) {
+void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<Problem>& problems) {
     std::fprintf(pOut, "plug-in: %s, type %s\n", run.plugin.fileName.c_str(),
                  run.plugin.entry.type.c_str());
     std::fprintf(pOut, "process model: %s\n", ProcessModelText(run).c_str());
@@ -286,8 +286,8 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::s
     std::fprintf(pOut, "problems:\n");
     if (problems.empty()) std::fprintf(pOut, "  none\n");
     // A problem may quote what the plug-in gave (a misuse's arguments): shown escaped.
-    for (const std::string& problem : problems)
-        std::fprintf(pOut, "  %s\n", EscapeControls(problem).c_str());
+    for (const Problem& problem : problems)
+        std::fprintf(pOut, "  %s\n", EscapeControls(ProblemText(problem)).c_str());
     if (!run.observed.outputFailures.empty()) {
         std::fprintf(pOut, "outputs not written:\n");
         for (const std::string& failure : run.observed.outputFailures)

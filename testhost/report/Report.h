@@ -7,10 +7,10 @@
 
 // The report on standard output. Everything before the line "measured:" depends only on the
 // options and on what the plug-in did; after it come rectangles, positions and timings.
-void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<std::string>& problems);
+void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<Problem>& problems);
 
-// The same report as one JSON object.
-std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems);
+// The same report as one JSON object; the timeline's problems carry what each concerns.
+std::string ReportJson(const RunRecord& run, const std::vector<Problem>& problems);
 
 // The JSON report of a run that never began (no plug-in found, for instance), so that an
 // older report at the same place does not stand for it.

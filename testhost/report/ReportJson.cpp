@@ -4,7 +4,6 @@
 #include "testhost/check/Verdict.h"
 #include "testhost/report/InputProbeReport.h"
 #include "testhost/report/JsonWriter.h"
-#include "testhost/report/ProblemMoments.h"
 #include "testhost/report/ProcessNames.h"
 #include "testhost/report/Report.h"
 #include "testhost/watch/Names.h"
@@ -377,8 +376,43 @@ void WriteWaits(JsonWriter& json, const RunRecord& run, const std::vector<ProbeW
 // The series the timeline picture is drawn from, besides the calls, dialogs and injections
 // above: the end of the run, the browser window's probes and the plug-in process's pings as
 // they waited, when each log line was appended, and when each problem was seen.
-void WriteTimeline(JsonWriter& json, const RunRecord& run,
-                   const std::vector<std::string>& problems) {
+// A problem's text with the fields it was made of: its kind, the call, the dialog and the
+// window it concerns (null where it concerns none), and when it was seen.
+void WriteProblem(JsonWriter& json, const RunRecord& run, const Problem& problem) {
+    json.BeginObject()
+        .Name("problem")
+        .String(ProblemText(problem))
+        .Name("kind")
+        .String(ProblemKindName(problem.kind))
+        .Name("ms")
+        .Number(Since(run.startTick, problem.tick))
+        .Name("call")
+        .Number(problem.call)
+        .Name("method")
+        .String(problem.method)
+        .Name("dialog");
+    if (problem.dialog.nth == 0) {
+        json.Null();
+    } else {
+        json.BeginObject()
+            .Name("call")
+            .Number(problem.dialog.call)
+            .Name("template")
+            .Number(problem.dialog.templateId)
+            .Name("nth")
+            .Number(problem.dialog.nth)
+            .EndObject();
+    }
+    json.Name("window");
+    if (problem.window.empty()) {
+        json.Null();
+    } else {
+        json.String(problem.window);
+    }
+    json.EndObject();
+}
+
+void WriteTimeline(JsonWriter& json, const RunRecord& run, const std::vector<Problem>& problems) {
     json.Name("timeline")
         .BeginObject()
         .Name("endMs")
@@ -399,15 +433,7 @@ void WriteTimeline(JsonWriter& json, const RunRecord& run,
             .EndObject();
     }
     json.EndArray().Name("problems").BeginArray();
-    std::vector<DWORD> ticks = ProblemTicks(run, problems);
-    for (size_t i = 0; i < problems.size(); ++i) {
-        json.BeginObject()
-            .Name("problem")
-            .String(problems[i])
-            .Name("ms")
-            .Number(Since(run.startTick, ticks[i]))
-            .EndObject();
-    }
+    for (const Problem& problem : problems) WriteProblem(json, run, problem);
     json.EndArray().EndObject();
 }
 
@@ -428,7 +454,7 @@ std::string NotRunJson(const std::string& reason, int status) {
     return json.Text() + "\n";
 }
 
-std::string ReportJson(const RunRecord& run, const std::vector<std::string>& problems) {
+std::string ReportJson(const RunRecord& run, const std::vector<Problem>& problems) {
     JsonWriter json;
     json.BeginObject()
         .Name("plugin")
@@ -482,7 +508,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<std::string>& pro
         .Name("pluginRect")
         .Rect(run.pluginRect)
         .Name("problems")
-        .Strings(problems);
+        .Strings(ProblemTexts(problems));
     WriteMisuse(json, run);
     json.Name("logUnwritable")
         .String(run.logUnwritable)

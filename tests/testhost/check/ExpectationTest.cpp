@@ -219,7 +219,9 @@ const ProblemCase kProblemCases[] = {
      [](RunRecord& run) { run.observed.dialogs[0].closedByFallback = true; },
      {"dialog 102 of call 1 did not close when its button was clicked"}},
     {"ProblemsFoundWhileRunning",
-     [](RunRecord& run) { run.problems = {"the plug-in printed too much"}; },
+     [](RunRecord& run) {
+         run.problems = {Problem::Said(ProblemKind::Trace, "the plug-in printed too much")};
+     },
      {"the plug-in printed too much"}},
     {"NestedCall", AddNestedCall, {}},
     {"NestedCallLoggedOnce",
@@ -263,7 +265,7 @@ const ProblemCase kProblemCases[] = {
          MakeOutOfProcess(run);
          run.pluginLedgerKnown = false;
          run.seamFault = "the pipe to the plug-in process broke during NPP_Destroy";
-         run.problems = {run.seamFault};
+         run.problems = {Problem::Said(ProblemKind::Seam, run.seamFault)};
      },
      {"the pipe to the plug-in process broke during NPP_Destroy"}},
     // A log nobody can write is not the plug-in's fault; the rest is judged as ever.
@@ -308,7 +310,7 @@ TEST_P(ExpectationTest, FindsExactlyTheseProblems) {
     const ProblemCase& c = GetParam();
     RunRecord run = CorrectRun();
     c.change(run);
-    EXPECT_EQ(c.problems, FindProblems(run));
+    EXPECT_EQ(c.problems, ProblemTexts(FindProblems(run)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ExpectationTest, testing::ValuesIn(kProblemCases),

@@ -88,7 +88,10 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
             call.method = kDialogTestMethod;
             run.observed.calls.push_back(call);
         }
-        Verdict verdict = JudgeRun(run, c.problems);
+        std::vector<Problem> problems;
+        for (const std::string& text : c.problems)
+            problems.push_back(Problem::Said(ProblemKind::Call, text));
+        Verdict verdict = JudgeRun(run, problems);
         EXPECT_EQ(c.status, verdict.exitStatus);
         EXPECT_EQ(c.result, verdict.result);
     }
