@@ -15,7 +15,7 @@
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/check/ExitStatus.h"
 #include "testhost/check/Expectation.h"
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 #include "testhost/check/Stalls.h"
 #include "testhost/check/Verdict.h"
 #include "testhost/find/DialogTemplates.h"
@@ -262,6 +262,7 @@ int RunHost(const HostOptions& options) {
     run.browserProcess = GetCurrentProcessId();
     run.pluginProcess = run.browserProcess;
     run.startTick = GetTickCount();
+    run.probePeriodMs = ThreadProbe::kProbePeriodMs;
 
     // Out of process the plug-in process makes the plug-in window in this page.
     bool outOfProcess = options.processModel == ProcessModel::Out;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 #include "testhost/load/PluginUnderTest.h"
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/watch/Observations.h"

@@ -5,13 +5,7 @@
 #include <deque>
 #include <utility>
 
-// A stretch in which a thread left its probes unanswered, from the post of the oldest one
-// waiting (or the answer before, if later) to the next answer; answeredTick is 0 while it
-// lasts.
-struct ProbeWait {
-    DWORD postedTick = 0;
-    DWORD answeredTick = 0;
-};
+#include "testhost/record/Probes.h"
 
 // The bookkeeping of probes posted to a thread's window and answered as the thread
 // dispatches them: the browser window's probes and the pings of the plug-in process. An

@@ -5,14 +5,6 @@
 #include "testhost/browser/Identifiers.h"
 
 // Without arguments the rule reads on from the call's name.
-std::string Misuse::Text() const {
-    return arguments.empty() ? call + " " + rule : call + arguments + ": " + rule;
-}
-
-bool Misuse::operator==(const Misuse& other) const {
-    return call == other.call && arguments == other.arguments && rule == other.rule;
-}
-
 std::string PointerText(const void* pValue) {
     if (pValue == nullptr) return "NULL";
     char text[32];

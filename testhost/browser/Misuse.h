@@ -7,16 +7,7 @@
 #include <string>
 
 #include "npruntime.h"
-
-struct Misuse {
-    std::string call;       // "NPN_GetValue", "NPClass invoke result", ...
-    std::string arguments;  // "(instance 0x0012F000, variable 15, value NULL)"
-    std::string rule;       // "the value pointer is NULL"
-
-    // "NPN_GetValue(instance 0x..., variable 15, value NULL): the value pointer is NULL"
-    std::string Text() const;
-    bool operator==(const Misuse& other) const;
-};
+#include "testhost/record/Misuse.h"
 
 // The pieces of an argument list: a pointer as 0x... or NULL, a number, a text quoted.
 std::string PointerText(const void* pValue);

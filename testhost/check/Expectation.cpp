@@ -4,6 +4,8 @@
 
 #include "testhost/check/ClickRule.h"
 #include "testhost/check/TraceRule.h"
+#include "testhost/options/RunSettings.h"
+#include "testhost/pluginprocess/PluginProcessEnd.h"
 #include "testhost/base/LogFile.h"
 #include "testhost/base/TextEscape.h"
 #include "testhost/watch/CoordinateText.h"
@@ -243,7 +245,7 @@ void CheckLog(const RunRecord& run, std::vector<Problem>& problems) {
 // Each side gives back what the other held: the browser keeps only its own objects, the
 // plug-in process keeps nothing, and neither holds a stub or proxy for the other.
 void CheckLedgers(const RunRecord& run, std::vector<Problem>& problems) {
-    const seam::ObjectLedger& browser = run.browserLedger;
+    const ObjectCounts& browser = run.browserLedger;
     if (browser.stubs != 0 || browser.proxies != 0 || browser.outstandingBlocks != 0) {
         problems.push_back(Problem::Said(
             ProblemKind::Objects, "the browser's objects did not end balanced: " + browser.Text()));
@@ -254,7 +256,7 @@ void CheckLedgers(const RunRecord& run, std::vector<Problem>& problems) {
             ProblemKind::Objects, "the plug-in process did not tell its objects at the end"));
         return;
     }
-    const seam::ObjectLedger& plugin = run.pluginLedger;
+    const ObjectCounts& plugin = run.pluginLedger;
     if (plugin.liveObjects != 0 || plugin.stubs != 0 || plugin.proxies != 0 ||
         plugin.strayReferences != 0 || plugin.outstandingBlocks != 0 || plugin.badFrees != 0) {
         problems.push_back(

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 
 // What a correct plug-in does in the run: each call of TestDlg returns true after one
 // dialog 102 and then one dialog 103, both owned by the window that had the foreground when

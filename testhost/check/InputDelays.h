@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 
 // What the input probe (--input-probe) found during one call: how late the page got the
 // probe's clicks, and how long the moves of the focus from the plug-in window to the page

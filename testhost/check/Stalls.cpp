@@ -1,4 +1,5 @@
 #include "testhost/check/Stalls.h"
+#include "testhost/page/ThreadProbe.h"
 
 namespace {
 

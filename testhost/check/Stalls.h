@@ -1,5 +1,5 @@
 #pragma once
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 
 // How long the browser window's thread went without answering its probes during a call (a
 // call that did not return, until the probe stopped) and after the calls.

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 
 // The outcome of a run, as the report's "result:" line, the JSON report and the exit status
 // give it. An interrupted run outranks everything, then a run that testhost's own run limit

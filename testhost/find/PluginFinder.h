@@ -3,15 +3,11 @@
 #include <vector>
 
 #include "testhost/find/VersionBlock.h"
+#include "testhost/record/FoundPlugin.h"
 
 // Finds the plug-in DLL for a MIME type the way a Windows NPAPI browser does: among files
 // named np*.dll (in a folder, or the one file given) whose machine type is this host's own,
 // the first, by name, whose version block registers the type.
-struct FoundPlugin {
-    std::string path;
-    std::string fileName;
-    MimeEntry entry;  // the registration that matched
-};
 
 struct FinderResult {
     bool found = false;

@@ -3,13 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "testhost/record/FoundPlugin.h"
+
 // One MIME type a plug-in DLL registers, with the extensions and open-dialog text that go
 // with it (the n-th entry of each '|' list).
-struct MimeEntry {
-    std::string type;
-    std::string extents;
-    std::string openName;
-};
 
 struct RegisteredTypes {
     std::vector<MimeEntry> entries;

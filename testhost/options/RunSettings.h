@@ -3,28 +3,10 @@
 #include <vector>
 
 #include "res/MimeType.h"
+#include "testhost/record/Settings.h"
 
 // What one run of testhost is to do, as the command line gives it; the later stages take
 // these settings as they are.
-
-enum class StepKind {
-    Call,         // --call NAME: invoke the method NAME on the scriptable object
-    CallDefault,  // --call-default: call the scriptable object itself as a function
-    HasMethod,    // --has-method NAME
-    New,          // --new: construct on the scriptable object
-};
-
-struct ScriptStep {
-    StepKind kind;
-    std::string name;  // the method name for Call and HasMethod
-};
-
-// How the dialogs of each dialog test are answered. IDOK (1) or IDCANCEL (2) per dialog.
-struct DialogAnswers {
-    bool manual = false;  // leave them to a person
-    int first = 1;        // dialog 102
-    int second = 1;       // dialog 103
-};
 
 struct WindowPlacement {
     bool given = false;  // false: a window smaller than the screen, centred
@@ -33,10 +15,6 @@ struct WindowPlacement {
     int width = 0;
     int height = 0;
 };
-
-// Where the plug-in runs: in the browser's own process, or in a plug-in process of its own
-// (pluginhost.exe) as multi-process browsers ran it.
-enum class ProcessModel { In, Out };
 
 // The hang timeout multi-process browsers gave a plug-in by default.
 constexpr int kDefaultHangTimeoutSeconds = 45;

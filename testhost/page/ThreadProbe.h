@@ -8,12 +8,6 @@
 #include "testhost/base/StoppableThread.h"
 #include "testhost/base/ProbeQueue.h"
 
-// How long the browser window's thread did not answer while a stretch of the run went on.
-struct Stall {
-    long longestMs = 0;  // the longest single wait for an answer
-    long totalMs = 0;    // all the waits together
-};
-
 // The waits of the probes as they overlap the stretch from..to (ticks); a wait still open
 // counts as open until `to`.
 Stall StallDuring(const std::vector<ProbeWait>& waits, DWORD from, DWORD to);

@@ -94,7 +94,7 @@ void WriteInputProbe(JsonWriter& json, const RunRecord& run) {
     json.Name("inputProbe")
         .BeginObject()
         .Name("clickEveryMs")
-        .Number(InputProbe::kClickEveryMs)
+        .Number(run.inputProbe.clickEveryMs)
         .Name("pauses")
         .Number(run.inputProbe.pauses)
         .Name("inputDetached")

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdio>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 #include "testhost/report/JsonWriter.h"
 
 // What --input-probe found, in the report after "measured:" (a line per call) and in the

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 
 // "the browser process" (in process the plug-in's too), "the plug-in process", "process N",
 // or "no process" for 0.

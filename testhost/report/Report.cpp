@@ -130,7 +130,7 @@ void PrintStalls(std::FILE* pOut, const RunRecord& run) {
     for (const CallRecord& call : run.observed.calls) {
         std::fprintf(pOut, "  %s: %s (probed every %lu ms)\n", CallName(call).c_str(),
                      StallText(CallStall(run, call)).c_str(),
-                     static_cast<unsigned long>(ThreadProbe::kProbePeriodMs));
+                     static_cast<unsigned long>(run.probePeriodMs));
     }
     std::fprintf(pOut, "  after the calls: %d probes answered in %s; %s\n",
                  run.probesAnsweredAfterCalls,

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/check/RunRecord.h"
+#include "testhost/record/RunRecord.h"
 
 // The report on standard output. Everything before the line "measured:" depends only on the
 // options and on what the plug-in did; after it come rectangles, positions and timings.

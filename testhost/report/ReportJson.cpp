@@ -247,7 +247,7 @@ void WriteTimings(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
-void WriteLedger(JsonWriter& json, const seam::ObjectLedger& ledger) {
+void WriteLedger(JsonWriter& json, const ObjectCounts& ledger) {
     json.BeginObject()
         .Name("liveObjects")
         .Number(ledger.liveObjects)
@@ -289,7 +289,7 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
     Stall after = AfterCallsStall(run);
     WriteInputProbe(json, run);
     json.Name("probePeriodMs")
-        .Number(ThreadProbe::kProbePeriodMs)
+        .Number(run.probePeriodMs)
         .Name("afterCalls")
         .BeginObject()
         .Name("probesAnswered")

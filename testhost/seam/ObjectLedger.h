@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "testhost/record/ObjectCounts.h"
+
 namespace seam {
 
 class WireReader;
@@ -11,18 +13,9 @@ class WireWriter;
 // nothing is live beyond what the process itself keeps, no stub or proxy is left and no
 // reference or free went wrong. The plug-in process tells its own as Quit's reply, in the
 // layout Write gives: the six counts, u32 each, in their order here.
-struct ObjectLedger {
-    uint32_t liveObjects = 0;        // objects of the process still referenced
-    uint32_t stubs = 0;              // own objects still held for the other process
-    uint32_t proxies = 0;            // proxies of the other process's objects still referenced
-    uint32_t strayReferences = 0;    // retain/release of an object that was gone
-    uint32_t outstandingBlocks = 0;  // NPN_MemAlloc blocks not given back
-    uint32_t badFrees = 0;           // frees of memory not handed out
-
+struct ObjectLedger : ObjectCounts {
     void Write(WireWriter& out) const;
     bool Read(WireReader& in);
-    // "3 live objects, 0 stubs, 0 proxies, 0 stray references, 0 blocks, 0 bad frees"
-    std::string Text() const;
 };
 
 }  // namespace seam

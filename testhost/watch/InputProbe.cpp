@@ -68,6 +68,7 @@ void InputProbe::Stop() {
 InputProbeRecord InputProbe::Record() const {
     std::lock_guard<std::mutex> guard(lock);
     InputProbeRecord copy = record;
+    copy.clickEveryMs = kClickEveryMs;
     for (size_t i = 0; i < copy.clicks.size() && i < pressTicks.size(); ++i)
         copy.clicks[i].receivedTick = pressTicks[i];
     return copy;

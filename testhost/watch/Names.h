@@ -9,12 +9,6 @@
 
 // The names the host gives what it saw, in its progress lines, its checks and its reports.
 
-// The host's own windows, so reports can name windows instead of printing handles.
-struct HostWindows {
-    HWND browser = nullptr;
-    HWND plugin = nullptr;
-};
-
 // "dialog 102", "dialog 103", or "an unexpected window" for 0 (made from neither of the
 // plug-in's templates).
 std::string TemplateName(int templateId);

@@ -9,21 +9,6 @@ const DWORD kInjectionSpanMs = 250;
 
 }  // namespace
 
-const DialogRecord* DialogOf(const ObservedRun& run, int call, int templateId) {
-    if (call == 0) return nullptr;
-    for (const DialogRecord& dialog : run.dialogs) {
-        if (dialog.call == call && dialog.templateId == templateId) return &dialog;
-    }
-    return nullptr;
-}
-
-const InjectionRecord* InjectionOf(const ObservedRun& run, HWND dialog) {
-    for (auto it = run.injections.rbegin(); it != run.injections.rend(); ++it) {
-        if (it->dialog == dialog) return &*it;
-    }
-    return nullptr;
-}
-
 int Observations::BeginCall(const std::string& method, HWND foreground) {
     std::lock_guard<std::mutex> guard(lock);
     CallRecord record;
@@ -56,10 +41,6 @@ HWND Observations::ForegroundOf(int call) const {
     std::lock_guard<std::mutex> guard(lock);
     if (call < 1 || call > static_cast<int>(run.calls.size())) return nullptr;
     return run.calls[call - 1].foreground;
-}
-
-std::string CallName(const CallRecord& call) {
-    return "call " + std::to_string(call.number) + " " + call.method;
 }
 
 std::string Observations::InnermostCallName() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testhost/check/Expectation.h"
+#include "testhost/watch/Names.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "testhost/check/ExitStatus.h"
 #include "testhost/check/Verdict.h"
+#include "testhost/options/RunSettings.h"
 
 namespace {
 

@@ -4,19 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "testhost/browser/Misuse.h"
-#include "testhost/find/PluginFinder.h"
-#include "testhost/options/RunSettings.h"
-#include "testhost/page/ThreadProbe.h"
-#include "testhost/seam/ObjectLedger.h"
-#include "testhost/pluginprocess/PluginProcessEnd.h"
+#include "testhost/record/FoundPlugin.h"
+#include "testhost/record/InputProbeRecord.h"
+#include "testhost/record/Misuse.h"
+#include "testhost/record/ObjectCounts.h"
+#include "testhost/record/Observed.h"
+#include "testhost/record/PluginProcessEnd.h"
+#include "testhost/record/Probes.h"
 #include "testhost/record/Problem.h"
-#include "testhost/script/StepRecord.h"
-#include "testhost/watch/InputProbe.h"
-#include "testhost/watch/Names.h"
-#include "testhost/watch/Observations.h"
+#include "testhost/record/Settings.h"
 
-// Everything the report shows about one run.
+// Everything the report shows about one run: plain data, filled as the run goes.
 struct RunRecord {
     FoundPlugin plugin;
     std::string hostArch;
@@ -30,9 +28,9 @@ struct RunRecord {
     // Out of process: the first fault at the pipe, naming the stage; empty for none.
     std::string seamFault;
     // Each side's objects and memory at the end; the plug-in process's when it told them.
-    seam::ObjectLedger browserLedger;
+    ObjectCounts browserLedger;
     bool pluginLedgerKnown = false;
-    seam::ObjectLedger pluginLedger;
+    ObjectCounts pluginLedger;
 
     std::string trace;  // the captured standard output, as written
     // The calls into the plug-in that owe the trace a line, in the order made (TraceRule.h).
@@ -48,6 +46,7 @@ struct RunRecord {
     // The browser window's thread as its probe found it: every wait for an answer until the
     // probe stopped, and the probes answered in the stretch after the calls.
     std::vector<ProbeWait> probeWaits;
+    DWORD probePeriodMs = 0;  // how often the probe posted
     DWORD probeEndTick = 0;
     DWORD afterCallsStartTick = 0;
     DWORD afterCallsEndTick = 0;
