@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "testhost/check/ExitStatus.h"
+#include "testhost/record/ExitStatus.h"
 #include "testhost/base/PluginCalls.h"
 #include "testhost/base/PluginFaults.h"
 

@@ -13,8 +13,9 @@
 #include "testhost/base/WidePath.h"
 #include "testhost/base/Writability.h"
 #include "testhost/browser/RecordingBrowser.h"
-#include "testhost/check/ExitStatus.h"
+#include "testhost/record/ExitStatus.h"
 #include "testhost/check/Expectation.h"
+#include "testhost/check/Judge.h"
 #include "testhost/record/RunRecord.h"
 #include "testhost/check/Stalls.h"
 #include "testhost/check/Verdict.h"
@@ -190,33 +191,32 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     run.logLines = ReadAppendedLines(logMark);
     run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
-    std::vector<Problem> problems;
-    if (pEarly != nullptr && (pEarly->interrupted || pEarly->runLimit)) {
-        // What an interrupted run, or one that testhost's limit ended, left undone is not the
-        // plug-in's fault.
+    // What an interrupted run, or one that testhost's limit ended, left undone is not the
+    // plug-in's fault.
+    bool judgeThePlugin = pEarly == nullptr || !(pEarly->interrupted || pEarly->runLimit);
+    if (pEarly != nullptr) {
         run.interrupted = pEarly->interrupted;
         if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
-        problems = run.problems;
-        PlaceProblems(run, problems);
-    } else {
-        // The early end's cause comes first, seen as the run began to end.
-        if (pEarly != nullptr)
-            run.problems.insert(run.problems.begin(),
-                                Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
-        problems = FindProblems(run);
     }
+    // The early end's cause comes first, seen as the run began to end.
+    if (pEarly != nullptr && judgeThePlugin)
+        run.problems.insert(run.problems.begin(),
+                            Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
+    JudgeRecord(run, judgeThePlugin);
     // The timeline is drawn from the JSON report, so it shows what the report says.
-    std::string json = ReportJson(run, problems);
+    std::string json = ReportJson(run);
     std::string timelineFailure;
     if (!options.shotsDir.empty() &&
         !SaveTimelinePicture(options.shotsDir, json, timelineFailure)) {
         run.observed.outputFailures.push_back(timelineFailure);
-        json = ReportJson(run, problems);
+        JudgeVerdictAgain(run);
+        json = ReportJson(run);
     }
-    PrintReport(stdout, run, problems);
+    PrintReport(stdout, run);
     std::fflush(stdout);
 
-    Verdict verdict = JudgeRun(run, problems);
+    const std::vector<Problem>& problems = run.judged.problems;
+    const Verdict& verdict = run.judged.verdict;
     if (!options.jsonPath.empty() && !WriteJsonFile(options.jsonPath, json)) {
         Progress("cannot write the JSON report to " + options.jsonPath);
         return kExitNotRun;
@@ -271,6 +271,7 @@ int RunHost(const HostOptions& options) {
         return NotRun(options, "cannot create the browser window (is there a display?)");
     }
     run.windows.browser = window.Handle();
+    run.windows.desktop = GetDesktopWindow();
     run.screenRect = ScreenRectOf(GetDesktopWindow());
     run.browserRect = ScreenRectOf(window.Handle());
 

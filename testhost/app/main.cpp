@@ -9,9 +9,10 @@
 
 #include "testhost/app/EarlyEnd.h"
 #include "testhost/app/HostRun.h"
+#include "testhost/app/ReportFrom.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/bench/Bench.h"
-#include "testhost/check/ExitStatus.h"
+#include "testhost/record/ExitStatus.h"
 #include "testhost/options/Options.h"
 
 int main() {
@@ -34,5 +35,6 @@ int main() {
         std::fputs(UsageText(), stdout);
         return kExitAsExpected;
     }
+    if (!options.reportFrom.empty()) return ReportFrom(options);
     return options.bench ? RunBench(options) : RunHost(options);
 }

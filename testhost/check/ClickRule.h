@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "testhost/record/Judgement.h"
+
 // Where dialog 103 puts its click, from the rectangles it reads when its timer fires: both
 // window rectangles clamped to the desktop's right and bottom edges and to 0 on the left and
 // top; x is the mean of the two lefts when the dialog's left is further right than the
@@ -9,16 +11,7 @@
 // to check where the injected click landed.
 POINT RuleClickPoint(const RECT& desktopRect, RECT dialogRect, RECT ownerRect);
 
-// The rule's working, which the JSON report shows so that a reader can check the branch the
-// rule took without working the rule out again.
-struct ClickRuleWorking {
-    RECT dialogRect;     // clamped
-    RECT ownerRect;      // clamped
-    bool xFromLefts;     // else from the rights
-    bool yFromBottoms;   // else from the tops
-    POINT point;         // RuleClickPoint's
-    bool clampingMoved;  // the unclamped rectangles would give another point
-};
+// The rule's working (record/Judgement.h).
 ClickRuleWorking WorkClickRule(const RECT& desktopRect, const RECT& dialogRect,
                                const RECT& ownerRect);
 

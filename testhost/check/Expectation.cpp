@@ -8,8 +8,8 @@
 #include "testhost/pluginprocess/PluginProcessEnd.h"
 #include "testhost/base/LogFile.h"
 #include "testhost/base/TextEscape.h"
-#include "testhost/watch/CoordinateText.h"
-#include "testhost/watch/Names.h"
+#include "testhost/record/CoordinateText.h"
+#include "testhost/record/Names.h"
 
 bool IsDialogTestCall(const CallRecord& call) {
     return call.method == kDialogTestMethod;
@@ -126,13 +126,14 @@ void CheckDialogs(const RunRecord& run, std::vector<Problem>& problems) {
             continue;
         }
         const CallRecord& call = run.observed.calls[dialog.call - 1];
-        std::string ownerName = NameWindow(dialog.owner, run.windows, dialogs);
+        std::string ownerName = NameWindow(dialog.owner, run.windows, dialogs, dialog.ownerClass);
         if (dialog.owner != call.foreground) {
             problems.push_back(DialogProblem(
                 ProblemKind::Owner, run, i,
                 "{dialog} is owned by {window}, not by {detail}, the foreground window when the "
                 "call began",
-                shown, ownerName, NameWindow(call.foreground, run.windows, dialogs)));
+                shown, ownerName,
+                NameWindow(call.foreground, run.windows, dialogs, call.foregroundClass)));
         }
         if (!dialog.ownerChecked) {
             problems.push_back(DialogProblem(ProblemKind::Owner, run, i,

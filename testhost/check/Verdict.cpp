@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "testhost/check/ExitStatus.h"
+#include "testhost/record/ExitStatus.h"
 #include "testhost/check/Expectation.h"
 
 namespace {

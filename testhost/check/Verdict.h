@@ -9,9 +9,6 @@
 // ended, then outputs that could not be written,
 // then the problems, then a log that could not be judged (in a run that called the dialog
 // test).
-struct Verdict {
-    int exitStatus;
-    std::string result;
-};
+// (Verdict is in record/Judgement.h.)
 
 Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems);

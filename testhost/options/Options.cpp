@@ -215,6 +215,15 @@ const Option kOptionTable[] = {
          state.options.jsonPath = value;
          return true;
      }},
+    {"--report-from", nullptr, "FILE",
+     "print the report of an earlier run from its --json report FILE,\n"
+     "loading nothing (with --shots DIR, draw its DIR/timeline.png);\n"
+     "exits with the status that run ended with",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, name + " needs a file name", error)) return false;
+         state.options.reportFrom = value;
+         return true;
+     }},
     {"--bench", nullptr, nullptr,
      "run the benchmark on the plug-in instead (both process models)",
      [](const std::string&, const std::string&, ParseState& state, std::string&) {
@@ -241,15 +250,23 @@ const Option* FindOption(const std::string& name) {
 bool CheckTogether(const ParseState& state, std::string& error) {
     const HostOptions& options = state.options;
     if (options.help) return true;
+    bool runOptions = !options.steps.empty() || options.reenter || state.answersGiven ||
+                      state.processModelGiven || state.hangTimeoutGiven ||
+                      options.runTimeoutSeconds != 0 || options.window.given ||
+                      !options.jsonPath.empty() || options.inputProbe || options.detachInput;
+    if (!options.reportFrom.empty()) {
+        if (runOptions || options.bench || !options.pluginPath.empty() ||
+            options.mimeType != kTessavokMimeType) {
+            error = "--report-from takes only the JSON report (and --shots)";
+            return false;
+        }
+        return true;
+    }
     if (options.pluginPath.empty()) {
         error = "no plug-in DLL or folder given";
         return false;
     }
-    if (options.bench &&
-        (!options.steps.empty() || options.reenter || state.answersGiven ||
-         state.processModelGiven || state.hangTimeoutGiven || options.runTimeoutSeconds != 0 ||
-         options.window.given || !options.shotsDir.empty() || !options.jsonPath.empty() ||
-         options.inputProbe || options.detachInput)) {
+    if (options.bench && (runOptions || !options.shotsDir.empty())) {
         error = "--bench takes only the plug-in (and --type)";
         return false;
     }

@@ -38,6 +38,7 @@ struct HostOptions {
     bool detachInput = false;
     std::string shotsDir;
     std::string jsonPath;
+    std::string reportFrom;  // --report-from: the JSON report to print again
     bool bench = false;
     bool help = false;
 };

@@ -5,7 +5,7 @@
 #include "testhost/base/Owned.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/pictures/Png.h"
-#include "testhost/watch/CoordinateText.h"
+#include "testhost/record/CoordinateText.h"
 
 // Screenshots are copied from the screen itself, so they show what a person in front of the
 // display would have seen at that moment, other windows and all. GDI+ turns them into PNG.

@@ -13,13 +13,15 @@
 struct HostWindows {
     HWND browser = nullptr;
     HWND plugin = nullptr;
+    HWND desktop = nullptr;
 };
 
 struct CallRecord {
     int number = 0;  // 1, 2, ... in the order the calls began
     int outer = 0;   // the call this one ran inside, 0 for none
     std::string method;
-    HWND foreground = nullptr;  // the foreground window as the call began
+    HWND foreground = nullptr;    // the foreground window as the call began
+    std::string foregroundClass;  // its class then
     DWORD startTick = 0;
     DWORD endTick = 0;
     bool returned = false;
@@ -42,6 +44,7 @@ struct DialogRecord {
     std::string title;
     HWND hwnd = nullptr;
     HWND owner = nullptr;    // GetWindow(GW_OWNER) when shown
+    std::string ownerClass;  // its class then
     DWORD process = 0;       // the process whose window the dialog is
     DWORD ownerProcess = 0;  // the process of its owner window
     RECT rect = {};
@@ -71,6 +74,7 @@ struct InjectionRecord {
     int call = 0;
     HWND dialog = nullptr;
     HWND owner = nullptr;
+    std::string ownerClass;  // the owner's class as the first event came
     RECT desktopRect = {};
     RECT dialogRect = {};
     RECT ownerRect = {};

@@ -6,6 +6,7 @@
 
 #include "testhost/record/FoundPlugin.h"
 #include "testhost/record/InputProbeRecord.h"
+#include "testhost/record/Judgement.h"
 #include "testhost/record/Misuse.h"
 #include "testhost/record/ObjectCounts.h"
 #include "testhost/record/Observed.h"
@@ -89,4 +90,8 @@ struct RunRecord {
     // When testhost's own run limit ended the run (the report is of the run so far), what
     // ended it: "testhost's run limit of 4 s (--run-timeout) during call 1 TestDlg".
     std::string runLimitCause;
+
+    // What the checks made of it all (check/Judge.h); the reports read only this and the
+    // record above.
+    RunJudgement judged;
 };

@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "testhost/check/InputDelays.h"
-
 void PrintInputProbe(std::FILE* pOut, const RunRecord& run) {
     if (!run.inputProbe.on) return;
-    for (const CallRecord& call : run.observed.calls) {
-        InputDelay delay = CallInputDelay(run, call);
-        std::string line = "  " + CallName(call) + ": input probe: ";
+    for (size_t i = 0; i < run.observed.calls.size(); ++i) {
+        const InputDelay& delay = run.judged.calls[i].inputDelay;
+        std::string line = "  " + CallName(run.observed.calls[i]) + ": input probe: ";
         if (delay.clicks == 0) {
             line += "no pause without a dialog was probed";
         } else {
@@ -36,9 +34,9 @@ void PrintInputProbe(std::FILE* pOut, const RunRecord& run) {
         std::fprintf(pOut, "  the plug-in process untied its input queue from the browser's\n");
 }
 
-void WriteCallInputDelay(JsonWriter& json, const RunRecord& run, const CallRecord& call) {
+void WriteCallInputDelay(JsonWriter& json, const RunRecord& run, size_t call) {
     if (!run.inputProbe.on) return;
-    InputDelay delay = CallInputDelay(run, call);
+    const InputDelay& delay = run.judged.calls[call].inputDelay;
     json.Name("inputClicks")
         .Number(delay.clicks)
         .Name("inputDelayLongestMs")
@@ -68,10 +66,13 @@ long long MsInRun(const RunRecord& run, DWORD tick) {
 void WriteInputProbeSeries(JsonWriter& json, const RunRecord& run) {
     if (!run.inputProbe.on) return;
     json.Name("inputClicks").BeginArray();
-    for (const ProbeClick& click : run.inputProbe.clicks) {
+    for (size_t i = 0; i < run.inputProbe.clicks.size(); ++i) {
+        const ProbeClick& click = run.inputProbe.clicks[i];
+        bool taken =
+            i < run.judged.probeClicksTakenInPause.size() && run.judged.probeClicksTakenInPause[i];
         json.BeginArray()
             .Number(MsInRun(run, click.sentTick))
-            .Number(TakenInPause(click) ? MsInRun(run, click.receivedTick) : -1)
+            .Number(taken ? MsInRun(run, click.receivedTick) : -1)
             .Number(MsInRun(run, click.pauseEndTick))
             .EndArray();
     }

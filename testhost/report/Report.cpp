@@ -1,21 +1,22 @@
 #include "testhost/report/Report.h"
 
 #include "testhost/report/InputProbeReport.h"
-#include "testhost/report/ProcessNames.h"
 
 #include "testhost/base/FileText.h"
 #include "testhost/base/LogFile.h"
-#include "testhost/check/ClickRule.h"
-#include "testhost/check/Stalls.h"
-#include "testhost/check/Verdict.h"
-#include "testhost/script/VariantText.h"
-#include "testhost/watch/CoordinateText.h"
-#include "testhost/watch/Names.h"
+#include "testhost/base/TextEscape.h"
+#include "testhost/record/CoordinateText.h"
+#include "testhost/record/Names.h"
+#include "testhost/record/ProcessNames.h"
 
 namespace {
 
+std::string MsText(long long ms) {
+    return std::to_string(ms) + " ms";
+}
+
 std::string Ms(DWORD from, DWORD to) {
-    return std::to_string(static_cast<long>(to - from)) + " ms";
+    return MsText(static_cast<long>(to - from));
 }
 
 std::string HitTestText(int hitTest) {
@@ -35,12 +36,11 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     std::fprintf(pOut, "dialogs:\n");
     if (dialogs.empty()) std::fprintf(pOut, "  none\n");
-    for (const DialogRecord& dialog : dialogs) {
-        std::string line = "  " + NameWindow(dialog.hwnd, run.windows, dialogs) + ": owned by " +
-                           NameWindow(dialog.owner, run.windows, dialogs);
-        if (dialog.call != 0 && dialog.owner == run.observed.calls[dialog.call - 1].foreground) {
-            line += ", the foreground window when the call began";
-        }
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        const DialogRecord& dialog = dialogs[i];
+        const DialogJudgement& judged = run.judged.dialogs[i];
+        std::string line = "  " + judged.name + ": owned by " + judged.ownerName;
+        if (judged.ownerAsExpected) line += ", the foreground window when the call began";
         line += dialog.ownerChecked && dialog.ownerDisabledWhileOpen
                     ? "; owner disabled while open"
                     : "; owner NOT disabled while open";
@@ -60,8 +60,7 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
         } else if (!run.answers.manual) {
             line += "; not answered";
         }
-        line += "; a window of " + ProcessName(run, dialog.process) + ", its owner of " +
-                ProcessName(run, dialog.ownerProcess);
+        line += "; a window of " + judged.processName + ", its owner of " + judged.ownerProcessName;
         std::fprintf(pOut, "%s\n", line.c_str());
     }
     if (run.dialogsGoneWithProcess) {
@@ -73,32 +72,25 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
 }
 
 void PrintInjections(std::FILE* pOut, const RunRecord& run) {
-    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     std::fprintf(pOut, "injected clicks:\n");
     if (run.observed.injections.empty()) std::fprintf(pOut, "  none\n");
-    for (const InjectionRecord& injection : run.observed.injections) {
-        std::string line = "  " + NameWindow(injection.dialog, run.windows, dialogs) + ": " +
-                           DescribeEventKinds(injection.events);
-        if (injection.pressTarget != nullptr) {
-            line += "; the press reached " +
-                    NameWindow(injection.pressTarget, run.windows, dialogs,
-                               injection.pressTargetClass) +
-                    ", " + HitTestText(injection.pressHitTest);
-            bool ownerGotIt =
-                injection.pressTarget == injection.owner && injection.pressHitTest == HTERROR;
-            line += ownerGotIt ? "; the owner received the click while disabled"
-                               : "; the owner did not receive the click while disabled";
+    for (size_t i = 0; i < run.observed.injections.size(); ++i) {
+        const InjectionRecord& injection = run.observed.injections[i];
+        const InjectionJudgement& judged = run.judged.injections[i];
+        std::string line = "  " + judged.dialogName + ": " + DescribeEventKinds(injection.events);
+        if (judged.pressSeen) {
+            line += "; the press reached " + judged.pressReachedName + ", " +
+                    HitTestText(injection.pressHitTest);
+            line += judged.ownerReceivedClickWhileDisabled
+                        ? "; the owner received the click while disabled"
+                        : "; the owner did not receive the click while disabled";
         } else {
             line += "; no window of the browser was told of the press, which was on " +
-                    NameWindow(injection.windowAtPress, run.windows, dialogs,
-                               injection.windowAtPressClass);
+                    judged.windowAtPressName;
         }
         if (!injection.events.empty()) {
-            POINT rule =
-                RuleClickPoint(injection.desktopRect, injection.dialogRect, injection.ownerRect);
-            line += LandedAtRulePoint(injection.events.front().pt, rule)
-                        ? "; the click landed where the rule puts it"
-                        : "; the click did NOT land where the rule puts it";
+            line += judged.clickAtRulePoint ? "; the click landed where the rule puts it"
+                                            : "; the click did NOT land where the rule puts it";
         }
         std::fprintf(pOut, "%s\n", line.c_str());
     }
@@ -116,7 +108,7 @@ void PrintCalls(std::FILE* pOut, const RunRecord& run) {
                               : std::string(": did not return");
         std::fprintf(pOut, "%s\n", line.c_str());
     }
-    std::fprintf(pOut, AnsweredAfterCalls(run)
+    std::fprintf(pOut, run.judged.answeredAfterCalls
                            ? "  after the calls the browser window answered its probes\n"
                            : "  after the calls the browser window did NOT answer its probes\n");
 }
@@ -127,15 +119,16 @@ std::string StallText(const Stall& stall) {
 }
 
 void PrintStalls(std::FILE* pOut, const RunRecord& run) {
-    for (const CallRecord& call : run.observed.calls) {
-        std::fprintf(pOut, "  %s: %s (probed every %lu ms)\n", CallName(call).c_str(),
-                     StallText(CallStall(run, call)).c_str(),
+    for (size_t i = 0; i < run.observed.calls.size(); ++i) {
+        std::fprintf(pOut, "  %s: %s (probed every %lu ms)\n",
+                     CallName(run.observed.calls[i]).c_str(),
+                     StallText(run.judged.calls[i].stall).c_str(),
                      static_cast<unsigned long>(run.probePeriodMs));
     }
     std::fprintf(pOut, "  after the calls: %d probes answered in %s; %s\n",
                  run.probesAnsweredAfterCalls,
                  Ms(run.afterCallsStartTick, run.afterCallsEndTick).c_str(),
-                 StallText(AfterCallsStall(run)).c_str());
+                 StallText(run.judged.afterCalls).c_str());
 }
 
 // Out of process: how the plug-in process's main thread answered the browser's pings, and
@@ -151,12 +144,10 @@ void PrintPluginProcess(std::FILE* pOut, const RunRecord& run) {
     if (end.kind == PluginProcessEnd::Kind::None) return;
     std::string what =
         end.kind == PluginProcessEnd::Kind::Hung ? "plug-in hung" : "plug-in process ended";
-    for (const CallRecord& call : run.observed.calls) {
-        if (CallName(call) == end.during) {
-            std::fprintf(pOut, "  %s, noticed %s after %s began\n", what.c_str(),
-                         Ms(call.startTick, end.tick).c_str(), end.during.c_str());
-            return;
-        }
+    if (run.judged.processEndAfterCallStartMs >= 0) {
+        std::fprintf(pOut, "  %s, noticed %s after %s began\n", what.c_str(),
+                     MsText(run.judged.processEndAfterCallStartMs).c_str(), end.during.c_str());
+        return;
     }
     std::fprintf(pOut, "  %s, noticed %s into the run\n", what.c_str(),
                  Ms(run.startTick, end.tick).c_str());
@@ -202,27 +193,25 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
                  run.hostArch.c_str(), RectText(run.screenRect).c_str(),
                  RectText(run.browserRect).c_str(), RectText(run.pluginRect).c_str());
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
-    for (const DialogRecord& dialog : dialogs) {
-        std::string name = NameWindow(dialog.hwnd, run.windows, dialogs);
-        std::string line = "  " + name + " " + RectText(dialog.rect);
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        const DialogRecord& dialog = dialogs[i];
+        const DialogJudgement& judged = run.judged.dialogs[i];
+        std::string line = "  " + judged.name + " " + RectText(dialog.rect);
         if (dialog.closedTick != 0) line += ", open " + Ms(dialog.shownTick, dialog.closedTick);
-        // The call's dialog 102, whose close starts the pause before dialog 103.
-        const DialogRecord* pFirst = DialogOf(run.observed, dialog.call, kFirstDialog);
-        if (dialog.templateId == kAutoClickDialog && pFirst != nullptr && pFirst->closedTick != 0) {
+        if (judged.shownAfterFirstClosedMs >= 0)
             line +=
-                ", shown " + Ms(pFirst->closedTick, dialog.shownTick) + " after dialog 102 closed";
-        }
-        const InjectionRecord* pInjection = InjectionOf(run.observed, dialog.hwnd);
-        if (pInjection != nullptr && !pInjection->events.empty()) {
-            DWORD injected = pInjection->events.front().tick;
-            line += "; injection " + Ms(dialog.shownTick, injected) + " after it opened";
-            if (dialog.closedTick != 0)
-                line += ", close " + Ms(injected, dialog.closedTick) + " after the injection";
+                ", shown " + MsText(judged.shownAfterFirstClosedMs) + " after dialog 102 closed";
+        if (judged.injectedAfterShownMs >= 0) {
+            line += "; injection " + MsText(judged.injectedAfterShownMs) + " after it opened";
+            if (judged.closedAfterInjectionMs >= 0)
+                line += ", close " + MsText(judged.closedAfterInjectionMs) + " after the injection";
         }
         std::fprintf(pOut, "%s\n", line.c_str());
     }
-    for (const InjectionRecord& injection : run.observed.injections) {
-        std::string name = NameWindow(injection.dialog, run.windows, dialogs);
+    for (size_t i = 0; i < run.observed.injections.size(); ++i) {
+        const InjectionRecord& injection = run.observed.injections[i];
+        const InjectionJudgement& judged = run.judged.injections[i];
+        const std::string& name = judged.dialogName;
         std::fprintf(pOut, "  %s injection: desktop %s, dialog %s, owner %s\n", name.c_str(),
                      RectText(injection.desktopRect).c_str(),
                      RectText(injection.dialogRect).c_str(), RectText(injection.ownerRect).c_str());
@@ -234,13 +223,11 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
         }
         std::fprintf(pOut, "  %s events: %s\n", name.c_str(), events.c_str());
         if (!injection.events.empty()) {
-            POINT rule =
-                RuleClickPoint(injection.desktopRect, injection.dialogRect, injection.ownerRect);
-            POINT centre = RuleCentrePoint(injection.desktopRect, injection.dialogRect);
             std::fprintf(pOut, "  %s click point %s (rule %s), back to %s (dialog centre %s)\n",
                          name.c_str(), PointText(injection.events.front().pt).c_str(),
-                         PointText(rule).c_str(), PointText(injection.events.back().pt).c_str(),
-                         PointText(centre).c_str());
+                         PointText(judged.rule.point).c_str(),
+                         PointText(injection.events.back().pt).c_str(),
+                         PointText(judged.centre).c_str());
         }
     }
     for (const CallRecord& call : run.observed.calls) {
@@ -263,7 +250,8 @@ std::vector<std::string> TraceLines(const std::string& trace) {
     return lines;
 }
 
-void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<Problem>& problems) {
+void PrintReport(std::FILE* pOut, const RunRecord& run) {
+    const std::vector<Problem>& problems = run.judged.problems;
     std::fprintf(pOut, "plug-in: %s, type %s\n", run.plugin.fileName.c_str(),
                  run.plugin.entry.type.c_str());
     std::fprintf(pOut, "process model: %s\n", ProcessModelText(run).c_str());
@@ -293,6 +281,6 @@ void PrintReport(std::FILE* pOut, const RunRecord& run, const std::vector<Proble
         for (const std::string& failure : run.observed.outputFailures)
             std::fprintf(pOut, "  %s\n", failure.c_str());
     }
-    std::fprintf(pOut, "result: %s\n", JudgeRun(run, problems).result.c_str());
+    std::fprintf(pOut, "result: %s\n", run.judged.verdict.result.c_str());
     PrintMeasured(pOut, run);
 }

@@ -1,12 +1,8 @@
-#include "testhost/check/ClickRule.h"
-#include "testhost/check/Stalls.h"
-#include "testhost/check/ExitStatus.h"
-#include "testhost/check/Verdict.h"
+#include "testhost/record/ExitStatus.h"
+#include "testhost/record/Names.h"
 #include "testhost/report/InputProbeReport.h"
 #include "testhost/report/JsonWriter.h"
-#include "testhost/report/ProcessNames.h"
 #include "testhost/report/Report.h"
-#include "testhost/watch/Names.h"
 
 namespace {
 
@@ -42,9 +38,10 @@ void WriteSteps(JsonWriter& json, const RunRecord& run) {
 }
 
 void WriteCalls(JsonWriter& json, const RunRecord& run) {
-    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     json.Name("calls").BeginArray();
-    for (const CallRecord& call : run.observed.calls) {
+    for (size_t i = 0; i < run.observed.calls.size(); ++i) {
+        const CallRecord& call = run.observed.calls[i];
+        const CallJudgement& judged = run.judged.calls[i];
         json.BeginObject()
             .Name("number")
             .Number(call.number)
@@ -53,7 +50,7 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
             .Name("outer")
             .Number(call.outer)
             .Name("foreground")
-            .String(NameWindow(call.foreground, run.windows, dialogs))
+            .String(judged.foregroundName)
             .Name("returned")
             .Bool(call.returned)
             .Name("result")
@@ -64,12 +61,11 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
             .Number(Since(run.startTick, call.startTick))
             .Name("durationMs")
             .Number(call.returned ? static_cast<long>(call.endTick - call.startTick) : -1);
-        Stall stall = CallStall(run, call);
         json.Name("stallLongestMs")
-            .Number(stall.longestMs)
+            .Number(judged.stall.longestMs)
             .Name("stallTotalMs")
-            .Number(stall.totalMs);
-        WriteCallInputDelay(json, run, call);
+            .Number(judged.stall.totalMs);
+        WriteCallInputDelay(json, run, i);
         json.EndObject();
     }
     json.EndArray();
@@ -78,22 +74,28 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
 void WriteDialogs(JsonWriter& json, const RunRecord& run) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     json.Name("dialogs").BeginArray();
-    for (const DialogRecord& dialog : dialogs) {
-        bool ownerAsExpected =
-            dialog.call != 0 && dialog.owner == run.observed.calls[dialog.call - 1].foreground;
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        const DialogRecord& dialog = dialogs[i];
+        const DialogJudgement& judged = run.judged.dialogs[i];
         json.BeginObject()
             .Name("call")
             .Number(dialog.call)
             .Name("template")
             .Number(dialog.templateId)
+            .Name("name")
+            .String(judged.name)
             .Name("owner")
-            .String(NameWindow(dialog.owner, run.windows, dialogs))
+            .String(judged.ownerName)
             .Name("ownerAsExpected")
-            .Bool(ownerAsExpected)
+            .Bool(judged.ownerAsExpected)
             .Name("process")
-            .String(ProcessKey(run, dialog.process))
+            .String(judged.processKey)
             .Name("ownerProcess")
-            .String(ProcessKey(run, dialog.ownerProcess))
+            .String(judged.ownerProcessKey)
+            .Name("processName")
+            .String(judged.processName)
+            .Name("ownerProcessName")
+            .String(judged.ownerProcessName)
             .Name("ownerDisabledWhileOpen")
             .Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
             .Name("ownerEnabledAfterClose")
@@ -121,22 +123,31 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
             .Bool(dialog.closedByFallback)
             .Name("goneWithProcess")
             .Bool(dialog.goneWithProcess)
+            .Name("closedAsUnexpected")
+            .Bool(dialog.closedAsUnexpected)
+            .Name("shownAfterFirstClosedMs")
+            .Number(judged.shownAfterFirstClosedMs)
+            .Name("injectedAfterShownMs")
+            .Number(judged.injectedAfterShownMs)
+            .Name("closedAfterInjectionMs")
+            .Number(judged.closedAfterInjectionMs)
             .EndObject();
     }
     json.EndArray();
 }
 
 void WriteInjections(JsonWriter& json, const RunRecord& run) {
-    const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     json.Name("injections").BeginArray();
-    for (const InjectionRecord& injection : run.observed.injections) {
+    for (size_t i = 0; i < run.observed.injections.size(); ++i) {
+        const InjectionRecord& injection = run.observed.injections[i];
+        const InjectionJudgement& judged = run.judged.injections[i];
         json.BeginObject()
             .Name("call")
             .Number(injection.call)
             .Name("dialog")
-            .String(NameWindow(injection.dialog, run.windows, dialogs))
+            .String(judged.dialogName)
             .Name("owner")
-            .String(NameWindow(injection.owner, run.windows, dialogs))
+            .String(judged.ownerName)
             .Name("desktopRect")
             .Rect(injection.desktopRect)
             .Name("dialogRect")
@@ -159,8 +170,7 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
         }
         json.EndArray();
         if (!injection.events.empty()) {
-            ClickRuleWorking rule =
-                WorkClickRule(injection.desktopRect, injection.dialogRect, injection.ownerRect);
+            const ClickRuleWorking& rule = judged.rule;
             json.Name("clickRule")
                 .BeginObject()
                 .Name("dialogRect")
@@ -176,35 +186,31 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
                 .EndObject();
             // Every event but the last lands on the rule's point; the last moves the pointer
             // back to the dialog's centre.
-            POINT centre = RuleCentrePoint(injection.desktopRect, injection.dialogRect);
-            bool atRulePoint = true;
-            for (size_t i = 0; i + 1 < injection.events.size(); ++i) {
-                atRulePoint = atRulePoint && LandedAtRulePoint(injection.events[i].pt, rule.point);
-            }
             json.Name("clickPoint")
                 .Point(injection.events.front().pt)
                 .Name("rulePoint")
                 .Point(rule.point)
+                .Name("clickAtRulePoint")
+                .Bool(judged.clickAtRulePoint)
                 .Name("landedAtRulePoint")
-                .Bool(injection.events.size() > 1 && atRulePoint)
+                .Bool(judged.landedAtRulePoint)
                 .Name("backTo")
                 .Point(injection.events.back().pt)
                 .Name("dialogCentre")
-                .Point(centre)
+                .Point(judged.centre)
                 .Name("backAtDialogCentre")
-                .Bool(LandedAtRulePoint(injection.events.back().pt, centre));
+                .Bool(judged.backAtDialogCentre);
         }
-        json.Name("pressReached")
-            .String(
-                NameWindow(injection.pressTarget, run.windows, dialogs, injection.pressTargetClass))
+        json.Name("pressSeen")
+            .Bool(judged.pressSeen)
+            .Name("pressReached")
+            .String(judged.pressReachedName)
             .Name("pressHitTest")
             .Number(injection.pressHitTest)
             .Name("windowAtPress")
-            .String(NameWindow(injection.windowAtPress, run.windows, dialogs,
-                               injection.windowAtPressClass))
+            .String(judged.windowAtPressName)
             .Name("ownerReceivedClickWhileDisabled")
-            .Bool(injection.pressTarget != nullptr && injection.pressTarget == injection.owner &&
-                  injection.pressHitTest == HTERROR)
+            .Bool(judged.ownerReceivedClickWhileDisabled)
             .EndObject();
     }
     json.EndArray();
@@ -215,33 +221,22 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
 // -1 for what did not happen.
 void WriteTimings(JsonWriter& json, const RunRecord& run) {
     json.Name("timings").BeginArray();
-    for (const CallRecord& call : run.observed.calls) {
-        const DialogRecord* pFirst = DialogOf(run.observed, call.number, kFirstDialog);
-        const DialogRecord* pSecond = DialogOf(run.observed, call.number, kAutoClickDialog);
-        if (pFirst == nullptr && pSecond == nullptr) continue;
-        const InjectionRecord* pInjection =
-            pSecond != nullptr ? InjectionOf(run.observed, pSecond->hwnd) : nullptr;
-        DWORD injected = pInjection != nullptr && !pInjection->events.empty()
-                             ? pInjection->events.front().tick
-                             : 0;
-        auto span = [](DWORD from, DWORD to) -> long long {
-            return from != 0 && to != 0 ? static_cast<long>(to - from) : -1;
-        };
+    for (size_t i = 0; i < run.observed.calls.size(); ++i) {
+        const CallTimings& timings = run.judged.calls[i].timings;
+        if (!timings.dialogs) continue;
         json.BeginObject()
             .Name("call")
-            .Number(call.number)
+            .Number(run.observed.calls[i].number)
             .Name("dialog102OpenMs")
-            .Number(pFirst != nullptr ? span(pFirst->shownTick, pFirst->closedTick) : -1)
+            .Number(timings.dialog102OpenMs)
             .Name("pauseMs")
-            .Number(pFirst != nullptr && pSecond != nullptr
-                        ? span(pFirst->closedTick, pSecond->shownTick)
-                        : -1)
+            .Number(timings.pauseMs)
             .Name("dialog103ToInjectionMs")
-            .Number(pSecond != nullptr ? span(pSecond->shownTick, injected) : -1)
+            .Number(timings.dialog103ToInjectionMs)
             .Name("injectionToCloseMs")
-            .Number(pSecond != nullptr ? span(injected, pSecond->closedTick) : -1)
+            .Number(timings.injectionToCloseMs)
             .Name("callMs")
-            .Number(call.returned ? span(call.startTick, call.endTick) : -1)
+            .Number(timings.callMs)
             .EndObject();
     }
     json.EndArray();
@@ -286,7 +281,7 @@ void WriteLedgers(JsonWriter& json, const RunRecord& run) {
 // The browser window's thread as probed, and out of process the plug-in process as watched:
 // its pings and its end ("none", "hung" or "ended").
 void WriteSurvival(JsonWriter& json, const RunRecord& run) {
-    Stall after = AfterCallsStall(run);
+    const Stall& after = run.judged.afterCalls;
     WriteInputProbe(json, run);
     json.Name("probePeriodMs")
         .Number(run.probePeriodMs)
@@ -295,7 +290,7 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
         .Name("probesAnswered")
         .Number(run.probesAnsweredAfterCalls)
         .Name("answering")
-        .Bool(AnsweredAfterCalls(run))
+        .Bool(run.judged.answeredAfterCalls)
         .Name("browserEnabled")
         .Bool(run.browserEnabledAfterCalls)
         .Name("durationMs")
@@ -329,6 +324,8 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
         .String(end.during)
         .Name("noticedMs")
         .Number(end.kind != PluginProcessEnd::Kind::None ? Since(run.startTick, end.tick) : -1)
+        .Name("noticedAfterCallStartMs")
+        .Number(run.judged.processEndAfterCallStartMs)
         .Name("dialogsGoneWithIt")
         .Bool(run.dialogsGoneWithProcess)
         .Name("browserEnabledAfterwards")
@@ -412,7 +409,7 @@ void WriteProblem(JsonWriter& json, const RunRecord& run, const Problem& problem
     json.EndObject();
 }
 
-void WriteTimeline(JsonWriter& json, const RunRecord& run, const std::vector<Problem>& problems) {
+void WriteTimeline(JsonWriter& json, const RunRecord& run) {
     json.Name("timeline")
         .BeginObject()
         .Name("endMs")
@@ -433,7 +430,7 @@ void WriteTimeline(JsonWriter& json, const RunRecord& run, const std::vector<Pro
             .EndObject();
     }
     json.EndArray().Name("problems").BeginArray();
-    for (const Problem& problem : problems) WriteProblem(json, run, problem);
+    for (const Problem& problem : run.judged.problems) WriteProblem(json, run, problem);
     json.EndArray().EndObject();
 }
 
@@ -454,7 +451,7 @@ std::string NotRunJson(const std::string& reason, int status) {
     return json.Text() + "\n";
 }
 
-std::string ReportJson(const RunRecord& run, const std::vector<Problem>& problems) {
+std::string ReportJson(const RunRecord& run) {
     JsonWriter json;
     json.BeginObject()
         .Name("plugin")
@@ -500,7 +497,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<Problem>& problem
     WriteTimings(json, run);
     WriteLedgers(json, run);
     WriteSurvival(json, run);
-    WriteTimeline(json, run, problems);
+    WriteTimeline(json, run);
     json.Name("screenRect")
         .Rect(run.screenRect)
         .Name("browserRect")
@@ -508,7 +505,7 @@ std::string ReportJson(const RunRecord& run, const std::vector<Problem>& problem
         .Name("pluginRect")
         .Rect(run.pluginRect)
         .Name("problems")
-        .Strings(ProblemTexts(problems));
+        .Strings(ProblemTexts(run.judged.problems));
     WriteMisuse(json, run);
     json.Name("logUnwritable")
         .String(run.logUnwritable)
@@ -516,11 +513,10 @@ std::string ReportJson(const RunRecord& run, const std::vector<Problem>& problem
         .Strings(run.observed.outputFailures)
         .Name("interrupted")
         .Bool(run.interrupted);
-    Verdict verdict = JudgeRun(run, problems);
     json.Name("result")
-        .String(verdict.result)
+        .String(run.judged.verdict.result)
         .Name("exitStatus")
-        .Number(verdict.exitStatus)
+        .Number(run.judged.verdict.exitStatus)
         .EndObject();
     return json.Text() + "\n";
 }

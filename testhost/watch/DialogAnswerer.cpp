@@ -170,6 +170,7 @@ void DialogAnswerer::OnShown(HWND hwnd, DWORD tick) {
     dialog.title = WindowTitle(hwnd);
     dialog.hwnd = hwnd;
     dialog.owner = GetWindow(hwnd, GW_OWNER);
+    if (dialog.owner != nullptr) dialog.ownerClass = WindowClassName(dialog.owner);
     GetWindowThreadProcessId(hwnd, &dialog.process);
     if (dialog.owner != nullptr) GetWindowThreadProcessId(dialog.owner, &dialog.ownerProcess);
     GetWindowRect(hwnd, &dialog.rect);
@@ -180,7 +181,7 @@ void DialogAnswerer::OnShown(HWND hwnd, DWORD tick) {
 
     ObservedRun run = observations.Snapshot();
     std::fprintf(stderr, "testhost: %s shown, owned by %s\n", Describe(dialog).c_str(),
-                 NameWindow(dialog.owner, windows, run.dialogs).c_str());
+                 NameWindow(dialog.owner, windows, run.dialogs, dialog.ownerClass).c_str());
     After(kOwnerCheckDelayMs, index, Wait::OwnerCheck);
 }
 

@@ -5,6 +5,7 @@
 
 #include "testhost/base/WidePath.h"
 #include "testhost/watch/Names.h"
+#include "testhost/desktop/DialogWindows.h"
 
 namespace {
 

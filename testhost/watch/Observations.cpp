@@ -16,6 +16,7 @@ int Observations::BeginCall(const std::string& method, HWND foreground) {
     record.outer = callStack.empty() ? 0 : callStack.back();
     record.method = method;
     record.foreground = foreground;
+    if (foreground != nullptr) record.foregroundClass = WindowClassName(foreground);
     record.startTick = GetTickCount();
     run.calls.push_back(record);
     callStack.push_back(record.number);
@@ -130,6 +131,7 @@ size_t Observations::AddInjectedEvent(UINT message, POINT pt, DWORD tick) {
         GetWindowRect(GetDesktopWindow(), &record.desktopRect);
         if (injectingDialog != nullptr) {
             record.owner = GetWindow(injectingDialog, GW_OWNER);
+            if (record.owner != nullptr) record.ownerClass = WindowClassName(record.owner);
             GetWindowRect(injectingDialog, &record.dialogRect);
             if (record.owner != nullptr) GetWindowRect(record.owner, &record.ownerRect);
         }

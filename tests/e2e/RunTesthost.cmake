@@ -45,6 +45,9 @@
 # TEMP_AT          a folder (a path of this machine), made empty, that is the Temp folder of
 #                  the prefix's user (TEMP and TMP) for the run; TEMP_UNCHANGED then checks
 #                  this folder. The values are put back after the run (the test runs alone)
+# REPORTER         a testhost that prints the report again from the JSON report at JSON
+#                  (--report-from), when the run left a report of a run there: its standard
+#                  output must be the run's byte for byte, and its exit status the run's
 cmake_minimum_required(VERSION 3.20)
 
 function(fail)
@@ -204,6 +207,7 @@ string(TIMESTAMP endSeconds "%s")
 math(EXPR seconds "${endSeconds} - ${startSeconds}")
 put_back_log()
 put_back_temp()
+set(rawOut "${out}")
 # A Windows program's text output ends its lines with CR LF.
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
@@ -253,6 +257,34 @@ if(TEMP_UNCHANGED)
     if(tempLeft)
         file(REMOVE ${tempLeft})  # so that the next run starts clean
         fail("the run left files in the Temp folder: ${tempLeft}")
+    endif()
+endif()
+
+# The report is a function of the run's record: printed again from the JSON report alone, it
+# is the one the run printed.
+if(DEFINED REPORTER AND DEFINED JSON AND EXISTS "${JSON}")
+    file(READ "${JSON}" savedReport)
+    string(JSON savedPlugin ERROR_VARIABLE notARunsReport GET "${savedReport}" plugin)
+    if(NOT notARunsReport)
+        set(jsonArg "${JSON}")
+        if(WINE)
+            execute_process(COMMAND ${WINE} winepath -w "${JSON}"
+                            OUTPUT_VARIABLE jsonArg OUTPUT_STRIP_TRAILING_WHITESPACE)
+        endif()
+        execute_process(COMMAND ${WINE} "${REPORTER}" --report-from "${jsonArg}"
+                        OUTPUT_VARIABLE again ERROR_VARIABLE againErr RESULT_VARIABLE againStatus)
+        if(NOT again STREQUAL rawOut)
+            set(live "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.live.txt")
+            set(printedAgain "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.report-from.txt")
+            file(WRITE "${live}" "${rawOut}")
+            file(WRITE "${printedAgain}" "${again}")
+            execute_process(COMMAND diff -u "${live}" "${printedAgain}" OUTPUT_VARIABLE difference)
+            fail("--report-from ${JSON} printed another report than the run (${againErr}):\n"
+                 "${difference}")
+        endif()
+        if(NOT againStatus STREQUAL status)
+            fail("--report-from ${JSON} ended with ${againStatus}, the run with ${status}")
+        endif()
     endif()
 endif()
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "testhost/app/EarlyEnd.h"
-#include "testhost/check/ExitStatus.h"
+#include "testhost/record/ExitStatus.h"
 
 namespace {
 

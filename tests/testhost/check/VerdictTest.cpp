@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/check/ExitStatus.h"
+#include "testhost/record/ExitStatus.h"
 #include "testhost/check/Verdict.h"
 #include "testhost/options/RunSettings.h"
 

@@ -63,6 +63,7 @@ std::string Describe(const HostOptions& options) {
                 : "") +
            (options.shotsDir.empty() ? "" : " shots=" + options.shotsDir) +
            (options.jsonPath.empty() ? "" : " json=" + options.jsonPath) +
+           (options.reportFrom.empty() ? "" : " report-from=" + options.reportFrom) +
            (options.inputProbe ? " input-probe" : "") +
            (options.detachInput ? " detach-input" : "") + (options.bench ? " bench" : "") +
            (options.help ? " help" : "");
@@ -131,6 +132,10 @@ TEST(OptionsTest, ParsesArgumentLists) {
         // --detach-input may come before the process model it needs.
         {{"--detach-input", "--input-probe", "--process-model", "out", "p"},
          std::string("plugin=p") + kDefaults + " out-of-process input-probe detach-input"},
+        // A report printed again needs no plug-in; its timeline may be drawn again.
+        {{"--report-from", "r.json"}, "plugin=" + std::string(kDefaults) + " report-from=r.json"},
+        {{"--report-from=r.json", "--shots", "d"},
+         "plugin=" + std::string(kDefaults) + " shots=d report-from=r.json"},
         // Help needs no plug-in, and the usual checks do not apply to it.
         {{"-h"}, "plugin=" + std::string(kDefaults) + " help"},
         {{"--help", "--reenter"}, "plugin=" + std::string(kDefaults) + " reenter help"},
@@ -187,6 +192,15 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--shots=", "p"}, "--shots needs a folder"},
         {{"--shots", "", "p"}, "--shots needs a folder"},
         {{"--json=", "p"}, "--json needs a file name"},
+        {{"--report-from="}, "--report-from needs a file name"},
+        {{"--report-from", "r.json", "p"},
+         "--report-from takes only the JSON report (and --shots)"},
+        {{"--report-from", "r.json", "--call", "TestDlg"},
+         "--report-from takes only the JSON report (and --shots)"},
+        {{"--report-from", "r.json", "--json", "s.json"},
+         "--report-from takes only the JSON report (and --shots)"},
+        {{"--report-from", "r.json", "--type", "application/x-a"},
+         "--report-from takes only the JSON report (and --shots)"},
         {{"--bench", "--call", "TestDlg", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--answer", "ok,ok", "p"}, "--bench takes only the plug-in (and --type)"},
         {{"--bench", "--window", "0,0,10,10", "p"}, "--bench takes only the plug-in (and --type)"},

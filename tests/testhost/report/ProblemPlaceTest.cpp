@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/check/Expectation.h"
+#include "testhost/check/Judge.h"
 #include "testhost/pictures/Timeline.h"
 #include "testhost/report/JsonReader.h"
 #include "testhost/report/Report.h"
@@ -90,14 +90,15 @@ RunRecord TwelveCalls() {
 
 TEST(ProblemPlaceTest, AFaultOfCallTwelvesDialogIsPlacedAtCallTwelve) {
     RunRecord run = TwelveCalls();
-    std::vector<Problem> problems = FindProblems(run);
+    JudgeRecord(run, true);
+    const std::vector<Problem>& problems = run.judged.problems;
     ASSERT_EQ(ProblemTexts(problems),
               (std::vector<std::string>{
                   "dialog 103 of call 12 did not close when its button was clicked"}));
     const DialogRecord& faulty = run.observed.dialogs.back();
     long long closedMs = static_cast<long long>(faulty.closedTick - kStart);
 
-    std::string text = ReportJson(run, problems);
+    std::string text = ReportJson(run);
     JsonValue report;
     std::string error;
     ASSERT_TRUE(ParseJson(text, report, error)) << error;

@@ -1,4 +1,4 @@
-#include "testhost/report/ProcessNames.h"
+#include "testhost/record/ProcessNames.h"
 
 std::string ProcessKey(const RunRecord& run, DWORD process) {
     if (process == 0) return "none";

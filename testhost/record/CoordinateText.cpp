@@ -1,4 +1,4 @@
-#include "testhost/watch/CoordinateText.h"
+#include "testhost/record/CoordinateText.h"
 
 std::string PointText(POINT pt) {
     return "(" + std::to_string(pt.x) + ", " + std::to_string(pt.y) + ")";
