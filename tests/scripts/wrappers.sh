@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/testhost and tools/timelines as a person types them: the architecture chosen by the
 # DLL's machine (or a folder's np*.dll, or --arch / TESSAVOK_ARCH), every option and the exit
-# status passed through, Ctrl-C to the whole command (as a terminal sends it) ending it with
+# status passed through (the system's error texts in English though the locale is Chinese),
+# Ctrl-C to the whole command (as a terminal sends it) ending it with
 # status 130 within 2 seconds and nothing of the run left; and tools/winenv.sh run given a
 # Windows program without wine refusing it with a hint.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
@@ -46,6 +47,7 @@ an x64 DLL runs the x64 testhost|tools/testhost --call-default $B/x64/npTessavok
 a folder of x64 plug-ins runs the x64 testhost|tools/testhost --call-default $B/x64|-|0|  x64 host, screen
 --arch chooses, and is not passed on|tools/testhost --arch x64 --call-default $B/x64/npTessavok.dll|-|0|  x64 host, screen
 TESSAVOK_ARCH chooses over the DLL|TESSAVOK_ARCH=x86 tools/testhost --call-default $B/x64/npTessavok.dll|-|2|an x64 DLL, and this testhost is x86
+the system's error texts in English under the dialogs' locale|tools/testhost --json /nonexistent/x.json $B/x86/npTessavok.dll|-|2|cannot be written: Path not found
 an unknown architecture|tools/testhost --arch arm $B/x86/npTessavok.dll|-|2|testhost: unknown architecture 'arm'
 Ctrl-C during dialog 102, out of process|tools/testhost --process-model out --call TestDlg $B/x86/npTessavok.dll|dialog 102 (call 1) shown|130|result: interrupted
 timelines draws a run's report|tools/testhost --call-default --json $B/wrappers.json $B/x86/npTessavok.dll >/dev/null && tools/timelines $B/wrappers.png $B/wrappers.json && test -s $B/wrappers.png && echo drawn; rm -f $B/wrappers.json $B/wrappers.png|-|0|drawn
