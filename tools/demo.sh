@@ -33,6 +33,15 @@ demo="$build/demo"
 
 say() { echo "demo: $*" >&2; }
 
+# A wrong answer is refused once, before any run, not by each of the runs.
+case $answer in
+    ok,ok | ok,cancel | cancel,ok | cancel,cancel | manual) ;;
+    *)
+        say "DEMO_ANSWER=$answer is not an answer: use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual"
+        exit 2
+        ;;
+esac
+
 # A person at the screen in the pause between the dialogs; not over a person's own answers.
 with_person=1
 [ "$answer" = manual ] && with_person=""
