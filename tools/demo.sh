@@ -33,6 +33,15 @@ demo="$build/demo"
 
 say() { echo "demo: $*" >&2; }
 
+# A wrong answer is refused once, before any run, not by each of the runs.
+case $answer in
+    ok,ok | ok,cancel | cancel,ok | cancel,cancel | manual) ;;
+    *)
+        say "DEMO_ANSWER=$answer is not an answer: use ok,ok, ok,cancel, cancel,ok, cancel,cancel or manual"
+        exit 2
+        ;;
+esac
+
 # A person at the screen in the pause between the dialogs; not over a person's own answers.
 with_person=1
 [ "$answer" = manual ] && with_person=""
@@ -58,15 +67,9 @@ if [ "$answer" = manual ] && [ "${TESSAVOK_VISIBLE_DISPLAY:-0}" != 1 ]; then
     exit 2
 fi
 
-# The dialogs were designed for a Chinese (Simplified) system; under that locale, with a CJK
-# font, Wine shows their button texts as intended instead of "??".
-locale_env=()
-if bash "$(dirname "$0")/winenv.sh" has-demo-locale; then
-    locale_env=(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
-    say "showing the dialogs under the zh_CN locale"
-else
-    say "the button texts will show as ?? (for the intended Chinese texts: tools/winenv.sh install demo)"
-fi
+# shellcheck source-path=SCRIPTDIR source=dialog-locale.sh
+source "$(dirname "$0")/dialog-locale.sh"
+say "$dialog_locale_note"
 
 say "display ${DISPLAY:-none}, Wine prefix ${WINEPREFIX:-default}; c:\\log.txt is ${WINEPREFIX:-~/.wine}/drive_c/log.txt"
 if [ "$answer" = manual ]; then
@@ -101,7 +104,7 @@ run_model() {
     echo >&2
     say "process model $model: running $testhost --process-model $model --call TestDlg --answer $answer ${options[*]} --shots $shots $plugin"
     echo >&2
-    ( trap - INT; exec env "${locale_env[@]}" wine "$testhost" --process-model "$model" --call TestDlg \
+    ( trap - INT; exec env "${dialog_locale_env[@]}" wine "$testhost" --process-model "$model" --call TestDlg \
         --answer "$answer" "${options[@]}" --shots "$shots" --json "$shots/report.json" "$plugin" ) &
     run_pid=$!
     # wait returns early for each signal; wait again until testhost itself has ended.
@@ -147,7 +150,7 @@ compare_timelines() {
     done
     if [ ! -f "$timelines" ]; then
         say "$timelines is missing, so the runs' timelines are not compared (make demo builds it)"
-    elif ! env "${locale_env[@]}" wine "$timelines" "$picture" "${reports[@]}"; then
+    elif ! env "${dialog_locale_env[@]}" wine "$timelines" "$picture" "${reports[@]}"; then
         say "the runs' timelines could not be drawn side by side"
     fi
 }

@@ -21,7 +21,7 @@ echo "== clang-format"
 # The C++ sources follow .clang-format; clang-format -i FILE mends one that does not.
 (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror) || status=1
 echo "== shellcheck"
-(cd "$root" && shellcheck -x tools/*.sh .ci/run tests/scripts/*.sh tests/scripts/fake-bin/*) || status=1
+(cd "$root" && shellcheck -x tools/*.sh tools/testhost tools/timelines .ci/run tests/scripts/*.sh tests/scripts/fake-bin/*) || status=1
 echo "== tests of the platform scripts"
 bash "$root/tests/scripts/run.sh" "$build" || status=1
 exit $status

@@ -8,7 +8,8 @@
 #                                  so the demo's dialogs show their button texts as designed
 #   tools/winenv.sh has-demo-locale  exit 0 when that locale and font are there
 #   tools/winenv.sh run CMD ARGS   start Xvfb and the project's Wine prefix, run CMD, stop both;
-#                                  exits with CMD's status (130 when interrupted)
+#                                  exits with CMD's status (130 when interrupted); a Windows
+#                                  program as CMD is refused with a hint (it needs wine)
 #
 # One run at a time uses a prefix: a second run on the same prefix waits for the first to end
 # (the lock is the file PREFIX.lock beside it). A run inside a run on the same prefix just runs
@@ -413,6 +414,11 @@ prepare_prefix() {
 
 cmd_run() {
     [ $# -gt 0 ] || { echo "usage: tools/winenv.sh run CMD [ARGS...]" >&2; exit 2; }
+    # A Windows program is not a command of this system: it runs under wine.
+    if [ -f "$1" ] && [ "$(head -c2 "$1")" = MZ ]; then
+        say "$1 is a Windows program: run it with wine (tools/winenv.sh run wine $1 ...), or use tools/testhost or tools/timelines"
+        exit 2
+    fi
     export WINEPREFIX=${TESSAVOK_WINEPREFIX:-$root/build/wineprefix}
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEARCH=win64

@@ -276,7 +276,7 @@ int RunHost(const HostOptions& options) {
     run.browserRect = ScreenRectOf(window.Handle());
 
     Observations observations;
-    ShotsFolder shots(options.shotsDir);
+    ShotsFolder shots(options.shotsDir, run.windows, outOfProcess);
     DialogAnswerer answerer(observations, options.answers,
                             options.shotsDir.empty() ? nullptr : &shots, run.windows,
                             ReadDialogTemplates(run.plugin.path, DialogTestTemplateIds()));

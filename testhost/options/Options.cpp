@@ -201,8 +201,9 @@ const Option kOptionTable[] = {
      }},
     {"--shots", nullptr, "DIR",
      "save DIR/dialog102.png and DIR/dialog103.png as each dialog is\n"
-     "shown and DIR/injection.png at the injected click (a second\n"
-     "call's pictures get the suffix -call2)",
+     "shown, DIR/injection.png at the injected click (a second call's\n"
+     "pictures get the suffix -call2) and DIR/timeline.png, the run in\n"
+     "time, at its end",
      [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
          if (!NeedsText(value, name + " needs a folder", error)) return false;
          state.options.shotsDir = value;

@@ -1,6 +1,8 @@
 #include "testhost/pictures/Shots.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "testhost/base/Owned.h"
 #include "testhost/base/WidePath.h"
@@ -13,6 +15,8 @@
 namespace {
 
 using OwnedBitmap = OwnedGdiObject<HBITMAP>;
+
+const int kCaptionLineHeight = 22;
 
 // A copy of the screen pixels inside rect (screen coordinates); parts beyond the screen
 // come out black. Empty on failure.
@@ -80,7 +84,7 @@ public:
         FrameRect(dc, &shifted, brush.Get());
     }
 
-    void Text(int x, int y, const char* text) {
+    void Text(int x, int y, const std::string& text) {
         OwnedGdiObject<HFONT> font(CreateFontA(
             -14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma"));
@@ -136,38 +140,73 @@ RECT PlaceLegend(const RECT& screen, int width, int height, const RECT& ownerRec
     return best;
 }
 
-void Annotate(Annotator& annotator, const RECT& screen, const RECT& ownerRect,
-              const RECT& dialogRect, POINT clickPoint, POINT centrePoint) {
-    annotator.Outline(ownerRect, kOwnerOutlineColour, 3);
-    annotator.Outline(dialogRect, kDialogOutlineColour, 3);
-    annotator.Crosshair(centrePoint, kCentreMarkColour, 18);
-    annotator.Crosshair(clickPoint, kClickMarkColour, 18);
+void Annotate(Annotator& annotator, const RECT& screen, const InjectionMarks& marks) {
+    bool withPlugin = !IsRectEmpty(&marks.plugin);
+    if (withPlugin) {
+        annotator.Outline(marks.plugin, kPluginOutlineColour, 2);
+        // A line per '\n', as it stands in the note.
+        int y = marks.plugin.top + 8;
+        for (size_t start = 0; start < marks.pluginNote.size(); y += 20) {
+            size_t end = marks.pluginNote.find('\n', start);
+            if (end == std::string::npos) end = marks.pluginNote.size();
+            annotator.Text(marks.plugin.left + 8, y, marks.pluginNote.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    annotator.Outline(marks.owner, kOwnerOutlineColour, 3);
+    annotator.Outline(marks.dialog, kDialogOutlineColour, 3);
+    annotator.Crosshair(marks.centre, kCentreMarkColour, 18);
+    annotator.Crosshair(marks.click, kClickMarkColour, 18);
 
-    const std::string lines[4] = {
-        "owner window " + RectCornersText(ownerRect), "dialog " + RectCornersText(dialogRect),
-        "injected click " + PointText(clickPoint), "dialog centre " + PointText(centrePoint)};
+    enum Swatch { OwnerBox, DialogBox, PluginBox, ClickMark, CentreMark };
+    struct Row {
+        Swatch swatch;
+        std::string text;
+    };
+    std::vector<Row> rows = {{OwnerBox, "owner window " + RectCornersText(marks.owner)},
+                             {DialogBox, "dialog " + RectCornersText(marks.dialog)}};
+    if (withPlugin) rows.push_back({PluginBox, "plug-in window " + RectCornersText(marks.plugin)});
+    rows.push_back({ClickMark, "injected click " + PointText(marks.click)});
+    rows.push_back({CentreMark, "dialog centre " + PointText(marks.centre)});
 
     const int lineHeight = 24;
-    RECT box = PlaceLegend(screen, 320, 4 * lineHeight + 12, ownerRect, dialogRect);
+    RECT box = PlaceLegend(screen, 330, static_cast<int>(rows.size()) * lineHeight + 12,
+                           marks.owner, marks.dialog);
     annotator.Box(box, RGB(250, 250, 250), RGB(64, 64, 64));
-    for (int i = 0; i < 4; ++i) {
-        int rowTop = box.top + 6 + i * lineHeight;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int rowTop = box.top + 6 + static_cast<int>(i) * lineHeight;
         int swatchLeft = box.left + 10;
-        if (i == 0)
-            annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19},
-                              kOwnerOutlineColour, 3);
-        if (i == 1)
-            annotator.Outline({swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19},
-                              kDialogOutlineColour, 3);
-        if (i == 2) annotator.Crosshair({swatchLeft + 11, rowTop + 12}, kClickMarkColour, 10);
-        if (i == 3) annotator.Crosshair({swatchLeft + 11, rowTop + 12}, kCentreMarkColour, 10);
-        annotator.Text(swatchLeft + 34, rowTop + 4, lines[i].c_str());
+        RECT swatch = {swatchLeft, rowTop + 5, swatchLeft + 22, rowTop + 19};
+        POINT mark = {swatchLeft + 11, rowTop + 12};
+        switch (rows[i].swatch) {
+        case OwnerBox:
+            annotator.Outline(swatch, kOwnerOutlineColour, 3);
+            break;
+        case DialogBox:
+            annotator.Outline(swatch, kDialogOutlineColour, 3);
+            break;
+        case PluginBox:
+            annotator.Outline(swatch, kPluginOutlineColour, 2);
+            break;
+        case ClickMark:
+            annotator.Crosshair(mark, kClickMarkColour, 10);
+            break;
+        case CentreMark:
+            annotator.Crosshair(mark, kCentreMarkColour, 10);
+            break;
+        }
+        annotator.Text(swatchLeft + 34, rowTop + 4, rows[i].text);
     }
 }
 
 }  // namespace
 
-bool SaveWindowPng(HWND window, const std::string& path) {
+int CaptionBandHeight(size_t lines) {
+    return lines == 0 ? 0 : 12 + static_cast<int>(lines) * kCaptionLineHeight;
+}
+
+bool SaveCaptionedWindowPng(HWND window, const std::string& path,
+                            const std::vector<std::string>& caption) {
     if (!window || !IsWindow(window)) return false;
     // A window of this thread may still owe its first paint (it was just shown); have it
     // drawn now. Another thread's window is taken as it stands, since waiting for that thread
@@ -179,13 +218,33 @@ bool SaveWindowPng(HWND window, const std::string& path) {
     if (!GetWindowRect(window, &rect)) return false;
     GdiplusSession session;
     if (!session.ok) return false;
-    OwnedBitmap pixels = CopyScreenArea(rect);
-    if (!pixels) return false;
-    return SaveBitmapPng(pixels.Get(), path);
+    OwnedBitmap windowPixels = CopyScreenArea(rect);
+    if (!windowPixels) return false;
+    // The window, and below it the caption, on a white page.
+    int width = rect.right - rect.left;
+    int windowHeight = rect.bottom - rect.top;
+    int height = windowHeight + CaptionBandHeight(caption.size());
+    OwnedScreenDc screenDc(GetDC(nullptr));
+    if (!screenDc) return false;
+    OwnedBitmap page(CreateCompatibleBitmap(screenDc.Get(), width, height));
+    OwnedMemoryDc pageDc(CreateCompatibleDC(screenDc.Get()));
+    OwnedMemoryDc windowDc(CreateCompatibleDC(screenDc.Get()));
+    if (!page || !pageDc || !windowDc) return false;
+    {
+        SelectedObject selectedPage(pageDc.Get(), page.Get());
+        SelectedObject selectedWindow(windowDc.Get(), windowPixels.Get());
+        PatBlt(pageDc.Get(), 0, 0, width, height, WHITENESS);
+        BitBlt(pageDc.Get(), 0, 0, rect.right - rect.left, windowHeight, windowDc.Get(), 0, 0,
+               SRCCOPY);
+        Annotator annotator(pageDc.Get(), RECT{0, 0, width, height});
+        for (size_t i = 0; i < caption.size(); ++i)
+            annotator.Text(8, windowHeight + 6 + static_cast<int>(i) * kCaptionLineHeight,
+                           caption[i]);
+    }
+    return SaveBitmapPng(page.Get(), path);
 }
 
-bool SaveInjectionPng(const std::string& path, const RECT& ownerRect, const RECT& dialogRect,
-                      POINT clickPoint, POINT centrePoint) {
+bool SaveInjectionPng(const std::string& path, const InjectionMarks& marks) {
     RECT screen;
     if (!GetWindowRect(GetDesktopWindow(), &screen)) return false;
     GdiplusSession session;
@@ -197,7 +256,7 @@ bool SaveInjectionPng(const std::string& path, const RECT& ownerRect, const RECT
         if (!memoryDc) return false;
         SelectedObject selected(memoryDc.Get(), pixels.Get());
         Annotator annotator(memoryDc.Get(), screen);
-        Annotate(annotator, screen, ownerRect, dialogRect, clickPoint, centrePoint);
+        Annotate(annotator, screen, marks);
     }
     return SaveBitmapPng(pixels.Get(), path);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "testhost/pictures/TimelineLegend.h"
+
 namespace {
 
 const int kTitleHeight = 32;
@@ -12,7 +14,7 @@ const int kStripTitleHeight = 22;
 const int kStripHeight = 130;
 const int kAxisHeight = 30;
 const int kPanelGap = 18;
-const int kLegendHeight = 96;
+const int kCaptionHeight = 30;
 
 // Bars that overlap in time (a call nested in another, its dialogs) go on rows of their own.
 std::vector<int> AssignRows(const std::vector<TimelineBar>& bars, long long endMs, int& rows) {
@@ -36,6 +38,14 @@ long long LatestMoment(const Timeline& timeline) {
     for (const TimelineBar& bar : timeline.dialogs) latest = std::max(latest, bar.toMs);
     for (const TimelineMark& mark : timeline.problems) latest = std::max(latest, mark.ms);
     return std::max(latest, timeline.processEnd.ms);
+}
+
+// Where the run's first call began, 0 for a run without calls.
+long long FirstCallMs(const Timeline& timeline) {
+    if (timeline.calls.empty()) return 0;
+    long long first = timeline.calls.front().fromMs;
+    for (const TimelineBar& bar : timeline.calls) first = std::min(first, bar.fromMs);
+    return first;
 }
 
 long long LongestOf(const TimelineSeries& series) {
@@ -82,10 +92,16 @@ int TimelineLayout::YOf(const RECT& strip, long long ms) const {
 
 TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineCanvas& canvas) {
     TimelineLayout layout;
+    layout.aligned = timelines.size() > 1;
+    if (layout.aligned) {
+        for (const Timeline& timeline : timelines)
+            layout.alignMs = std::max(layout.alignMs, FirstCallMs(timeline));
+    }
     long long latest = 1;
     long long longest = 1;
     for (const Timeline& timeline : timelines) {
-        latest = std::max(latest, LatestMoment(timeline));
+        long long shift = layout.aligned ? layout.alignMs - FirstCallMs(timeline) : 0;
+        latest = std::max(latest, LatestMoment(timeline) + shift);
         longest = std::max({longest, LongestOf(timeline.browser), timeline.browser.periodMs * 2});
         if (timeline.hasPings)
             longest = std::max({longest, LongestOf(timeline.pings), timeline.pings.periodMs * 2});
@@ -98,8 +114,13 @@ TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineC
     while (layout.stripTopMs < longest * 11 / 10) layout.stripTopMs *= 10;
 
     int top = 10;
+    if (layout.aligned) {
+        layout.caption = {10, top, TimelineLayout::kWidth - 10, top + kCaptionHeight};
+        top = layout.caption.bottom + 6;
+    }
     for (const Timeline& timeline : timelines) {
         TimelinePanelLayout panel;
+        panel.shiftMs = layout.aligned ? layout.alignMs - FirstCallMs(timeline) : 0;
         int callRows = 1;
         int dialogRows = 1;
         panel.callRows = AssignRows(timeline.calls, timeline.endMs, callRows);
@@ -133,7 +154,10 @@ TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineC
         layout.panels.push_back(panel);
         top = panel.whole.bottom + kPanelGap;
     }
-    layout.legend = {10, top, TimelineLayout::kWidth - 10, top + kLegendHeight};
+    // The legend as high as its entries' rows.
+    layout.legend = {10, top, TimelineLayout::kWidth - 10, top};
+    int rows = LegendRows(LegendItems(timelines, layout.stripTopMs), canvas, layout.legend);
+    layout.legend.bottom = top + 14 + rows * kTimelineLegendRowHeight;
     layout.height = layout.legend.bottom + 10;
     return layout;
 }

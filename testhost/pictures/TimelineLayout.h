@@ -46,6 +46,8 @@ struct TimelinePanelLayout {
     RECT inputStrip = {};  // empty without --input-probe
     RECT axis = {};
     RECT problemList = {};
+    // Added to the run's times: aligns the runs of a comparison at their first call.
+    long long shiftMs = 0;
     std::vector<int> callRows;    // the row of each call's bar
     std::vector<int> dialogRows;  // the row of each dialog's bar
 
@@ -63,6 +65,11 @@ struct TimelineLayout {
     long long scaleMs = 1;      // the time at the plot's right edge
     long long tickMs = 100;     // the step of the time axis
     long long stripTopMs = 10;  // the top of every strip chart (a power of ten)
+    // The runs of a comparison (more than one) are aligned at the start of their first call,
+    // which is 0 on their axes at alignMs of the plot; a single run keeps its own times.
+    bool aligned = false;
+    long long alignMs = 0;
+    RECT caption = {};  // empty for a single run
     std::vector<TimelinePanelLayout> panels;
     RECT legend = {};
 

@@ -5,6 +5,7 @@
 
 #include "testhost/base/Owned.h"
 #include "testhost/pictures/Png.h"
+#include "testhost/pictures/TimelineLegend.h"
 #include "testhost/pictures/TimelineLayout.h"
 
 namespace {
@@ -27,6 +28,7 @@ public:
         : canvas(canvas), layout(layout) {}
 
     void Panel(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        shiftMs = panel.shiftMs;
         Heading(timeline, panel);
         StallBands(timeline, panel);
         Grid(panel);
@@ -47,66 +49,48 @@ public:
         Axis(panel.axis);
     }
 
-    void Legend() {
-        struct Item {
-            enum Kind { Bar, Mark, Dashed, Line, Shade, Box } kind;
-            COLORREF colour;
-            const char* text;
-        };
-        static const Item kItems[] = {
-            {Item::Bar, kTimelineCallColour, "script call"},
-            {Item::Bar, kTimelineDialogColour, "dialog, shown to closed"},
-            {Item::Mark, kTimelineAnswerColour, "dialog answered"},
-            {Item::Mark, kTimelineLogColour, "line appended to c:\\log.txt"},
-            {Item::Mark, kTimelineClickColour, "injected click"},
-            {Item::Box, kTimelineProblemColour, "problem seen (listed below its run)"},
-            {Item::Bar, kTimelineProbeColour, "browser window: time its probes waited"},
-            {Item::Bar, kTimelinePingColour,
-             "plug-in process's main thread: time its pings waited"},
-            {Item::Bar, kTimelineInputProbeColour,
-             "input probe: how long each click on the page waited"},
-            {Item::Mark, kTimelineFocusBlockColour, "input probe's focus move, with its block"},
-            {Item::Dashed, kTimelinePeriodColour, "probe or ping period"},
-            {Item::Line, kTimelineLimitColour, "--hang-timeout"},
-            {Item::Shade, kTimelineStallColour, "stall: a wait of more than 3 periods"},
-            {Item::Line, kTimelineProcessEndColour, "end of the plug-in process"},
-        };
-        const RECT& box = layout.legend;
-        canvas.Frame(box, kFrameColour);
-        int x = box.left + 12;
-        int y = box.top + 10;
-        for (const Item& item : kItems) {
-            int width = 34 + canvas.TextWidth(item.text, Font::Small) + 24;
-            if (x + width > box.right) {
-                x = box.left + 12;
-                y += 26;
-            }
-            RECT swatch = {x, y + 3, x + 24, y + 15};
-            switch (item.kind) {
-            case Item::Bar:
-            case Item::Shade:
-                canvas.Fill(swatch, item.colour);
-                break;
-            case Item::Mark:
-                canvas.Fill({x + 10, y, x + 13, y + 18}, item.colour);
-                break;
-            case Item::Dashed:
-                canvas.Line(x, y + 9, x + 24, y + 9, item.colour, 2, true);
-                break;
-            case Item::Line:
-                canvas.Line(x, y + 9, x + 24, y + 9, item.colour, 3);
-                break;
-            case Item::Box:
-                canvas.Fill({x + 5, y, x + 19, y + 18}, item.colour);
-                break;
-            }
-            canvas.Text(x + 32, y + 1, item.text, kTextColour, Font::Small);
-            x += width;
-        }
+    void Caption(const std::vector<Timeline>& timelines) {
+        if (IsRectEmpty(&layout.caption)) return;
+        std::string text = "Compared: " + std::to_string(timelines.size()) +
+                           " runs, each titled above its lanes, aligned at the start of their "
+                           "first call (0 s on every axis)";
+        canvas.Text(layout.caption.left, layout.caption.top + 6, text, kTextColour);
+    }
+
+    void Legend(const std::vector<LegendItem>& items) {
+        canvas.Frame(layout.legend, kFrameColour);
+        std::vector<POINT> places = LegendPlaces(items, canvas, layout.legend);
+        for (size_t i = 0; i < items.size(); ++i) Swatch(items[i], places[i].x, places[i].y);
     }
 
 private:
-    int X(long long ms) const { return layout.XOf(ms); }
+    int X(long long ms) const { return layout.XOf(ms + shiftMs); }
+
+    // The plot's first tick: the ticks fall on whole steps from alignMs.
+    long long FirstTick() const { return layout.alignMs % layout.tickMs; }
+
+    void Swatch(const LegendItem& item, int x, int y) {
+        RECT swatch = {x, y + 3, x + 24, y + 15};
+        switch (item.kind) {
+        case LegendItem::Bar:
+        case LegendItem::Shade:
+            canvas.Fill(swatch, item.colour);
+            break;
+        case LegendItem::Mark:
+            canvas.Fill({x + 10, y, x + 13, y + 18}, item.colour);
+            break;
+        case LegendItem::Dashed:
+            canvas.Line(x, y + 9, x + 24, y + 9, item.colour, 2, true);
+            break;
+        case LegendItem::Line:
+            canvas.Line(x, y + 9, x + 24, y + 9, item.colour, 3);
+            break;
+        case LegendItem::Box:
+            canvas.Fill({x + 5, y, x + 19, y + 18}, item.colour);
+            break;
+        }
+        canvas.Text(x + 32, y + 1, item.text, kTextColour, Font::Small);
+    }
 
     void Heading(const Timeline& timeline, const TimelinePanelLayout& panel) {
         canvas.Text(panel.title.left, panel.title.top + 6, timeline.title, kTextColour,
@@ -134,8 +118,8 @@ private:
 
     void Grid(const TimelinePanelLayout& panel) {
         int bottom = panel.StripsBottom();
-        for (long long ms = 0; ms <= layout.scaleMs; ms += layout.tickMs)
-            canvas.Line(X(ms), panel.calls.top, X(ms), bottom, kGridColour);
+        for (long long at = FirstTick(); at <= layout.scaleMs; at += layout.tickMs)
+            canvas.Line(layout.XOf(at), panel.calls.top, layout.XOf(at), bottom, kGridColour);
         for (const RECT* pLane : {&panel.calls, &panel.dialogs, &panel.log, &panel.input})
             canvas.Line(10, pLane->bottom, TimelineLayout::kPlotRight, pLane->bottom, kGridColour);
     }
@@ -154,9 +138,15 @@ private:
                 canvas.Fill({x - 1, top - 2, x + 2, rect.bottom + 2}, kTimelineAnswerColour);
             }
             std::string label = bar.label + (bar.toMs < 0 ? " (still open at the end)" : "");
+            int labelWidth = canvas.TextWidth(label);
+            int x = static_cast<int>(rect.left) + 4;
+            // A label that the answer's mark would cross starts after the mark.
+            if (bar.markMs >= 0) {
+                int markX = X(bar.markMs);
+                if (markX + 2 > x && markX - 1 < x + labelWidth) x = markX + 5;
+            }
             // A label that would run off the picture ends at its edge instead.
-            int x = std::min(static_cast<int>(rect.left) + 4,
-                             TimelineLayout::kWidth - 8 - canvas.TextWidth(label));
+            x = std::min(x, TimelineLayout::kWidth - 8 - labelWidth);
             canvas.Text(std::max(x, TimelineLayout::kPlotLeft + 2), top + 2, label, kTextColour);
         }
     }
@@ -258,8 +248,8 @@ private:
     // Each pixel column shows the longest any wait had lasted by the column's end.
     void Waits(const TimelineSeries& series, const RECT& strip, COLORREF colour) {
         for (int x = strip.left; x < strip.right; ++x) {
-            long long from = layout.MsAt(x);
-            long long to = layout.MsAt(x + 1);
+            long long from = layout.MsAt(x) - shiftMs;
+            long long to = layout.MsAt(x + 1) - shiftMs;
             long long deepest = 0;
             for (const TimelineWait& wait : series.waits) {
                 long long end = WaitEnd(series, wait);
@@ -315,19 +305,22 @@ private:
         canvas.Text(textX, panel.input.top + 5, text, kTimelineProcessEndColour);
     }
 
+    // Aligned runs count from the start of their first call, at alignMs of the plot.
     void Axis(const RECT& axis) {
         canvas.Line(axis.left, axis.top, axis.right, axis.top, kTextColour);
-        for (long long ms = 0; ms <= layout.scaleMs; ms += layout.tickMs) {
-            int x = X(ms);
+        for (long long at = FirstTick(); at <= layout.scaleMs; at += layout.tickMs) {
+            int x = layout.XOf(at);
             canvas.Line(x, axis.top, x, axis.top + 6, kTextColour);
-            std::string text = SecondsText(ms);
+            std::string text = SecondsText(at - layout.alignMs);
             canvas.Text(x - canvas.TextWidth(text) / 2, axis.top + 8, text, kTextColour);
         }
-        canvas.Text(14, axis.top + 8, "time in the run", kQuietTextColour);
+        canvas.Text(14, axis.top + 8, layout.aligned ? "from its first call" : "time in the run",
+                    kQuietTextColour);
     }
 
     TimelineCanvas& canvas;
     const TimelineLayout& layout;
+    long long shiftMs = 0;  // the panel's, added to its run's times
 };
 
 }  // namespace
@@ -350,6 +343,7 @@ bool SaveTimelinePng(const std::string& path, const std::vector<Timeline>& timel
     if (!dc) return false;
     TimelineCanvas canvas(dc.Get());
     TimelineLayout layout = LayoutTimelines(timelines, canvas);
+    std::vector<LegendItem> legend = LegendItems(timelines, layout.stripTopMs);
 
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -366,8 +360,9 @@ bool SaveTimelinePng(const std::string& path, const std::vector<Timeline>& timel
         SelectedObject selected(dc.Get(), bitmap.Get());
         canvas.Fill({0, 0, TimelineLayout::kWidth, layout.height}, kTimelineBackgroundColour);
         TimelinePainter painter(canvas, layout);
+        painter.Caption(timelines);
         for (size_t i = 0; i < timelines.size(); ++i) painter.Panel(timelines[i], layout.panels[i]);
-        painter.Legend();
+        painter.Legend(legend);
         GdiFlush();
     }
     return SaveBitmapPng(bitmap.Get(), path);

@@ -3,8 +3,8 @@
 # both of its runs (the two process models):
 # each way the run can end, and what the demo says and returns for it. An interrupted run
 # (testhost interrupted, a signal to the demo or to the whole run, the display gone) is
-# reported as interrupted with status 130; manual answers without a display a person can see
-# are refused before testhost starts.
+# reported as interrupted with status 130; manual answers without a display a person can see,
+# and an answer that is not one, are refused before testhost starts.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -60,6 +60,7 @@ SIGINT to the demo|ok,ok|xvfb|wait|INT demo|130|demo: the run was interrupted|ye
 SIGTERM to the demo|ok,ok|xvfb|wait|TERM demo|130|demo: the run was interrupted|yes
 Ctrl-C to the whole run|ok,ok|xvfb|wait|INT run|130|demo: the run was interrupted|yes
 the display went away|ok,ok|own|lose-display|-|130|went away; no verdict on the plug-in|yes
+an answer that is not one, refused before any run|ok,maybe|xvfb|exit 2|-|2|demo: DEMO_ANSWER=ok,maybe is not an answer|no
 manual answers on Xvfb|manual|xvfb|exit 0|-|2|they would open on an invisible|no
 manual answers, TESSAVOK_USE_DISPLAY=1 without DISPLAY|manual|none|exit 0|-|2|DISPLAY is not set|no
 manual answers on a display a person sees|manual|own|exit 0|-|0|demo: the run went as expected|yes

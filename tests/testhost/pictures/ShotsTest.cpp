@@ -131,17 +131,37 @@ struct WindowCase {
 
 class SaveWindowPngTest : public GdiplusTest, public ::testing::WithParamInterface<WindowCase> {};
 
-TEST_P(SaveWindowPngTest, PictureIsTheWindowAtItsOwnSize) {
+// The window at its own size, over a white band with the caption written in it.
+TEST_P(SaveWindowPngTest, PictureIsTheWindowAtItsOwnSizeOverItsCaption) {
     const WindowCase& c = GetParam();
     PlainWindow window(c.rect);
     ASSERT_NE(window.Handle(), nullptr);
     std::string path = TempPngPath(c.name);
     DeleteFileA(path.c_str());
+    const std::vector<std::string> caption = {"WWWWWWWW", "second line"};
 
-    ASSERT_TRUE(SaveWindowPng(window.Handle(), path));
+    ASSERT_TRUE(SaveCaptionedWindowPng(window.Handle(), path, caption));
 
-    EXPECT_TRUE(IsPngOfSize(path, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top));
+    int height = c.rect.bottom - c.rect.top;
+    EXPECT_GT(CaptionBandHeight(caption.size()), 30);
+    EXPECT_TRUE(
+        IsPngOfSize(path, c.rect.right - c.rect.left, height + CaptionBandHeight(caption.size())));
     EXPECT_EQ(PixelOf(path, c.samplePx.x, c.samplePx.y), kWindowColour);
+    // The band is white but where the caption's text is.
+    EXPECT_EQ(PixelOf(path, 2, height + 2), RGB(255, 255, 255));
+    std::wstring widePath(path.begin(), path.end());
+    int dark = 0;
+    {
+        Gdiplus::Bitmap bitmap(widePath.c_str());
+        for (int y = height; y < height + CaptionBandHeight(1); ++y) {
+            for (int x = 0; x < 100; ++x) {
+                Gdiplus::Color colour;
+                bitmap.GetPixel(x, y, &colour);
+                if (colour.GetR() < 128) ++dark;
+            }
+        }
+    }
+    EXPECT_GT(dark, 20) << "no caption text drawn";
     DeleteFileA(path.c_str());
 }
 
@@ -155,21 +175,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, SaveWindowPngTest,
 TEST(SaveWindowPng, RefusesWhatCannotBeSaved) {
     std::string path = TempPngPath("refused");
     DeleteFileA(path.c_str());
-    EXPECT_FALSE(SaveWindowPng(nullptr, path));
+    EXPECT_FALSE(SaveCaptionedWindowPng(nullptr, path, {}));
 
     HWND gone;
     {
         PlainWindow window({10, 10, 60, 60});
         gone = window.Handle();
     }
-    EXPECT_FALSE(SaveWindowPng(gone, path));
+    EXPECT_FALSE(SaveCaptionedWindowPng(gone, path, {}));
     EXPECT_FALSE(FileExists(path));
 
     PlainWindow window({10, 10, 60, 60});
-    EXPECT_FALSE(SaveWindowPng(window.Handle(), "Q:\\no such folder\\x.png"));
+    EXPECT_FALSE(SaveCaptionedWindowPng(window.Handle(), "Q:\\no such folder\\x.png", {}));
 }
 
 class SaveInjectionPngTest : public GdiplusTest {};
+
+InjectionMarks Marks(const RECT& owner, const RECT& dialog, POINT click, POINT centre) {
+    InjectionMarks marks;
+    marks.owner = owner;
+    marks.dialog = dialog;
+    marks.click = click;
+    marks.centre = centre;
+    return marks;
+}
 
 TEST_F(SaveInjectionPngTest, WholeScreenWithBothRectanglesAndBothPoints) {
     const RECT owner = {300, 200, 1000, 800};
@@ -179,7 +208,7 @@ TEST_F(SaveInjectionPngTest, WholeScreenWithBothRectanglesAndBothPoints) {
     std::string path = TempPngPath("injection");
     DeleteFileA(path.c_str());
 
-    ASSERT_TRUE(SaveInjectionPng(path, owner, dialog, click, centre));
+    ASSERT_TRUE(SaveInjectionPng(path, Marks(owner, dialog, click, centre)));
 
     RECT screen = ScreenRect();
     EXPECT_TRUE(IsPngOfSize(path, screen.right - screen.left, screen.bottom - screen.top));
@@ -201,9 +230,32 @@ TEST_F(SaveInjectionPngTest, WholeScreenWithBothRectanglesAndBothPoints) {
     DeleteFileA(path.c_str());
 }
 
+// The plug-in window is outlined when it is given, and not otherwise.
+TEST_F(SaveInjectionPngTest, PluginWindowOutlinedWithItsNote) {
+    const RECT owner = {300, 200, 1000, 800};
+    const RECT plugin = {320, 240, 620, 440};
+    std::string path = TempPngPath("injection-plugin");
+    for (bool withPlugin : {true, false}) {
+        InjectionMarks marks = Marks(owner, {700, 500, 900, 700}, {350, 700}, {800, 600});
+        if (withPlugin) {
+            marks.plugin = plugin;
+            marks.pluginNote = "WWWWWW\nWWWWWW";
+        }
+        DeleteFileA(path.c_str());
+        ASSERT_TRUE(SaveInjectionPng(path, marks));
+        COLORREF edge = PixelOf(path, plugin.left, 340);
+        if (withPlugin) {
+            EXPECT_EQ(edge, kPluginOutlineColour);
+        } else {
+            EXPECT_NE(edge, kPluginOutlineColour);
+        }
+    }
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(SaveInjectionPngTest, FailsForAnUnwritablePath) {
     RECT rect = {0, 0, 10, 10};
-    EXPECT_FALSE(SaveInjectionPng("Q:\\no such folder\\x.png", rect, rect, {1, 1}, {2, 2}));
+    EXPECT_FALSE(SaveInjectionPng("Q:\\no such folder\\x.png", Marks(rect, rect, {1, 1}, {2, 2})));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "testhost/base/FileText.h"
 #include "testhost/pictures/TimelineLayout.h"
+#include "testhost/pictures/TimelineLegend.h"
 #include "testhost/pictures/TimelinePicture.h"
 #include "tests/support/BuiltFiles.h"
 
@@ -301,6 +302,71 @@ TEST(TimelineFromReport, ReadsTheRecordedSeries) {
     // A run without the probe lays out no input strip.
     EXPECT_TRUE(IsRectEmpty(&LayoutOf({in}).panels[0].inputStrip));
     EXPECT_FALSE(IsRectEmpty(&LayoutOf({probed}).panels[0].inputStrip));
+}
+
+bool HasEntry(const std::vector<LegendItem>& items, const std::string& text) {
+    for (const LegendItem& item : items) {
+        if (item.text == text) return true;
+    }
+    return false;
+}
+
+// name | report | entries the legend must have | entries it must not have
+struct LegendCase {
+    const char* name;
+    const char* report;
+    std::vector<std::string> listed;
+    std::vector<std::string> absent;
+};
+
+const LegendCase kLegendCases[] = {
+    {"in_process",
+     "in-okok.json",
+     {"script call", "dialog, shown to closed", "dialog answered", "injected click",
+      "browser window: time its probes waited", "probe period"},
+     {"plug-in process's main thread: time its pings waited", "end of the plug-in process",
+      "input probe: how long each click on the page waited", "problem seen (listed below its run)",
+      "--hang-timeout"}},
+    {"hung_out_of_process",
+     "out-hung.json",
+     {"plug-in process's main thread: time its pings waited", "end of the plug-in process",
+      "probe or ping period"},
+     {"input probe: how long each click on the page waited"}},
+};
+
+class TimelineLegendTest : public ::testing::TestWithParam<LegendCase> {};
+
+TEST_P(TimelineLegendTest, ListsOnlyWhatThePictureDraws) {
+    const LegendCase& c = GetParam();
+    std::vector<Timeline> timelines = {ReadTimeline(c.report)};
+    std::vector<LegendItem> items = LegendItems(timelines, LayoutOf(timelines).stripTopMs);
+    for (const std::string& text : c.listed) EXPECT_TRUE(HasEntry(items, text)) << text;
+    for (const std::string& text : c.absent) EXPECT_FALSE(HasEntry(items, text)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TimelineLegendTest, ::testing::ValuesIn(kLegendCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Compared runs start their first call at the same place, and a caption says so; one run keeps
+// its own times.
+TEST(TimelineLayout, ComparedRunsAlignAtTheirFirstCall) {
+    std::vector<Timeline> timelines = {ReadTimeline("in-okok.json"),
+                                       ReadTimeline("out-probe.json")};
+    ASSERT_FALSE(timelines[0].calls.empty());
+    ASSERT_FALSE(timelines[1].calls.empty());
+    ASSERT_NE(timelines[0].calls[0].fromMs, timelines[1].calls[0].fromMs);
+    TimelineLayout layout = LayoutOf(timelines);
+    EXPECT_TRUE(layout.aligned);
+    EXPECT_FALSE(IsRectEmpty(&layout.caption));
+    EXPECT_EQ(layout.XOf(timelines[0].calls[0].fromMs + layout.panels[0].shiftMs),
+              layout.XOf(timelines[1].calls[0].fromMs + layout.panels[1].shiftMs));
+    EXPECT_EQ(layout.XOf(layout.alignMs),
+              layout.XOf(timelines[0].calls[0].fromMs + layout.panels[0].shiftMs));
+
+    TimelineLayout single = LayoutOf({timelines[1]});
+    EXPECT_FALSE(single.aligned);
+    EXPECT_TRUE(IsRectEmpty(&single.caption));
+    EXPECT_EQ(single.panels[0].shiftMs, 0);
 }
 
 TEST(SecondsText, ShowsOnlyTheDigitsNeeded) {
