@@ -249,7 +249,7 @@ TEST_F(TimelineTest, StallIsShadedWhereTheRecordHasIt) {
     DeleteFileA(path.c_str());
 }
 
-TEST(TimelineFromReport, RefusesWhatIsNoReport) {
+TEST(TimelineFromReportTest, RefusesWhatIsNoReport) {
     const char* kTexts[] = {"", "{\"processModel\":\"in\"", "[1, 2]", "\"text\"", "{} {}"};
     for (const char* text : kTexts) {
         Timeline timeline;
@@ -259,7 +259,7 @@ TEST(TimelineFromReport, RefusesWhatIsNoReport) {
     }
 }
 
-TEST(TimelineFromReport, ReadsTheRecordedSeries) {
+TEST(TimelineFromReportTest, ReadsTheRecordedSeries) {
     Timeline in = ReadTimeline("in-okok.json");
     EXPECT_EQ(in.title, "in process");
     EXPECT_FALSE(in.hasPings);
@@ -303,7 +303,7 @@ TEST(TimelineFromReport, ReadsTheRecordedSeries) {
     EXPECT_FALSE(IsRectEmpty(&LayoutOf({probed}).panels[0].inputStrip));
 }
 
-TEST(SecondsText, ShowsOnlyTheDigitsNeeded) {
+TEST(SecondsTextTest, ShowsOnlyTheDigitsNeeded) {
     EXPECT_EQ(SecondsText(0), "0 s");
     EXPECT_EQ(SecondsText(500), "0.5 s");
     EXPECT_EQ(SecondsText(1250), "1.25 s");

@@ -50,7 +50,7 @@ RunRecord DialogTestRun() {
     return run;
 }
 
-TEST(ProblemTicks, EachProblemWhereItsRecordWasSeen) {
+TEST(ProblemTicksTest, EachProblemWhereItsRecordWasSeen) {
     RunRecord run = DialogTestRun();
     const struct {
         const char* name;
@@ -77,7 +77,7 @@ TEST(ProblemTicks, EachProblemWhereItsRecordWasSeen) {
         EXPECT_EQ(ticks[i], kCases[i].tick) << kCases[i].name;
 }
 
-TEST(ProblemTicks, TheCauseOfAnEndWhenItWasSeen) {
+TEST(ProblemTicksTest, TheCauseOfAnEndWhenItWasSeen) {
     RunRecord run = DialogTestRun();
     run.observed.calls[0].returned = false;
     run.earlyEndTick = 4700;
