@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testhost/base/StoppableThread.h"
-#include "testhost/base/ProbeQueue.h"
+#include "testhost/desktop/ProbeQueue.h"
 
 // How long the browser window's thread did not answer while a stretch of the run went on.
 struct Stall {

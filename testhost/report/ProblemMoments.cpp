@@ -1,6 +1,6 @@
 #include "testhost/report/ProblemMoments.h"
 
-#include "testhost/base/LogFile.h"
+#include "testhost/watch/LogFile.h"
 #include "testhost/watch/Names.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "testhost/report/ProcessNames.h"
 
 #include "testhost/base/FileText.h"
-#include "testhost/base/LogFile.h"
+#include "testhost/watch/LogFile.h"
 #include "testhost/check/ClickRule.h"
 #include "testhost/check/Stalls.h"
 #include "testhost/check/Verdict.h"

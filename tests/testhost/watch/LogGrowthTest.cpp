@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testhost/base/FileText.h"
-#include "testhost/base/LogGrowth.h"
+#include "testhost/watch/LogGrowth.h"
 
 namespace {
 
