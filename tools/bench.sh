@@ -3,6 +3,9 @@
 # tools/winenv.sh run, which provides the display and the Wine prefix).
 # Usage: tools/bench.sh BUILD-DIR ARCH...
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=usage.sh
+source "$(dirname "$0")/usage.sh"
+[ $# -ge 2 ] || { print_usage "$0"; exit 2; }
 build=$1; shift
 status=0
 for arch in "$@"; do

@@ -12,6 +12,7 @@
 # timelines one above the other on one time scale. Runs inside tools/winenv.sh run (make
 # demo does both), so the display and the Wine prefix are up.
 #
+# Usage:
 #   tools/demo.sh BUILD-DIR
 #
 # Settings (environment):
@@ -24,7 +25,10 @@
 # says nothing about the plug-in, and the demo stops there.
 set -uo pipefail
 
-build=${1:?usage: tools/demo.sh BUILD-DIR}
+# shellcheck source-path=SCRIPTDIR source=usage.sh
+source "$(dirname "$0")/usage.sh"
+[ $# -ge 1 ] || { print_usage "$0"; exit 2; }
+build=$1
 answer=${DEMO_ANSWER:-ok,ok}
 testhost="$build/x86/testhost.exe"
 timelines="$build/x86/timelines.exe"

@@ -9,7 +9,7 @@
 #   tools/fuzz.sh coverage BUILD-DIR        the source lines of testhost/ that each target's
 #                                           corpus and seeds reach (llvm-cov, BUILD-DIR/native-cov);
 #                                           make fuzz runs it after run
-# Both build BUILD-DIR/native first and make the seeds in BUILD-DIR/fuzz-seeds/KIND: the
+# Each mode builds BUILD-DIR/native first and make the seeds in BUILD-DIR/fuzz-seeds/KIND: the
 # plug-in files built in BUILD-DIR/x86 and BUILD-DIR/x64 and the damaged files their tests
 # left in BUILD-DIR/ARCH/damaged-files (pe), frame streams made by the encoder (frames), the
 # same streams as a ring holds them (ring), every operation's bodies (bodies), the
@@ -18,9 +18,15 @@
 # A finding is written to BUILD-DIR/fuzz/findings/TARGET-*; exit status 1 when there is one.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=usage.sh
+source "$root/tools/usage.sh"
 mode=${1:-}
 build=${2:-}
-if [ -z "$mode" ] || [ -z "$build" ]; then sed -n '4,8p' "$0" >&2; exit 2; fi
+case $mode in
+    run | test | coverage) ;;
+    *) print_usage "$0"; exit 2 ;;
+esac
+if [ -z "$build" ]; then print_usage "$0"; exit 2; fi
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 native=$build/native
@@ -169,5 +175,4 @@ case $mode in
         trap 'kill ${pids[@]+"${pids[@]}"} 2>/dev/null; rm -rf "$scratch"' EXIT
         run_all "$seconds" "$scratch" "$build/fuzz/test-logs"
         ;;
-    *) sed -n '4,8p' "$0" >&2; exit 2 ;;
 esac

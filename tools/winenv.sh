@@ -2,6 +2,7 @@
 # The one place that knows how to get the packages, start Xvfb and run Wine for this project.
 # Used by the Makefile (tests, demo, benchmark) and by CI.
 #
+# Usage:
 #   tools/winenv.sh install        install the cross compilers, Wine, Xvfb and clang (with its
 #                                  sanitizer and fuzzer runtime, and llvm-cov) when missing
 #   tools/winenv.sh install demo   the same, plus the Chinese (Simplified) locale and a CJK font,
@@ -28,6 +29,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=usage.sh
+source "$here/usage.sh"
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32 wine64 xvfb x11-utils cmake ninja-build
           googletest shellcheck clang-format clang libclang-rt-dev llvm)
@@ -413,7 +416,7 @@ prepare_prefix() {
 }
 
 cmd_run() {
-    [ $# -gt 0 ] || { echo "usage: tools/winenv.sh run CMD [ARGS...]" >&2; exit 2; }
+    [ $# -gt 0 ] || { print_usage "$0"; exit 2; }
     # A Windows program is not a command of this system: it runs under wine.
     if [ -f "$1" ] && [ "$(head -c2 "$1")" = MZ ]; then
         say "$1 is a Windows program: run it with wine (tools/winenv.sh run wine $1 ...), or use tools/testhost or tools/timelines"
@@ -451,5 +454,5 @@ case "${1:-}" in
     install) shift; cmd_install "$@" ;;
     run) shift; cmd_run "$@" ;;
     has-demo-locale) has_demo_locale ;;
-    *) echo "usage: tools/winenv.sh install [demo] | has-demo-locale | run CMD [ARGS...]" >&2; exit 2 ;;
+    *) print_usage "$0"; exit 2 ;;
 esac

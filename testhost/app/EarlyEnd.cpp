@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "testhost/record/ExitStatus.h"
-#include "testhost/base/PluginCalls.h"
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginCalls.h"
+#include "testhost/load/PluginFaults.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "testhost/app/EarlyEnd.h"
-#include "testhost/base/LogFile.h"
-#include "testhost/base/LogGrowth.h"
-#include "testhost/base/PluginCalls.h"
+#include "testhost/watch/LogFile.h"
+#include "testhost/watch/LogGrowth.h"
+#include "testhost/load/PluginCalls.h"
 #include "testhost/base/StdoutRedirect.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/base/Writability.h"
@@ -23,7 +23,7 @@
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/app/PluginSurvival.h"
-#include "testhost/load/PluginUnderTest.h"
+#include "testhost/plugin/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
 #include "testhost/page/ThreadProbe.h"

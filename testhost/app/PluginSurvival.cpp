@@ -1,7 +1,7 @@
 #include "testhost/app/PluginSurvival.h"
 
-#include "testhost/base/PluginCalls.h"
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginCalls.h"
+#include "testhost/load/PluginFaults.h"
 #include "testhost/base/StoppableThread.h"
 #include "testhost/check/Expectation.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "testhost/record/RunRecord.h"
-#include "testhost/load/PluginUnderTest.h"
+#include "testhost/plugin/PluginUnderTest.h"
 #include "testhost/pluginprocess/PluginProcessWatch.h"
 #include "testhost/watch/Observations.h"
 

@@ -15,7 +15,7 @@
 #include "testhost/find/PeHeader.h"
 #include "testhost/find/PluginFinder.h"
 #include "testhost/load/PluginModule.h"
-#include "testhost/load/PluginUnderTest.h"
+#include "testhost/plugin/PluginUnderTest.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/page/EmbeddedPage.h"
 #include "testhost/pluginprocess/PluginProcess.h"

@@ -1,5 +1,7 @@
 #include "testhost/check/ClickRule.h"
 
+#include <cstdint>
+
 namespace {
 
 void Clamp(RECT& rect, const RECT& desktopRect) {
@@ -9,8 +11,10 @@ void Clamp(RECT& rect, const RECT& desktopRect) {
     if (rect.bottom > desktopRect.bottom) rect.bottom = desktopRect.bottom;
 }
 
+// In 64 bits, as the plug-in takes it: a left edge is not limited from above, and the
+// unclamped rectangles are not limited at all, so two edges can sum beyond 32 bits.
 LONG Mean(LONG a, LONG b) {
-    return (a + b) / 2;
+    return static_cast<LONG>((static_cast<int64_t>(a) + b) / 2);
 }
 
 LONG Distance(LONG a, LONG b) {

@@ -6,7 +6,7 @@
 #include "testhost/check/TraceRule.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/pluginprocess/PluginProcessEnd.h"
-#include "testhost/base/LogFile.h"
+#include "testhost/watch/LogFile.h"
 #include "testhost/base/TextEscape.h"
 #include "testhost/record/CoordinateText.h"
 #include "testhost/record/Names.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "testhost/base/PluginCalls.h"
+#include "testhost/load/PluginCalls.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "npfunctions.h"
-#include "testhost/base/GuardedTable.h"
+#include "testhost/load/GuardedTable.h"
 #include "testhost/base/Owned.h"
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginFaults.h"
 
 // The plug-in library as a Windows NPAPI browser drives it: LoadLibrary, NP_GetEntryPoints
 // into the browser's NPPluginFuncs, NP_Initialize with the browser's function table, and at

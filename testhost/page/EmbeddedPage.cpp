@@ -1,6 +1,6 @@
 #include "testhost/page/EmbeddedPage.h"
 
-#include "testhost/base/PluginCalls.h"
+#include "testhost/load/PluginCalls.h"
 
 EmbeddedPage::EmbeddedPage(const NPPluginFuncs& pluginIn, RecordingBrowser& browserIn,
                            const std::string& typeIn, const RECT& placeIn)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testhost/base/StoppableThread.h"
-#include "testhost/base/ProbeQueue.h"
+#include "testhost/desktop/ProbeQueue.h"
 
 // The waits of the probes as they overlap the stretch from..to (ticks); a wait still open
 // counts as open until `to`.

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginFaults.h"
 
 namespace {
 

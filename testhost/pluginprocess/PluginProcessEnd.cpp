@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginFaults.h"
 
 std::string DescribePluginProcessEnd(const PluginProcessEnd& end, int hangTimeoutSeconds) {
     std::string during =

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testhost/base/Owned.h"
-#include "testhost/base/ProbeQueue.h"
+#include "testhost/desktop/ProbeQueue.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/pluginprocess/PluginProcess.h"
 #include "testhost/pluginprocess/PluginProcessEnd.h"

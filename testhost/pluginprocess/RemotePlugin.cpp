@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginFaults.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "testhost/report/InputProbeReport.h"
 
+#include "dialogtest/EventLog.h"  // kEventLogPath
 #include "testhost/base/FileText.h"
-#include "testhost/base/LogFile.h"
 #include "testhost/base/TextEscape.h"
 #include "testhost/record/CoordinateText.h"
 #include "testhost/record/Names.h"

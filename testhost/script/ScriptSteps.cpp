@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "testhost/base/PluginCalls.h"
+#include "testhost/load/PluginCalls.h"
 #include "testhost/script/VariantText.h"
 
 namespace {

@@ -116,6 +116,21 @@ const RuleCase kRuleCases[] = {
      {-100, 50, -2, 900},
      {-3, 550},
      {-2, 150}},
+    // The plug-in's own table has this row: 33000 x 65536 overflows 32 bits when normalised.
+    {"CoordinatesBeyond32768",
+     {0, 0, 40000, 30000},
+     {36000, 10000, 39000, 20000},
+     {30000, 0, 40000, 30000},
+     {33000, 25000},
+     {37500, 15000}},
+    // A left edge is not limited from above, so two far lefts sum beyond 32 bits; the mean
+    // must not wrap: (2000000000 + 1500000000) / 2.
+    {"EdgeSumsBeyond32Bits",
+     {0, 0, 65536, 65536},
+     {2000000000, 300, 2000000480, 600},
+     {1500000000, 50, 1500001000, 900},
+     {1750000000, 750},
+     {1000032768, 450}},
 };
 
 // x 65536 / extent, truncating toward zero, as absolute mouse coordinates are given.

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Traces, TraceRuleTest, testing::ValuesIn(kTraceCases),
                          });
 
 // A call made twice owes two lines.
-TEST(TraceRule, EachCallOwesItsOwnLine) {
+TEST(CallsMissingTheirTraceLineTest, EachCallOwesItsOwnLine) {
     EXPECT_EQ(CallsMissingTheirTraceLine("NPP_New...\n", {"NPP_New", "NPP_New"}),
               std::vector<std::string>{"NPP_New"});
 }

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SaveWindowPngTest,
                                            WindowCase{"beyond", {1180, 300, 1480, 420}, {50, 60}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SaveWindowPng, RefusesWhatCannotBeSaved) {
+TEST(SaveWindowPngRefusalTest, RefusesWhatCannotBeSaved) {
     std::string path = TempPngPath("refused");
     DeleteFileA(path.c_str());
     EXPECT_FALSE(SaveCaptionedWindowPng(nullptr, path, {}));

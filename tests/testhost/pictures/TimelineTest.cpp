@@ -250,7 +250,7 @@ TEST_F(TimelineTest, StallIsShadedWhereTheRecordHasIt) {
     DeleteFileA(path.c_str());
 }
 
-TEST(TimelineFromReport, RefusesWhatIsNoReport) {
+TEST(TimelineFromReportTest, RefusesWhatIsNoReport) {
     const char* kTexts[] = {"", "{\"processModel\":\"in\"", "[1, 2]", "\"text\"", "{} {}"};
     for (const char* text : kTexts) {
         Timeline timeline;
@@ -260,7 +260,7 @@ TEST(TimelineFromReport, RefusesWhatIsNoReport) {
     }
 }
 
-TEST(TimelineFromReport, ReadsTheRecordedSeries) {
+TEST(TimelineFromReportTest, ReadsTheRecordedSeries) {
     Timeline in = ReadTimeline("in-okok.json");
     EXPECT_EQ(in.title, "in process");
     EXPECT_FALSE(in.hasPings);
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, TimelineLegendTest, ::testing::ValuesIn(kLegendCa
 
 // Compared runs start their first call at the same place, and a caption says so; one run keeps
 // its own times.
-TEST(TimelineLayout, ComparedRunsAlignAtTheirFirstCall) {
+TEST(TimelineLayoutTest, ComparedRunsAlignAtTheirFirstCall) {
     std::vector<Timeline> timelines = {ReadTimeline("in-okok.json"),
                                        ReadTimeline("out-probe.json")};
     ASSERT_FALSE(timelines[0].calls.empty());
@@ -369,7 +369,7 @@ TEST(TimelineLayout, ComparedRunsAlignAtTheirFirstCall) {
     EXPECT_EQ(single.panels[0].shiftMs, 0);
 }
 
-TEST(SecondsText, ShowsOnlyTheDigitsNeeded) {
+TEST(SecondsTextTest, ShowsOnlyTheDigitsNeeded) {
     EXPECT_EQ(SecondsText(0), "0 s");
     EXPECT_EQ(SecondsText(500), "0.5 s");
     EXPECT_EQ(SecondsText(1250), "1.25 s");

@@ -13,7 +13,7 @@ struct Box {
     long left, top, right, bottom;
 };
 
-TEST(JsonReader, ReadsBackWhatTheWriterWrote) {
+TEST(JsonReaderTest, ReadsBackWhatTheWriterWrote) {
     JsonWriter json;
     json.BeginObject()
         .Name("text")
@@ -43,7 +43,7 @@ TEST(JsonReader, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(value["empty"].Size(), 0u);
 }
 
-TEST(JsonReader, MissingPartsReadAsNullAndFallBack) {
+TEST(JsonReaderTest, MissingPartsReadAsNullAndFallBack) {
     JsonValue value;
     std::string error;
     ASSERT_TRUE(ParseJson(" {\"a\": [1, {\"b\": \"x\"}]} \n", value, error)) << error;
@@ -54,7 +54,7 @@ TEST(JsonReader, MissingPartsReadAsNullAndFallBack) {
     EXPECT_EQ(value["a"][1].Integer(-5), -5);
 }
 
-TEST(JsonReader, EscapesOutsideTheBasicPlaneBecomeUtf8) {
+TEST(JsonReaderTest, EscapesOutsideTheBasicPlaneBecomeUtf8) {
     JsonValue value;
     std::string error;
     ASSERT_TRUE(ParseJson(R"(["\u00fc\u4e2d\ud83d\ude00\/"])", value, error)) << error;
@@ -63,7 +63,7 @@ TEST(JsonReader, EscapesOutsideTheBasicPlaneBecomeUtf8) {
 
 // A lone surrogate: U+DC80..U+DCFF is a byte the writer could not write as UTF-8, any other
 // reads as U+FFFD; a high surrogate pairs only with a low one.
-TEST(JsonReader, LoneSurrogatesReadAsTheirBytesOrAsReplacement) {
+TEST(JsonReaderTest, LoneSurrogatesReadAsTheirBytesOrAsReplacement) {
     const struct {
         const char* name;
         std::string json;
@@ -88,7 +88,7 @@ TEST(JsonReader, LoneSurrogatesReadAsTheirBytesOrAsReplacement) {
     }
 }
 
-TEST(JsonReader, RefusesWhatIsNotOneValue) {
+TEST(JsonReaderTest, RefusesWhatIsNotOneValue) {
     const struct {
         const char* name;
         std::string text;

@@ -294,14 +294,14 @@ void CheckRow(const char* name, const char* bodyName, const char* replyName) {
     }
 }
 
-TEST(WireTest, EveryOperationOfTheTableKeepsItsBodies) {
+TEST(MessageBodiesTest, EveryOperationOfTheTableKeepsItsBodies) {
 #define SEAM_OPERATION(name, number, kind, body, reply, text) \
     CheckRow<Operation::name>(#name, #body, #reply);
 #include "testhost/seam/OperationTable.h"
 #undef SEAM_OPERATION
 }
 
-TEST(WireTest, TheTableListsEachNumberAndNameOnce) {
+TEST(MessageBodiesTest, TheTableListsEachNumberAndNameOnce) {
     std::set<uint16_t> numbers;
     std::set<std::string> names;
     for (size_t i = 0; i < kOperationCount; ++i) {
@@ -347,7 +347,7 @@ const OutOfRange kOutOfRange[] = {
      Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF})},
 };
 
-TEST(WireTest, AValueOutOfItsRangeIsRefused) {
+TEST(MessageBodiesTest, AValueOutOfItsRangeIsRefused) {
     for (const OutOfRange& c : kOutOfRange) {
         EXPECT_EQ(DecodeBody(static_cast<uint16_t>(c.operation), c.side, c.bytes),
                   Decoded::Malformed)

@@ -1,4 +1,4 @@
-#include "testhost/base/GuardedTable.h"
+#include "testhost/load/GuardedTable.h"
 
 #include <cstring>
 

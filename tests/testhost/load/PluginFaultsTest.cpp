@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "testhost/base/GuardedTable.h"
+#include "testhost/load/GuardedTable.h"
 #include "testhost/base/Owned.h"
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginFaults.h"
 
 namespace {
 

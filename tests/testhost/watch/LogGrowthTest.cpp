@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testhost/base/FileText.h"
-#include "testhost/base/LogGrowth.h"
+#include "testhost/watch/LogGrowth.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::vector<DWORD> TicksOnceSeen(const LogGrowth& growth, size_t lines) {
     return ticks;
 }
 
-TEST(LogGrowth, StampsEachLineWhenItArrived) {
+TEST(LogGrowthTest, StampsEachLineWhenItArrived) {
     std::string path = NewTempFile("lg");
     ASSERT_FALSE(path.empty());
     Append(path, "old\r\n");
@@ -64,7 +64,7 @@ TEST(LogGrowth, StampsEachLineWhenItArrived) {
 }
 
 // The report of a run that ends early is made while the plug-in may still append.
-TEST(LogGrowth, LinesNoLookSawHaveNoMoment) {
+TEST(LogGrowthTest, LinesNoLookSawHaveNoMoment) {
     std::string path = NewTempFile("lg");
     ASSERT_FALSE(path.empty());
     LogGrowth growth;

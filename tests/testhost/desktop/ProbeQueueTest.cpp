@@ -3,7 +3,7 @@
 // more than the most allowed.
 #include <gtest/gtest.h>
 
-#include "testhost/base/ProbeQueue.h"
+#include "testhost/desktop/ProbeQueue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testhost/base/LogGrowth.h"
+#include "testhost/watch/LogGrowth.h"
 
 #include "testhost/base/FileText.h"
 

@@ -1,4 +1,4 @@
-#include "testhost/base/LogFile.h"
+#include "testhost/watch/LogFile.h"
 
 #include "testhost/base/FileText.h"
 

@@ -1,4 +1,4 @@
-#include "testhost/base/PluginCalls.h"
+#include "testhost/load/PluginCalls.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "testhost/base/ProbeQueue.h"
+#include "testhost/desktop/ProbeQueue.h"
 
 DWORD ProbeQueue::UnansweredSince(DWORD now) const {
     DWORD posted = waiting.front().second;

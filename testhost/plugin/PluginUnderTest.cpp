@@ -1,6 +1,6 @@
-#include "testhost/load/PluginUnderTest.h"
+#include "testhost/plugin/PluginUnderTest.h"
 
-#include "testhost/base/PluginCalls.h"
+#include "testhost/load/PluginCalls.h"
 
 PluginUnderTest::PluginUnderTest(ProcessModel model, RecordingBrowser& browser) {
     if (model == ProcessModel::Out) pRemote.reset(new RemotePlugin(browser));

@@ -1,10 +1,10 @@
-#include "testhost/base/PluginFaults.h"
+#include "testhost/load/PluginFaults.h"
 
 #include <tlhelp32.h>
 
 #include <cstdio>
 
-#include "testhost/base/GuardedTable.h"
+#include "testhost/load/GuardedTable.h"
 #include "testhost/base/Owned.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "testhost/base/LogFile.h"
+#include "testhost/watch/LogFile.h"
 #include "testhost/base/StoppableThread.h"
 
 // When each line of the dialog test's log arrived during the run: a thread of testhost's

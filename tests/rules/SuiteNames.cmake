@@ -1,0 +1,40 @@
+# Fails when a test suite below TREE breaks the one convention of suite names: a suite is
+# named after what it tests with Test after it (its file's name, or the function or class
+# it tests), and within one folder, whose files make one test program or a few, its tests
+# lie in one file, so that the name of a failure points at that file.
+# Usage: cmake -DTREE=tests -P SuiteNames.cmake
+cmake_minimum_required(VERSION 3.20)
+get_filename_component(TREE "${TREE}" ABSOLUTE)
+set(problems "")
+set(suiteCount 0)
+file(GLOB_RECURSE sources RELATIVE "${TREE}" "${TREE}/*.cpp")
+list(SORT sources)
+foreach(source IN LISTS sources)
+  file(STRINGS "${TREE}/${source}" lines
+       REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t]*[A-Za-z0-9_]+[ \t]*,")
+  get_filename_component(folder "${source}" DIRECTORY)
+  string(MAKE_C_IDENTIFIER "${folder}" folderKey)
+  string(MAKE_C_IDENTIFIER "${source}" sourceKey)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+).*$" "\\1" suite "${line}")
+    set(key "${folderKey}__${suite}")
+    if(DEFINED fileOf_${key})
+      if(NOT fileOf_${key} STREQUAL source AND NOT told_${key}_${sourceKey})
+        list(APPEND problems "the suite ${suite} has tests in ${fileOf_${key}} and in ${source}")
+        set(told_${key}_${sourceKey} TRUE)
+      endif()
+      continue()
+    endif()
+    set(fileOf_${key} "${source}")
+    math(EXPR suiteCount "${suiteCount} + 1")
+    if(NOT suite MATCHES "Test$")
+      list(APPEND problems "${source}: the suite ${suite} has no Test at the end of its name")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "test suites named against the convention:\n  ${text}")
+endif()
+message(STATUS "${suiteCount} test suites, each named with Test and in one file of its folder")
