@@ -2,25 +2,31 @@
 #include <cstdint>
 #include <string>
 
-namespace seam {
+#include "testhost/seam/BodyFields.h"
 
-class WireReader;
-class WireWriter;
+namespace seam {
 
 // One process's account of script objects and memory at the end of a run: balanced when
 // nothing is live beyond what the process itself keeps, no stub or proxy is left and no
-// reference or free went wrong. The plug-in process tells its own as Quit's reply, in the
-// layout Write gives: the six counts, u32 each, in their order here.
+// reference or free went wrong. The plug-in process tells its own as Quit's reply. The
+// counts, in their order:
+//   liveObjects        objects of the process still referenced
+//   stubs              own objects still held for the other process
+//   proxies            proxies of the other process's objects still referenced
+//   strayReferences    retain/release of an object that was gone
+//   outstandingBlocks  NPN_MemAlloc blocks not given back
+//   badFrees           frees of memory not handed out
+// clang-format off
+#define SEAM_OBJECT_LEDGER(FIELD, RANGE) \
+    FIELD(U32, liveObjects)              \
+    FIELD(U32, stubs)                    \
+    FIELD(U32, proxies)                  \
+    FIELD(U32, strayReferences)          \
+    FIELD(U32, outstandingBlocks)        \
+    FIELD(U32, badFrees)
+// clang-format on
 struct ObjectLedger {
-    uint32_t liveObjects = 0;        // objects of the process still referenced
-    uint32_t stubs = 0;              // own objects still held for the other process
-    uint32_t proxies = 0;            // proxies of the other process's objects still referenced
-    uint32_t strayReferences = 0;    // retain/release of an object that was gone
-    uint32_t outstandingBlocks = 0;  // NPN_MemAlloc blocks not given back
-    uint32_t badFrees = 0;           // frees of memory not handed out
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_OBJECT_LEDGER)
     // "3 live objects, 0 stubs, 0 proxies, 0 stray references, 0 blocks, 0 bad frees"
     std::string Text() const;
 };
