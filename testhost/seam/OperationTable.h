@@ -6,9 +6,9 @@
 // sends it), Either (an operation on an object, sent by the side that holds a proxy to the
 // side that owns the object). The bodies are the structs of Messages.h, whose field lists give
 // their layouts. Everything else about an operation is made from this table where it is
-// included: the Operation enum and OperationName (Wire.h), the body types of each
-// (Messages.h), the decoding of any body (DecodeBody), the list of layouts in Wire.h and
-// WireTest's round trips.
+// included: the Operation enum and OperationName (Wire.h), the body types of each and the
+// handler interface of each side (Messages.h, Handlers.h), the decoding of any body
+// (DecodeBody), the list of layouts in Wire.h and WireTest's round trips.
 //
 // No include guard: each includer defines SEAM_OPERATION_ROW, includes this and undefines it.
 // An includer that needs no direction may define SEAM_OPERATION(name, number, kind, body,
