@@ -12,8 +12,8 @@
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/Handlers.h"
+#include "testhost/pluginprocess/RecordingRuntime.h"
 #include "testhost/seam/ObjectBridge.h"
-#include "testhost/seam/ScriptRuntime.h"
 #include "testhost/seam/TypedChannel.h"
 
 // The plug-in process's half of NPAPI: it loads the plug-in library (PluginModule, as

@@ -12,11 +12,11 @@
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/Handlers.h"
+#include "testhost/pluginprocess/RecordingRuntime.h"
 #include "testhost/seam/ObjectBridge.h"
 #include "testhost/seam/ObjectLedger.h"
 #include "testhost/seam/PipeTransport.h"
 #include "testhost/pluginprocess/PluginProcess.h"
-#include "testhost/seam/ScriptRuntime.h"
 #include "testhost/seam/TypedChannel.h"
 
 // The plug-in in a plug-in process, driven like PluginModule drives a library in this one:

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "testhost/browser/Identifiers.h"
-#include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/ProxyObject.h"
 
 namespace seam {
@@ -412,17 +411,6 @@ bool ObjectBridge::OnReleaseObject(const ReleaseNote& note) {
     stubIds.erase(pObject);
     runtime.ReleaseObject(pObject);
     return true;
-}
-
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge) {
-    ObjectLedger ledger;
-    ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
-    ledger.stubs = pBridge != nullptr ? static_cast<uint32_t>(pBridge->StubCount()) : 0;
-    ledger.proxies = pBridge != nullptr ? static_cast<uint32_t>(pBridge->ProxyCount()) : 0;
-    ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
-    ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
-    ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
-    return ledger;
 }
 
 }  // namespace seam

@@ -11,8 +11,6 @@
 #include "testhost/seam/ScriptRuntime.h"
 #include "testhost/seam/TypedChannel.h"
 
-class RecordingBrowser;
-
 namespace seam {
 
 struct ProxyObject;
@@ -105,9 +103,5 @@ private:
     std::map<uint32_t, ProxyObject*> proxies;  // by the other side's id
     uint32_t nextStubId = 0;
 };
-
-// A side's ledger: the recording browser's account, and the bridge's stubs and proxies
-// (none in process, where there is no bridge).
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge);
 
 }  // namespace seam
