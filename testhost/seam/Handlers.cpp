@@ -4,51 +4,43 @@ namespace seam {
 
 namespace {
 
-// The receiver of operation of the table's row, given the side's handler and the objects'
-// (either may be null: a side with no handler of its own, or no objects): the member called
-// is named in a branch that is compiled only for a receiver that has it.
-template <class Side, class Objects>
-bool RequestTo(Side* pSide, Objects* pObjects, Operation operation, WireReader& in,
-               WireWriter& out) {
-    switch (operation) {
-#define SEAM_OPERATION_ROW(name, number, kind, direction, body, reply, text)           \
-    case Operation::name:                                                              \
-        if constexpr (FrameKind::kind == FrameKind::Request) {                         \
-            if constexpr (Direction::direction == Objects::kReceives) {                \
-                return pObjects != nullptr &&                                          \
-                       Serve<Operation::name>(*pObjects, &Objects::On##name, in, out); \
-            } else if constexpr (Direction::direction == Side::kReceives) {            \
-                return pSide != nullptr &&                                             \
-                       Serve<Operation::name>(*pSide, &Side::On##name, in, out);       \
-            }                                                                          \
-        }                                                                              \
-        return false;
-#include "testhost/seam/OperationTable.h"
-#undef SEAM_OPERATION_ROW
-    }
-    (void)pSide, (void)pObjects, (void)in, (void)out;
-    return false;
+// A request's or a post's body served by the member of its operation: the request's reply
+// goes to *pOut.
+template <Operation operation, class Handler>
+bool Handle(Handler& handler, bool (Handler::*serve)(const BodyOf<operation>&, ReplyOf<operation>&),
+            WireReader& in, WireWriter* pOut) {
+    return Serve<operation>(handler, serve, in, *pOut);
 }
 
-template <class Side, class Objects>
-bool PostTo(Side* pSide, Objects* pObjects, Operation operation, WireReader& in) {
+template <Operation operation, class Handler>
+bool Handle(Handler& handler, bool (Handler::*serve)(const BodyOf<operation>&), WireReader& in,
+            WireWriter*) {
+    return ServePost<operation>(handler, serve, in);
+}
+
+// A frame of kind kKind handed to its receiver, the side's handler or the objects' (either may
+// be null: a side with no handler of its own, or no objects). The member called is named in a
+// branch that is compiled only for a receiver that has it.
+template <FrameKind kKind, class Side, class Objects>
+bool ServeTo(Side* pSide, Objects* pObjects, Operation operation, WireReader& in,
+             WireWriter* pOut) {
     switch (operation) {
-#define SEAM_OPERATION_ROW(name, number, kind, direction, body, reply, text)          \
-    case Operation::name:                                                             \
-        if constexpr (FrameKind::kind == FrameKind::Post) {                           \
-            if constexpr (Direction::direction == Objects::kReceives) {               \
-                return pObjects != nullptr &&                                         \
-                       ServePost<Operation::name>(*pObjects, &Objects::On##name, in); \
-            } else if constexpr (Direction::direction == Side::kReceives) {           \
-                return pSide != nullptr &&                                            \
-                       ServePost<Operation::name>(*pSide, &Side::On##name, in);       \
-            }                                                                         \
-        }                                                                             \
+#define SEAM_OPERATION_ROW(name, number, kind, direction, body, reply, text)             \
+    case Operation::name:                                                                \
+        if constexpr (FrameKind::kind == kKind) {                                        \
+            if constexpr (Direction::direction == Objects::kReceives) {                  \
+                return pObjects != nullptr &&                                            \
+                       Handle<Operation::name>(*pObjects, &Objects::On##name, in, pOut); \
+            } else if constexpr (Direction::direction == Side::kReceives) {              \
+                return pSide != nullptr &&                                               \
+                       Handle<Operation::name>(*pSide, &Side::On##name, in, pOut);       \
+            }                                                                            \
+        }                                                                                \
         return false;
 #include "testhost/seam/OperationTable.h"
 #undef SEAM_OPERATION_ROW
     }
-    (void)pSide, (void)pObjects, (void)in;
+    (void)pSide, (void)pObjects, (void)in, (void)pOut;
     return false;
 }
 
@@ -73,30 +65,30 @@ void SignalTo(Side& side, Operation operation, WireReader& in) {
 
 bool ServeRequestTo(BrowserSideHandler& side, ObjectHandler& objects, Operation operation,
                     WireReader& in, WireWriter& out) {
-    return RequestTo(&side, &objects, operation, in, out);
+    return ServeTo<FrameKind::Request>(&side, &objects, operation, in, &out);
 }
 
 bool ServeRequestTo(PluginSideHandler& side, ObjectHandler& objects, Operation operation,
                     WireReader& in, WireWriter& out) {
-    return RequestTo(&side, &objects, operation, in, out);
+    return ServeTo<FrameKind::Request>(&side, &objects, operation, in, &out);
 }
 
 bool ServeRequestTo(ObjectHandler& objects, Operation operation, WireReader& in, WireWriter& out) {
-    return RequestTo<ObjectHandler, ObjectHandler>(nullptr, &objects, operation, in, out);
+    return ServeTo<FrameKind::Request, ObjectHandler>(nullptr, &objects, operation, in, &out);
 }
 
 bool ServePostTo(BrowserSideHandler& side, ObjectHandler& objects, Operation operation,
                  WireReader& in) {
-    return PostTo(&side, &objects, operation, in);
+    return ServeTo<FrameKind::Post>(&side, &objects, operation, in, nullptr);
 }
 
 bool ServePostTo(PluginSideHandler& side, ObjectHandler& objects, Operation operation,
                  WireReader& in) {
-    return PostTo(&side, &objects, operation, in);
+    return ServeTo<FrameKind::Post>(&side, &objects, operation, in, nullptr);
 }
 
 bool ServePostTo(ObjectHandler& objects, Operation operation, WireReader& in) {
-    return PostTo<ObjectHandler, ObjectHandler>(nullptr, &objects, operation, in);
+    return ServeTo<FrameKind::Post, ObjectHandler>(nullptr, &objects, operation, in, nullptr);
 }
 
 void HandleSignalTo(BrowserSideHandler& side, Operation operation, WireReader& in) {

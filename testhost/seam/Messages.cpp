@@ -144,10 +144,10 @@ bool WireValue::Read(WireReader& in) {
 // --- The table -------------------------------------------------------------------------------
 
 const OperationRow kOperations[] = {
-#define SEAM_OPERATION_ROW(name, number, kind, direction, body, reply, text) \
-    {Operation::name, #name, FrameKind::kind, #body, #reply, Direction::direction},
+#define SEAM_OPERATION(name, number, kind, body, reply, text) \
+    {Operation::name, #name, FrameKind::kind, #body, #reply},
 #include "testhost/seam/OperationTable.h"
-#undef SEAM_OPERATION_ROW
+#undef SEAM_OPERATION
 };
 const size_t kOperationCount = sizeof kOperations / sizeof kOperations[0];
 

@@ -335,20 +335,18 @@ struct AsyncCallsNote {
 
 // --- The table's operations as types ---------------------------------------------------------
 
-// Message<Operation::X>::Body and ::Reply are X's body types, kKind how its body goes and
-// kDirection who receives it.
+// Message<Operation::X>::Body and ::Reply are X's body types, kKind how its body goes.
 template <Operation operation>
 struct Message;
-#define SEAM_OPERATION_ROW(name, number, kind, direction, body, reply, text) \
-    template <>                                                              \
-    struct Message<Operation::name> {                                        \
-        using Body = body;                                                   \
-        using Reply = reply;                                                 \
-        static constexpr FrameKind kKind = FrameKind::kind;                  \
-        static constexpr Direction kDirection = Direction::direction;        \
+#define SEAM_OPERATION(name, number, kind, body, reply, text) \
+    template <>                                               \
+    struct Message<Operation::name> {                         \
+        using Body = body;                                    \
+        using Reply = reply;                                  \
+        static constexpr FrameKind kKind = FrameKind::kind;   \
     };
 #include "testhost/seam/OperationTable.h"
-#undef SEAM_OPERATION_ROW
+#undef SEAM_OPERATION
 
 template <Operation operation>
 using BodyOf = typename Message<operation>::Body;
@@ -362,7 +360,6 @@ struct OperationRow {
     FrameKind kind;
     const char* body;   // the body type's name, "None" for none
     const char* reply;  // the reply's
-    Direction direction;
 };
 extern const OperationRow kOperations[];
 extern const size_t kOperationCount;
