@@ -77,51 +77,29 @@ void PluginServer::SendNotes() {
 bool PluginServer::ServeRequest(Operation operation, seam::WireReader& body,
                                 seam::WireWriter& reply) {
     SendNotes();
-    bool served = Serve(operation, body, reply);
+    bool served = seam::ServeRequestTo(*this, bridge, operation, body, reply);
     SendNotes();
     return served;
-}
-
-bool PluginServer::Serve(Operation operation, seam::WireReader& body, seam::WireWriter& reply) {
-    if (seam::ObjectBridge::IsObjectOperation(operation))
-        return bridge.ServeRequest(operation, body, reply);
-    switch (operation) {
-    case Operation::LoadPlugin:
-        return seam::Serve<Operation::LoadPlugin>(*this, &PluginServer::Load, body, reply);
-    case Operation::StartPlugin:
-        return seam::Serve<Operation::StartPlugin>(*this, &PluginServer::Start, body, reply);
-    case Operation::Shutdown:
-        return seam::Serve<Operation::Shutdown>(*this, &PluginServer::Shutdown, body, reply);
-    case Operation::NewInstance:
-        return seam::Serve<Operation::NewInstance>(*this, &PluginServer::NewInstance, body, reply);
-    case Operation::SetWindow:
-        return seam::Serve<Operation::SetWindow>(*this, &PluginServer::SetWindow, body, reply);
-    case Operation::GetPluginValue:
-        return seam::Serve<Operation::GetPluginValue>(*this, &PluginServer::GetValue, body, reply);
-    case Operation::DestroyInstance:
-        return seam::Serve<Operation::DestroyInstance>(*this, &PluginServer::Destroy, body, reply);
-    case Operation::Quit:
-        return seam::Serve<Operation::Quit>(*this, &PluginServer::Quit, body, reply);
-    default:
-        return false;
-    }
 }
 
 bool PluginServer::ServePost(Operation operation, seam::WireReader& body) {
-    bool served =
-        seam::ObjectBridge::IsObjectOperation(operation) && bridge.ServePost(operation, body);
+    bool served = seam::ServePostTo(*this, bridge, operation, body);
     SendNotes();
     return served;
 }
 
-bool PluginServer::Load(const seam::LoadRequest& request, seam::LoadReply& reply) {
+void PluginServer::HandleSignal(Operation operation, seam::WireReader& body) {
+    seam::HandleSignalTo(*this, operation, body);
+}
+
+bool PluginServer::OnLoadPlugin(const seam::LoadRequest& request, seam::LoadReply& reply) {
     if (loaded) return false;
     loaded = plugin.Load(request.path, reply.reason);
     reply.loaded = loaded;
     return true;
 }
 
-bool PluginServer::Start(const seam::StartRequest& request, seam::StartReply& reply) {
+bool PluginServer::OnStartPlugin(const seam::StartRequest& request, seam::StartReply& reply) {
     if (!loaded || started) return false;
     FillForwardingTable(table, *local.Table());
     table.version = request.version;
@@ -132,7 +110,7 @@ bool PluginServer::Start(const seam::StartRequest& request, seam::StartReply& re
     return true;
 }
 
-bool PluginServer::Shutdown(const seam::Empty&, seam::ShutdownReply& reply) {
+bool PluginServer::OnShutdown(const seam::Empty&, seam::ShutdownReply& reply) {
     if (!loaded) return false;
     plugin.Unload();
     reply.problem = plugin.ShutdownProblem();
@@ -141,7 +119,7 @@ bool PluginServer::Shutdown(const seam::Empty&, seam::ShutdownReply& reply) {
     return true;
 }
 
-bool PluginServer::NewInstance(const seam::NewInstanceRequest& request, seam::ErrorReply& reply) {
+bool PluginServer::OnNewInstance(const seam::NewInstanceRequest& request, seam::ErrorReply& reply) {
     uint32_t id = request.instance;
     if (!started || id == 0 || FindInstance(id) != nullptr) return false;
 
@@ -170,7 +148,7 @@ bool PluginServer::NewInstance(const seam::NewInstanceRequest& request, seam::Er
     return true;
 }
 
-bool PluginServer::SetWindow(const seam::SetWindowRequest& request, seam::SetWindowReply& reply) {
+bool PluginServer::OnSetWindow(const seam::SetWindowRequest& request, seam::SetWindowReply& reply) {
     Instance* pInstance = FindInstance(request.instance);
     if (pInstance == nullptr || !started) return false;
     HWND hPage = static_cast<HWND>(seam::HandleFromWire(request.pageWindow));
@@ -213,7 +191,7 @@ bool PluginServer::SetWindow(const seam::SetWindowRequest& request, seam::SetWin
     return true;
 }
 
-bool PluginServer::GetValue(const seam::ValueRequest& request, seam::ValueReply& reply) {
+bool PluginServer::OnGetPluginValue(const seam::ValueRequest& request, seam::ValueReply& reply) {
     Instance* pInstance = FindInstance(request.instance);
     uint32_t variable = request.variable;
     if (pInstance == nullptr || !started) return false;
@@ -242,7 +220,8 @@ bool PluginServer::GetValue(const seam::ValueRequest& request, seam::ValueReply&
     return true;
 }
 
-bool PluginServer::Destroy(const seam::InstanceRequest& request, seam::ErrorReply& reply) {
+bool PluginServer::OnDestroyInstance(const seam::InstanceRequest& request,
+                                     seam::ErrorReply& reply) {
     uint32_t id = request.instance;
     Instance* pInstance = FindInstance(id);
     if (pInstance == nullptr || !started) return false;
@@ -255,7 +234,7 @@ bool PluginServer::Destroy(const seam::InstanceRequest& request, seam::ErrorRepl
     return true;
 }
 
-bool PluginServer::Quit(const seam::Empty&, seam::ObjectLedger& reply) {
+bool PluginServer::OnQuit(const seam::Empty&, seam::ObjectLedger& reply) {
     reply = seam::LedgerOf(local, &bridge);
     quitRequested = true;
     return true;

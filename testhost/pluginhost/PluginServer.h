@@ -11,8 +11,9 @@
 #include "testhost/load/PluginModule.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
+#include "testhost/seam/Handlers.h"
+#include "testhost/runtime/RecordingRuntime.h"
 #include "testhost/seam/ObjectBridge.h"
-#include "testhost/seam/ScriptRuntime.h"
 #include "testhost/seam/TypedChannel.h"
 
 // The plug-in process's half of NPAPI: it loads the plug-in library (PluginModule, as
@@ -23,7 +24,7 @@
 // browser, as multi-process browsers served them in the plug-in process); NPN_GetValue,
 // NPN_UserAgent, NPN_Status, NPN_SetException and NPN_Evaluate cross to the browser, and the
 // script operations on the browser's objects cross through their proxies.
-class PluginServer : public seam::ChannelHandler {
+class PluginServer : public seam::ChannelHandler, public seam::PluginSideHandler {
 public:
     explicit PluginServer(seam::Channel& channel);
     ~PluginServer();
@@ -33,7 +34,7 @@ public:
     bool ServeRequest(seam::Operation operation, seam::WireReader& body,
                       seam::WireWriter& reply) override;
     bool ServePost(seam::Operation operation, seam::WireReader& body) override;
-    void HandleSignal(seam::Operation, seam::WireReader&) override {}
+    void HandleSignal(seam::Operation operation, seam::WireReader& body) override;
 
     // Quit was served: the process may end.
     bool QuitRequested() const { return quitRequested; }
@@ -56,15 +57,15 @@ private:
         OwnedWindow pluginWindow;
     };
 
-    bool Serve(seam::Operation operation, seam::WireReader& body, seam::WireWriter& reply);
-    bool Load(const seam::LoadRequest& request, seam::LoadReply& reply);
-    bool Start(const seam::StartRequest& request, seam::StartReply& reply);
-    bool Shutdown(const seam::Empty& request, seam::ShutdownReply& reply);
-    bool NewInstance(const seam::NewInstanceRequest& request, seam::ErrorReply& reply);
-    bool SetWindow(const seam::SetWindowRequest& request, seam::SetWindowReply& reply);
-    bool GetValue(const seam::ValueRequest& request, seam::ValueReply& reply);
-    bool Destroy(const seam::InstanceRequest& request, seam::ErrorReply& reply);
-    bool Quit(const seam::Empty& request, seam::ObjectLedger& reply);
+    // --- The browser's operations (seam::PluginSideHandler) -------------------------------
+    bool OnLoadPlugin(const seam::LoadRequest& request, seam::LoadReply& reply) override;
+    bool OnStartPlugin(const seam::StartRequest& request, seam::StartReply& reply) override;
+    bool OnShutdown(const seam::Empty& request, seam::ShutdownReply& reply) override;
+    bool OnNewInstance(const seam::NewInstanceRequest& request, seam::ErrorReply& reply) override;
+    bool OnSetWindow(const seam::SetWindowRequest& request, seam::SetWindowReply& reply) override;
+    bool OnGetPluginValue(const seam::ValueRequest& request, seam::ValueReply& reply) override;
+    bool OnDestroyInstance(const seam::InstanceRequest& request, seam::ErrorReply& reply) override;
+    bool OnQuit(const seam::Empty& request, seam::ObjectLedger& reply) override;
     Instance* FindInstance(uint32_t id);
     // What the local browser noted since the last time (misuse, asynchronous calls) goes to
     // the browser, on this, the main thread.

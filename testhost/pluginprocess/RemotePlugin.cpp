@@ -280,31 +280,27 @@ NPError RemotePlugin::GetValue(NPP npp, NPPVariable variable, void* value) {
 
 bool RemotePlugin::ServeRequest(Operation operation, seam::WireReader& body,
                                 seam::WireWriter& reply) {
-    if (seam::ObjectBridge::IsObjectOperation(operation))
-        return bridge.ServeRequest(operation, body, reply);
-    if (pBrowserFuncs == nullptr) return false;
-    switch (operation) {
-    case Operation::GetBrowserValue:
-        return seam::Serve<Operation::GetBrowserValue>(*this, &RemotePlugin::ServeBrowserValue,
-                                                       body, reply);
-    case Operation::UserAgent:
-        return seam::Serve<Operation::UserAgent>(*this, &RemotePlugin::ServeUserAgent, body, reply);
-    case Operation::Evaluate:
-        return seam::Serve<Operation::Evaluate>(*this, &RemotePlugin::ServeEvaluate, body, reply);
-    default:
-        return false;
-    }
+    return seam::ServeRequestTo(*this, bridge, operation, body, reply);
 }
 
-bool RemotePlugin::ServeUserAgent(const seam::InstanceRequest& request,
-                                  seam::UserAgentReply& reply) {
+bool RemotePlugin::ServePost(Operation operation, seam::WireReader& body) {
+    return seam::ServePostTo(*this, bridge, operation, body);
+}
+
+void RemotePlugin::HandleSignal(Operation operation, seam::WireReader& body) {
+    seam::HandleSignalTo(*this, operation, body);
+}
+
+bool RemotePlugin::OnUserAgent(const seam::InstanceRequest& request, seam::UserAgentReply& reply) {
+    if (pBrowserFuncs == nullptr) return false;
     const char* pAgent = pBrowserFuncs->uagent(FindNpp(request.instance));
     reply.present = pAgent != nullptr;
     reply.agent = pAgent != nullptr ? pAgent : "";
     return true;
 }
 
-bool RemotePlugin::ServeBrowserValue(const seam::ValueRequest& request, seam::ValueReply& reply) {
+bool RemotePlugin::OnGetBrowserValue(const seam::ValueRequest& request, seam::ValueReply& reply) {
+    if (pBrowserFuncs == nullptr) return false;
     void* pValue = nullptr;
     NPError result = pBrowserFuncs->getvalue(FindNpp(request.instance),
                                              static_cast<NPNVariable>(request.variable), &pValue);
@@ -324,7 +320,8 @@ bool RemotePlugin::ServeBrowserValue(const seam::ValueRequest& request, seam::Va
     return true;
 }
 
-bool RemotePlugin::ServeEvaluate(const seam::EvaluateRequest& request, seam::ResultReply& reply) {
+bool RemotePlugin::OnEvaluate(const seam::EvaluateRequest& request, seam::ResultReply& reply) {
+    if (pBrowserFuncs == nullptr) return false;
     bool ok = false;
     NPObject* pObject = bridge.Import(request.object, ok);
     if (!ok) return false;
@@ -340,37 +337,19 @@ bool RemotePlugin::ServeEvaluate(const seam::EvaluateRequest& request, seam::Res
     return true;
 }
 
-bool RemotePlugin::ServePost(Operation operation, seam::WireReader& body) {
-    if (seam::ObjectBridge::IsObjectOperation(operation)) return bridge.ServePost(operation, body);
-    switch (operation) {
-    case Operation::Output:
-        return seam::ServePost<Operation::Output>(*this, &RemotePlugin::ServeOutput, body);
-    case Operation::Status:
-        return seam::ServePost<Operation::Status>(*this, &RemotePlugin::ServeStatus, body);
-    case Operation::SetException:
-        return seam::ServePost<Operation::SetException>(*this, &RemotePlugin::ServeException, body);
-    case Operation::Misuse:
-        return seam::ServePost<Operation::Misuse>(*this, &RemotePlugin::ServeMisuse, body);
-    case Operation::AsyncCalls:
-        return seam::ServePost<Operation::AsyncCalls>(*this, &RemotePlugin::ServeAsyncCalls, body);
-    default:
-        return false;
-    }
-}
-
-bool RemotePlugin::ServeOutput(const seam::OutputNote& note) {
+bool RemotePlugin::OnOutput(const seam::OutputNote& note) {
     // The plug-in's lines join the browser's standard output where they happened.
     std::fwrite(note.text.data(), 1, note.text.size(), stdout);
     std::fflush(stdout);
     return true;
 }
 
-bool RemotePlugin::ServeStatus(const seam::StatusNote& note) {
+bool RemotePlugin::OnStatus(const seam::StatusNote& note) {
     if (pBrowserFuncs != nullptr) pBrowserFuncs->status(FindNpp(note.instance), note.text.c_str());
     return true;
 }
 
-bool RemotePlugin::ServeException(const seam::ExceptionNote& note) {
+bool RemotePlugin::OnSetException(const seam::ExceptionNote& note) {
     bool ok = false;
     NPObject* pObject = bridge.Import(note.object, ok);
     if (ok && pBrowserFuncs != nullptr) pBrowserFuncs->setexception(pObject, note.message.c_str());
@@ -378,7 +357,7 @@ bool RemotePlugin::ServeException(const seam::ExceptionNote& note) {
     return ok;
 }
 
-bool RemotePlugin::ServeMisuse(const seam::MisuseNote& note) {
+bool RemotePlugin::OnMisuse(const seam::MisuseNote& note) {
     // Seen in the plug-in process, listed by this browser as its own.
     Misuse misuse;
     misuse.call = note.call;
@@ -388,30 +367,26 @@ bool RemotePlugin::ServeMisuse(const seam::MisuseNote& note) {
     return true;
 }
 
-bool RemotePlugin::ServeAsyncCalls(const seam::AsyncCallsNote& note) {
+bool RemotePlugin::OnAsyncCalls(const seam::AsyncCallsNote& note) {
     asyncCallsAsked = note.asked;
     asyncCallsRun = note.run;
     return true;
 }
 
-void RemotePlugin::HandleSignal(Operation operation, seam::WireReader& body) {
+// The plug-in process's notes of its windows, as its DialogMessageHook saw them.
+void RemotePlugin::OnDialogShown(const seam::DialogShownNote& note) {
     if (pWindowNotes == nullptr) return;
-    if (operation == Operation::PressTarget) {
-        seam::PressTargetNote note;
-        if (seam::ReadSignal<Operation::PressTarget>(body, note)) {
-            pWindowNotes->PressDelivered(static_cast<HWND>(seam::HandleFromWire(note.window)),
-                                         note.hitTest, note.className);
-        }
-    } else if (operation == Operation::DialogShown) {
-        seam::DialogShownNote note;
-        if (seam::ReadSignal<Operation::DialogShown>(body, note))
-            pWindowNotes->DialogShown(static_cast<HWND>(seam::HandleFromWire(note.window)),
-                                      note.tick);
-    } else if (operation == Operation::DialogClosed) {
-        seam::DialogClosedNote note;
-        if (seam::ReadSignal<Operation::DialogClosed>(body, note)) {
-            pWindowNotes->DialogClosed(static_cast<HWND>(seam::HandleFromWire(note.window)),
-                                       note.tick, static_cast<OwnerAtClose>(note.owner));
-        }
-    }
+    pWindowNotes->DialogShown(static_cast<HWND>(seam::HandleFromWire(note.window)), note.tick);
+}
+
+void RemotePlugin::OnDialogClosed(const seam::DialogClosedNote& note) {
+    if (pWindowNotes == nullptr) return;
+    pWindowNotes->DialogClosed(static_cast<HWND>(seam::HandleFromWire(note.window)), note.tick,
+                               static_cast<OwnerAtClose>(note.owner));
+}
+
+void RemotePlugin::OnPressTarget(const seam::PressTargetNote& note) {
+    if (pWindowNotes == nullptr) return;
+    pWindowNotes->PressDelivered(static_cast<HWND>(seam::HandleFromWire(note.window)), note.hitTest,
+                                 note.className);
 }

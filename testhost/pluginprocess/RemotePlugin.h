@@ -11,11 +11,12 @@
 #include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
+#include "testhost/seam/Handlers.h"
+#include "testhost/runtime/RecordingRuntime.h"
 #include "testhost/seam/ObjectBridge.h"
 #include "testhost/seam/ObjectLedger.h"
 #include "testhost/seam/PipeTransport.h"
 #include "testhost/pluginprocess/PluginProcess.h"
-#include "testhost/seam/ScriptRuntime.h"
 #include "testhost/seam/TypedChannel.h"
 
 // The plug-in in a plug-in process, driven like PluginModule drives a library in this one:
@@ -32,7 +33,7 @@
 // Faults at the seam (the process cannot start, does not connect, cannot load the library,
 // a pipe breaks) give one-line reasons naming the stage; after one, every call fails at once
 // and the process is ended. One at a time: the callbacks reach the current one.
-class RemotePlugin : public seam::ChannelHandler {
+class RemotePlugin : public seam::ChannelHandler, public seam::BrowserSideHandler {
 public:
     explicit RemotePlugin(RecordingBrowser& browser);
     virtual ~RemotePlugin();
@@ -101,14 +102,18 @@ private:
     NPError AskForError(const seam::BodyOf<operation>& body);
     NPP FindNpp(uint32_t id) const;
     uint32_t IdOf(NPP npp) const;
-    bool ServeBrowserValue(const seam::ValueRequest& request, seam::ValueReply& reply);
-    bool ServeUserAgent(const seam::InstanceRequest& request, seam::UserAgentReply& reply);
-    bool ServeEvaluate(const seam::EvaluateRequest& request, seam::ResultReply& reply);
-    bool ServeOutput(const seam::OutputNote& note);
-    bool ServeStatus(const seam::StatusNote& note);
-    bool ServeException(const seam::ExceptionNote& note);
-    bool ServeMisuse(const seam::MisuseNote& note);
-    bool ServeAsyncCalls(const seam::AsyncCallsNote& note);
+    // --- The plug-in process's operations (seam::BrowserSideHandler) ----------------------
+    bool OnGetBrowserValue(const seam::ValueRequest& request, seam::ValueReply& reply) override;
+    bool OnUserAgent(const seam::InstanceRequest& request, seam::UserAgentReply& reply) override;
+    bool OnEvaluate(const seam::EvaluateRequest& request, seam::ResultReply& reply) override;
+    bool OnStatus(const seam::StatusNote& note) override;
+    bool OnSetException(const seam::ExceptionNote& note) override;
+    bool OnOutput(const seam::OutputNote& note) override;
+    bool OnMisuse(const seam::MisuseNote& note) override;
+    bool OnAsyncCalls(const seam::AsyncCallsNote& note) override;
+    void OnDialogShown(const seam::DialogShownNote& note) override;
+    void OnDialogClosed(const seam::DialogClosedNote& note) override;
+    void OnPressTarget(const seam::PressTargetNote& note) override;
     void Abandon();
 
     RecordingBrowser& browser;

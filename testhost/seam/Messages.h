@@ -1,15 +1,19 @@
 #pragma once
-// The body of every operation as a struct with one Write and one Read, the only code that
-// lays a body out (OperationTable.h says which operation carries which). The layout is in
-// each struct's comment, in the values of Wire.h. A Read takes the struct's values in order
-// and fails on a body cut short and on a value out of its range; ReadBody fails besides on
-// bytes left after it. Nothing here needs a Win32 or NPAPI header: a window handle is a u64,
-// an object a reference by number, a variant its type and value; ObjectBridge turns them into
+// The body of every operation as a struct (OperationTable.h says which operation carries which).
+// Each body declares its fields once, in the X-macro above its struct (BodyFields.h), and
+// SEAM_BODY makes from it the members, the one Write and the one Read that lay the body out,
+// the range checks and the layout text that Wire.h's list of operations shows. A Read takes
+// the fields in order and fails on a body cut short and on a value out of its range; ReadBody
+// fails besides on bytes left after it. The values shared by several bodies (an identifier,
+// an object, a variant, a value) are tagged: each is laid out as its comment says, by its own
+// Write and Read. Nothing here needs a Win32 or NPAPI header: a window handle is a u64, an
+// object a reference by number, a variant its type and value; ObjectBridge turns them into
 // the process's own.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "testhost/seam/BodyFields.h"
 #include "testhost/seam/ObjectLedger.h"
 #include "testhost/seam/Wire.h"
 #include "testhost/seam/WireBuffer.h"
@@ -22,15 +26,16 @@ namespace seam {
 struct None {};
 
 // A body of no bytes.
+#define SEAM_EMPTY(FIELD, RANGE)
 struct Empty {
-    void Write(WireWriter&) const {}
-    bool Read(WireReader& in) { return in.Ok(); }
+    SEAM_BODY(SEAM_EMPTY)
 };
 
 enum class IdentifierKind : uint8_t { String = 0, Integer = 1 };
 
 // identifier: u8 IdentifierKind, then a string (String) or an i32 (Integer).
 struct WireIdentifier {
+    static constexpr const char* kWireName = "identifier";
     IdentifierKind kind = IdentifierKind::String;
     std::string name;
     int32_t number = 0;
@@ -47,6 +52,7 @@ enum class ObjectOwner : uint8_t {
 
 // object: u8 ObjectOwner, then u32 id (none for Null), the owner's number of the object.
 struct WireObject {
+    static constexpr const char* kWireName = "object";
     ObjectOwner owner = ObjectOwner::Null;
     uint32_t id = 0;
 
@@ -68,6 +74,7 @@ enum class VariantType : uint8_t {
 // variant: u8 VariantType, then nothing (Void, Null), a bool, an i32, an f64, a string or an
 // object.
 struct WireVariant {
+    static constexpr const char* kWireName = "variant";
     VariantType type = VariantType::Void;
     bool boolean = false;
     int32_t integer = 0;
@@ -84,6 +91,7 @@ enum class ValueKind : uint8_t { None = 0, Object = 1, Handle = 2, String = 3 };
 // Value (NPP_GetValue and NPN_GetValue answers): u8 ValueKind, then nothing, an object, a u64
 // (whatever fits in a pointer: a window handle, a boolean, a number) or a string.
 struct WireValue {
+    static constexpr const char* kWireName = "value";
     ValueKind kind = ValueKind::None;
     WireObject object;
     uint64_t handle = 0;
@@ -93,314 +101,236 @@ struct WireValue {
     bool Read(WireReader& in);
 };
 
+namespace wire {
+using Identifier = Nested<WireIdentifier>;
+using Object = Nested<WireObject>;
+using Variant = Nested<WireVariant>;
+using Value = Nested<WireValue>;
+using Identifiers = List<U32, Identifier>;
+using Variants = List<U32, Variant>;
+}  // namespace wire
+
 // --- Replies of several operations -----------------------------------------------------------
 
-// i16 NPError.
+// An NPError.
+#define SEAM_ERROR_REPLY(FIELD, RANGE) FIELD(I16, error)
 struct ErrorReply {
-    int16_t error = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_ERROR_REPLY)
 };
 
-// bool, the member's answer.
+// The member's answer.
+#define SEAM_ANSWER_REPLY(FIELD, RANGE) FIELD(Bool, answer)
 struct AnswerReply {
-    bool answer = false;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_ANSWER_REPLY)
 };
 
-// bool answer, variant result (void when the answer is false).
+// The member's answer and its result, void when the answer is false.
+#define SEAM_RESULT_REPLY(FIELD, RANGE) FIELD(Bool, answer) FIELD(Variant, result)
 struct ResultReply {
-    bool answer = false;
-    WireVariant result;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_RESULT_REPLY)
 };
 
 // --- Browser -> plug-in process --------------------------------------------------------------
 
-// string path of the plug-in library.
+// The path of the plug-in library.
+#define SEAM_LOAD_REQUEST(FIELD, RANGE) FIELD(String, path)
 struct LoadRequest {
-    std::string path;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_LOAD_REQUEST)
 };
 
-// bool loaded, string reason (why not).
+// Whether it loaded, and the reason why not.
+#define SEAM_LOAD_REPLY(FIELD, RANGE) FIELD(Bool, loaded) FIELD(String, reason)
 struct LoadReply {
-    bool loaded = false;
-    std::string reason;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_LOAD_REPLY)
 };
 
-// u16 version, u16 size of the browser's table: NP_GetEntryPoints, then NP_Initialize.
+// The version and size of the browser's table: NP_GetEntryPoints, then NP_Initialize.
+#define SEAM_START_REQUEST(FIELD, RANGE) FIELD(U16, version) FIELD(U16, size)
 struct StartRequest {
-    uint16_t version = 0;
-    uint16_t size = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_START_REQUEST)
 };
 
-// bool started, string reason (why not), u16 version of the plug-in's callbacks.
+// Whether it started, the reason why not, and the version of the plug-in's callbacks.
+#define SEAM_START_REPLY(FIELD, RANGE) \
+    FIELD(Bool, started) FIELD(String, reason) FIELD(U16, callbacksVersion)
 struct StartReply {
-    bool started = false;
-    std::string reason;
-    uint16_t callbacksVersion = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_START_REPLY)
 };
 
-// string problem: NP_Shutdown and the library's unloading left the plug-in's threads
-// running; empty for none.
+// The plug-in's threads that NP_Shutdown and the library's unloading left running; empty for
+// none.
+#define SEAM_SHUTDOWN_REPLY(FIELD, RANGE) FIELD(String, problem)
 struct ShutdownReply {
-    std::string problem;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_SHUTDOWN_REPLY)
 };
 
-// One of NPP_New's argn/argv pairs: string name, string value.
+// One of NPP_New's argn/argv pairs.
+#define SEAM_INSTANCE_ARGUMENT(FIELD, RANGE) FIELD(String, name) FIELD(String, value)
 struct InstanceArgument {
-    std::string name;
-    std::string value;
+    SEAM_BODY(SEAM_INSTANCE_ARGUMENT)
 };
 
-// instance, string type, u16 mode, u16 argc, argc x (string name, string value).
+namespace wire {
+using Arguments = List<U16, Group<InstanceArgument>>;
+}  // namespace wire
+
+// NPP_New's type, mode and arguments.
+#define SEAM_NEW_INSTANCE_REQUEST(FIELD, RANGE) \
+    FIELD(U32, instance) FIELD(String, type) FIELD(U16, mode) FIELD(Arguments, arguments)
 struct NewInstanceRequest {
-    uint32_t instance = 0;
-    std::string type;
-    uint16_t mode = 0;
-    std::vector<InstanceArgument> arguments;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_NEW_INSTANCE_REQUEST)
 };
 
-// instance, u64 page window, i32 x, i32 y, u32 width, u32 height, u16 clip top, left,
-// bottom, right, u32 NPWindowType.
+// NPP_SetWindow's NPWindow: the page window and the place of the plug-in window in it, the
+// clip rectangle and the NPWindowType.
+// clang-format off
+#define SEAM_SET_WINDOW_REQUEST(FIELD, RANGE) \
+    FIELD(U32, instance)                      \
+    FIELD(U64, pageWindow)                    \
+    FIELD(I32, x)                             \
+    FIELD(I32, y)                             \
+    FIELD(U32, width)                         \
+    FIELD(U32, height)                        \
+    FIELD(U16, clipTop)                       \
+    FIELD(U16, clipLeft)                      \
+    FIELD(U16, clipBottom)                    \
+    FIELD(U16, clipRight)                     \
+    FIELD(U32, windowType)
+// clang-format on
 struct SetWindowRequest {
-    uint32_t instance = 0;
-    uint64_t pageWindow = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint16_t clipTop = 0;
-    uint16_t clipLeft = 0;
-    uint16_t clipBottom = 0;
-    uint16_t clipRight = 0;
-    uint32_t windowType = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_SET_WINDOW_REQUEST)
 };
 
-// i16 NPError, u64 plug-in window (made in the plug-in process as a child of the page window).
+// The NPError and the plug-in window, made in the plug-in process as a child of the page
+// window.
+#define SEAM_SET_WINDOW_REPLY(FIELD, RANGE) FIELD(I16, error) FIELD(U64, pluginWindow)
 struct SetWindowReply {
-    int16_t error = 0;
-    uint64_t pluginWindow = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_SET_WINDOW_REPLY)
 };
 
-// instance, u32 NPPVariable or NPNVariable.
+// An NPPVariable or NPNVariable asked of an instance.
+#define SEAM_VALUE_REQUEST(FIELD, RANGE) FIELD(U32, instance) FIELD(U32, variable)
 struct ValueRequest {
-    uint32_t instance = 0;
-    uint32_t variable = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_VALUE_REQUEST)
 };
 
-// i16 NPError, a Value.
+// The NPError and the value.
+#define SEAM_VALUE_REPLY(FIELD, RANGE) FIELD(I16, error) FIELD(Value, value)
 struct ValueReply {
-    int16_t error = 0;
-    WireValue value;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_VALUE_REPLY)
 };
 
-// instance.
+#define SEAM_INSTANCE_REQUEST(FIELD, RANGE) FIELD(U32, instance)
 struct InstanceRequest {
-    uint32_t instance = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_INSTANCE_REQUEST)
 };
 
-// Quit's reply is the plug-in process's ObjectLedger: its six counts, u32 each, in order.
+// Quit's reply is the plug-in process's ObjectLedger (ObjectLedger.h).
 
 // --- Either direction, addressed to an object of the receiver --------------------------------
 
-// object.
+#define SEAM_OBJECT_REQUEST(FIELD, RANGE) FIELD(Object, object)
 struct ObjectRequest {
-    WireObject object;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_OBJECT_REQUEST)
 };
 
-// object, identifier.
+#define SEAM_MEMBER_REQUEST(FIELD, RANGE) FIELD(Object, object) FIELD(Identifier, name)
 struct MemberRequest {
-    WireObject object;
-    WireIdentifier name;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_MEMBER_REQUEST)
 };
 
-// object, u32 argc, argc x variant.
+// invokeDefault and construct: the object and the arguments.
+#define SEAM_CALL_REQUEST(FIELD, RANGE) FIELD(Object, object) FIELD(Variants, arguments)
 struct CallRequest {
-    WireObject object;
-    std::vector<WireVariant> arguments;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_CALL_REQUEST)
 };
 
-// object, identifier, u32 argc, argc x variant.
+#define SEAM_INVOKE_REQUEST(FIELD, RANGE) \
+    FIELD(Object, object) FIELD(Identifier, name) FIELD(Variants, arguments)
 struct InvokeRequest {
-    WireObject object;
-    WireIdentifier name;
-    std::vector<WireVariant> arguments;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_INVOKE_REQUEST)
 };
 
-// object, identifier, variant.
+#define SEAM_SET_PROPERTY_REQUEST(FIELD, RANGE) \
+    FIELD(Object, object) FIELD(Identifier, name) FIELD(Variant, value)
 struct SetPropertyRequest {
-    WireObject object;
-    WireIdentifier name;
-    WireVariant value;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_SET_PROPERTY_REQUEST)
 };
 
-// bool answer, u32 count, count x identifier.
+// The member's answer and the names.
+#define SEAM_ENUMERATE_REPLY(FIELD, RANGE) FIELD(Bool, answer) FIELD(Identifiers, names)
 struct EnumerateReply {
-    bool answer = false;
-    std::vector<WireIdentifier> names;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_ENUMERATE_REPLY)
 };
 
-// u32 id of the receiver's object, u32 times the proxy received it.
+// The id of the receiver's object, and the times the proxy received it.
+#define SEAM_RELEASE_NOTE(FIELD, RANGE) FIELD(U32, id) FIELD(U32, received)
 struct ReleaseNote {
-    uint32_t id = 0;
-    uint32_t received = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_RELEASE_NOTE)
 };
 
 // --- Plug-in process -> browser --------------------------------------------------------------
 
-// bool present, string user agent.
+// Whether the browser gave a user agent, and the user agent.
+#define SEAM_USER_AGENT_REPLY(FIELD, RANGE) FIELD(Bool, present) FIELD(String, agent)
 struct UserAgentReply {
-    bool present = false;
-    std::string agent;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_USER_AGENT_REPLY)
 };
 
-// instance, string text.
+#define SEAM_STATUS_NOTE(FIELD, RANGE) FIELD(U32, instance) FIELD(String, text)
 struct StatusNote {
-    uint32_t instance = 0;
-    std::string text;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_STATUS_NOTE)
 };
 
-// object, string message.
+#define SEAM_EXCEPTION_NOTE(FIELD, RANGE) FIELD(Object, object) FIELD(String, message)
 struct ExceptionNote {
-    WireObject object;
-    std::string message;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_EXCEPTION_NOTE)
 };
 
-// instance, object, string script.
+#define SEAM_EVALUATE_REQUEST(FIELD, RANGE) \
+    FIELD(U32, instance) FIELD(Object, object) FIELD(String, script)
 struct EvaluateRequest {
-    uint32_t instance = 0;
-    WireObject object;
-    std::string script;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_EVALUATE_REQUEST)
 };
 
-// string, bytes the plug-in process wrote to its standard output.
+// Bytes the plug-in process wrote to its standard output.
+#define SEAM_OUTPUT_NOTE(FIELD, RANGE) FIELD(String, text)
 struct OutputNote {
-    std::string text;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_OUTPUT_NOTE)
 };
 
-// u64 window, u32 tick.
+#define SEAM_DIALOG_SHOWN_NOTE(FIELD, RANGE) FIELD(U64, window) FIELD(U32, tick)
 struct DialogShownNote {
-    uint64_t window = 0;
-    uint32_t tick = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_DIALOG_SHOWN_NOTE)
 };
 
-// u64 window, u32 tick, u32 the owner at the close: 0 unknown, 1 enabled, 2 disabled (the
-// numbers of OwnerAtClose, desktop/DialogMessageHook.h).
+// The owner at the close: 0 unknown, 1 enabled, 2 disabled (the numbers of OwnerAtClose,
+// desktop/DialogMessageHook.h).
+#define SEAM_DIALOG_CLOSED_NOTE(FIELD, RANGE) \
+    FIELD(U64, window) FIELD(U32, tick) RANGE(U32, owner, 0, kMostOwner)
 struct DialogClosedNote {
     static constexpr uint32_t kMostOwner = 2;
-    uint64_t window = 0;
-    uint32_t tick = 0;
-    uint32_t owner = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_DIALOG_CLOSED_NOTE)
 };
 
-// u64 window, i32 hit-test code, string class name.
+// The window a press went to, its hit-test code and class name.
+#define SEAM_PRESS_TARGET_NOTE(FIELD, RANGE) \
+    FIELD(U64, window) FIELD(I32, hitTest) FIELD(String, className)
 struct PressTargetNote {
-    uint64_t window = 0;
-    int32_t hitTest = 0;
-    std::string className;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_PRESS_TARGET_NOTE)
 };
 
-// string call, string arguments, string rule: a Misuse record.
+// A Misuse record.
+#define SEAM_MISUSE_NOTE(FIELD, RANGE) \
+    FIELD(String, call) FIELD(String, arguments) FIELD(String, rule)
 struct MisuseNote {
-    std::string call;
-    std::string arguments;
-    std::string rule;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_MISUSE_NOTE)
 };
 
-// u32 NPN_PluginThreadAsyncCall requests, u32 of them run, so far (never more than asked).
+// NPN_PluginThreadAsyncCall requests so far, and those of them run (never more than asked).
+#define SEAM_ASYNC_CALLS_NOTE(FIELD, RANGE) FIELD(U32, asked) RANGE(U32, run, 0, asked)
 struct AsyncCallsNote {
-    uint32_t asked = 0;
-    uint32_t run = 0;
-
-    void Write(WireWriter& out) const;
-    bool Read(WireReader& in);
+    SEAM_BODY(SEAM_ASYNC_CALLS_NOTE)
 };
 
 // --- The table's operations as types ---------------------------------------------------------
@@ -435,6 +365,10 @@ extern const OperationRow kOperations[];
 extern const size_t kOperationCount;
 // The row of operation, or null for a number the table does not list.
 const OperationRow* FindOperation(uint16_t number);
+
+// The list of operations and their layouts, as Wire.h's comment shows it between its BEGIN
+// and END lines: each line whole, "//" and its newline included.
+std::string OperationLayouts();
 
 // The whole of bytes as a body: false when it is cut short, has a value out of range or bytes
 // left over.

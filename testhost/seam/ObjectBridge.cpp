@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "testhost/browser/Identifiers.h"
-#include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/ProxyObject.h"
 
 namespace seam {
@@ -254,10 +253,6 @@ void ObjectBridge::PostPendingReleases() {
 
 // --- Serving the other side's operations on this side's objects -----------------------------
 
-bool ObjectBridge::IsObjectOperation(Operation operation) {
-    return operation >= Operation::HasMethod && operation <= Operation::ReleaseObject;
-}
-
 NPObject* ObjectBridge::Target(const WireObject& object) {
     if (object.owner != ObjectOwner::Receiver) return nullptr;
     auto stub = stubs.find(object.id);
@@ -280,31 +275,6 @@ void ObjectBridge::ReleaseArguments(NPVariant* pArgs, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) runtime.ReleaseVariantValue(&pArgs[i]);
 }
 
-bool ObjectBridge::ServeRequest(Operation operation, WireReader& in, WireWriter& out) {
-    switch (operation) {
-    case Operation::HasMethod:
-        return Serve<Operation::HasMethod>(*this, &ObjectBridge::ServeHasMethod, in, out);
-    case Operation::HasProperty:
-        return Serve<Operation::HasProperty>(*this, &ObjectBridge::ServeHasProperty, in, out);
-    case Operation::RemoveProperty:
-        return Serve<Operation::RemoveProperty>(*this, &ObjectBridge::ServeRemoveProperty, in, out);
-    case Operation::GetProperty:
-        return Serve<Operation::GetProperty>(*this, &ObjectBridge::ServeGetProperty, in, out);
-    case Operation::SetProperty:
-        return Serve<Operation::SetProperty>(*this, &ObjectBridge::ServeSetProperty, in, out);
-    case Operation::Invoke:
-        return Serve<Operation::Invoke>(*this, &ObjectBridge::ServeInvoke, in, out);
-    case Operation::InvokeDefault:
-        return Serve<Operation::InvokeDefault>(*this, &ObjectBridge::ServeInvokeDefault, in, out);
-    case Operation::Construct:
-        return Serve<Operation::Construct>(*this, &ObjectBridge::ServeConstruct, in, out);
-    case Operation::Enumerate:
-        return Serve<Operation::Enumerate>(*this, &ObjectBridge::ServeEnumerate, in, out);
-    default:
-        return false;
-    }
-}
-
 bool ObjectBridge::ServeQuestion(const MemberRequest& request, AnswerReply& reply,
                                  NPHasMethodFunctionPtr NPClass::*member) {
     NPObject* pObject = Target(request.object);
@@ -315,19 +285,19 @@ bool ObjectBridge::ServeQuestion(const MemberRequest& request, AnswerReply& repl
     return true;
 }
 
-bool ObjectBridge::ServeHasMethod(const MemberRequest& request, AnswerReply& reply) {
+bool ObjectBridge::OnHasMethod(const MemberRequest& request, AnswerReply& reply) {
     return ServeQuestion(request, reply, &NPClass::hasMethod);
 }
 
-bool ObjectBridge::ServeHasProperty(const MemberRequest& request, AnswerReply& reply) {
+bool ObjectBridge::OnHasProperty(const MemberRequest& request, AnswerReply& reply) {
     return ServeQuestion(request, reply, &NPClass::hasProperty);
 }
 
-bool ObjectBridge::ServeRemoveProperty(const MemberRequest& request, AnswerReply& reply) {
+bool ObjectBridge::OnRemoveProperty(const MemberRequest& request, AnswerReply& reply) {
     return ServeQuestion(request, reply, &NPClass::removeProperty);
 }
 
-bool ObjectBridge::ServeGetProperty(const MemberRequest& request, ResultReply& reply) {
+bool ObjectBridge::OnGetProperty(const MemberRequest& request, ResultReply& reply) {
     NPObject* pObject = Target(request.object);
     if (pObject == nullptr) return false;
     NPClass* pClass = pObject->_class;
@@ -340,7 +310,7 @@ bool ObjectBridge::ServeGetProperty(const MemberRequest& request, ResultReply& r
     return true;
 }
 
-bool ObjectBridge::ServeSetProperty(const SetPropertyRequest& request, AnswerReply& reply) {
+bool ObjectBridge::OnSetProperty(const SetPropertyRequest& request, AnswerReply& reply) {
     NPObject* pObject = Target(request.object);
     if (pObject == nullptr) return false;
     NPVariant value;
@@ -352,17 +322,17 @@ bool ObjectBridge::ServeSetProperty(const SetPropertyRequest& request, AnswerRep
     return true;
 }
 
-bool ObjectBridge::ServeInvoke(const InvokeRequest& request, ResultReply& reply) {
+bool ObjectBridge::OnInvoke(const InvokeRequest& request, ResultReply& reply) {
     return ServeCall(Operation::Invoke, Target(request.object), &request.name, request.arguments,
                      reply);
 }
 
-bool ObjectBridge::ServeInvokeDefault(const CallRequest& request, ResultReply& reply) {
+bool ObjectBridge::OnInvokeDefault(const CallRequest& request, ResultReply& reply) {
     return ServeCall(Operation::InvokeDefault, Target(request.object), nullptr, request.arguments,
                      reply);
 }
 
-bool ObjectBridge::ServeConstruct(const CallRequest& request, ResultReply& reply) {
+bool ObjectBridge::OnConstruct(const CallRequest& request, ResultReply& reply) {
     return ServeCall(Operation::Construct, Target(request.object), nullptr, request.arguments,
                      reply);
 }
@@ -409,7 +379,7 @@ void ObjectBridge::Answer(Operation operation, NPIdentifier name, bool answer, N
     runtime.ReleaseVariantValue(&result);
 }
 
-bool ObjectBridge::ServeEnumerate(const ObjectRequest& request, EnumerateReply& reply) {
+bool ObjectBridge::OnEnumerate(const ObjectRequest& request, EnumerateReply& reply) {
     NPObject* pObject = Target(request.object);
     if (pObject == nullptr) return false;
     NPClass* pClass = pObject->_class;
@@ -423,15 +393,7 @@ bool ObjectBridge::ServeEnumerate(const ObjectRequest& request, EnumerateReply& 
     return true;
 }
 
-bool ObjectBridge::ServePost(Operation operation, WireReader& in) {
-    if (operation == Operation::Invalidate)
-        return seam::ServePost<Operation::Invalidate>(*this, &ObjectBridge::ServeInvalidate, in);
-    if (operation == Operation::ReleaseObject)
-        return seam::ServePost<Operation::ReleaseObject>(*this, &ObjectBridge::ServeRelease, in);
-    return false;
-}
-
-bool ObjectBridge::ServeInvalidate(const ObjectRequest& request) {
+bool ObjectBridge::OnInvalidate(const ObjectRequest& request) {
     NPObject* pObject = Target(request.object);
     if (pObject == nullptr) return false;
     if (pObject->_class != nullptr && pObject->_class->invalidate != nullptr)
@@ -439,7 +401,7 @@ bool ObjectBridge::ServeInvalidate(const ObjectRequest& request) {
     return true;
 }
 
-bool ObjectBridge::ServeRelease(const ReleaseNote& note) {
+bool ObjectBridge::OnReleaseObject(const ReleaseNote& note) {
     auto stub = stubs.find(note.id);
     if (stub == stubs.end() || note.received > stub->second.sent) return false;
     stub->second.sent -= note.received;
@@ -449,17 +411,6 @@ bool ObjectBridge::ServeRelease(const ReleaseNote& note) {
     stubIds.erase(pObject);
     runtime.ReleaseObject(pObject);
     return true;
-}
-
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge) {
-    ObjectLedger ledger;
-    ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
-    ledger.stubs = pBridge != nullptr ? static_cast<uint32_t>(pBridge->StubCount()) : 0;
-    ledger.proxies = pBridge != nullptr ? static_cast<uint32_t>(pBridge->ProxyCount()) : 0;
-    ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
-    ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
-    ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
-    return ledger;
 }
 
 }  // namespace seam

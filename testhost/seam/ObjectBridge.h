@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "npruntime.h"
+#include "testhost/seam/Handlers.h"
 #include "testhost/seam/ObjectLedger.h"
 #include "testhost/seam/ScriptRuntime.h"
 #include "testhost/seam/TypedChannel.h"
-
-class RecordingBrowser;
 
 namespace seam {
 
@@ -23,8 +22,9 @@ NPIdentifier IdentifierFromWire(const WireIdentifier& identifier);
 // One side's share of the objects that cross the pipe (Wire.h, "Objects"): stubs for its own
 // objects that the other side holds proxies of, and proxies of the other side's objects.
 // Marshals objects and variants, forwards the NPClass members of its proxies as requests and
-// serves the other side's requests on its own objects. Owner thread only.
-class ObjectBridge {
+// serves the other side's requests on its own objects (ObjectHandler, which the side's
+// ChannelHandler hands them to). Owner thread only.
+class ObjectBridge : public ObjectHandler {
 public:
     ObjectBridge(ScriptRuntime& runtime, Channel& channel);
     // Proxies still referenced stay usable as objects but forward nothing any more.
@@ -40,12 +40,6 @@ public:
     WireVariant ExportVariant(const NPVariant& value);
     // value owns its string (from the runtime's memory) or object reference; void on failure.
     bool ImportVariant(const WireVariant& wire, NPVariant& value);
-
-    // --- Serving -------------------------------------------------------------------------
-    static bool IsObjectOperation(Operation operation);
-    // An object operation of the other side on one of this side's objects.
-    bool ServeRequest(Operation operation, WireReader& in, WireWriter& reply);
-    bool ServePost(Operation operation, WireReader& in);
 
     // --- The proxies' members ------------------------------------------------------------
     // The answer of an operation with a result that a proxy's member sent: the result goes
@@ -74,22 +68,23 @@ private:
 
     NPObject* Target(const WireObject& object);  // the stub's object addressed, or null
     bool ImportArguments(const std::vector<WireVariant>& wire, std::vector<NPVariant>& args);
+    // --- Serving the other side's operations on this side's objects ---------------------
+    bool OnHasMethod(const MemberRequest& request, AnswerReply& reply) override;
+    bool OnInvoke(const InvokeRequest& request, ResultReply& reply) override;
+    bool OnInvokeDefault(const CallRequest& request, ResultReply& reply) override;
+    bool OnHasProperty(const MemberRequest& request, AnswerReply& reply) override;
+    bool OnGetProperty(const MemberRequest& request, ResultReply& reply) override;
+    bool OnSetProperty(const SetPropertyRequest& request, AnswerReply& reply) override;
+    bool OnRemoveProperty(const MemberRequest& request, AnswerReply& reply) override;
+    bool OnEnumerate(const ObjectRequest& request, EnumerateReply& reply) override;
+    bool OnConstruct(const CallRequest& request, ResultReply& reply) override;
+    bool OnInvalidate(const ObjectRequest& request) override;
+    bool OnReleaseObject(const ReleaseNote& note) override;
     // hasMethod, hasProperty, removeProperty: the object and a name, a bool back.
     bool ServeQuestion(const MemberRequest& request, AnswerReply& reply,
                        NPHasMethodFunctionPtr NPClass::*member);
-    bool ServeHasMethod(const MemberRequest& request, AnswerReply& reply);
-    bool ServeHasProperty(const MemberRequest& request, AnswerReply& reply);
-    bool ServeRemoveProperty(const MemberRequest& request, AnswerReply& reply);
-    bool ServeGetProperty(const MemberRequest& request, ResultReply& reply);
-    bool ServeSetProperty(const SetPropertyRequest& request, AnswerReply& reply);
     bool ServeCall(Operation operation, NPObject* pObject, const WireIdentifier* pName,
                    const std::vector<WireVariant>& arguments, ResultReply& reply);
-    bool ServeInvoke(const InvokeRequest& request, ResultReply& reply);
-    bool ServeInvokeDefault(const CallRequest& request, ResultReply& reply);
-    bool ServeConstruct(const CallRequest& request, ResultReply& reply);
-    bool ServeEnumerate(const ObjectRequest& request, EnumerateReply& reply);
-    bool ServeInvalidate(const ObjectRequest& request);
-    bool ServeRelease(const ReleaseNote& note);
     // The reply of a member with a result; a result the plug-in cannot send is its misuse.
     void Answer(Operation operation, NPIdentifier name, bool answer, NPVariant& result,
                 ResultReply& reply);
@@ -108,9 +103,5 @@ private:
     std::map<uint32_t, ProxyObject*> proxies;  // by the other side's id
     uint32_t nextStubId = 0;
 };
-
-// A side's ledger: the recording browser's account, and the bridge's stubs and proxies
-// (none in process, where there is no bridge).
-ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge);
 
 }  // namespace seam

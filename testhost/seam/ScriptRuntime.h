@@ -4,13 +4,11 @@
 #include "npruntime.h"
 #include "testhost/browser/Misuse.h"
 
-class RecordingBrowser;
-
 namespace seam {
 
 // The object and memory services of one side, as the object bridge needs them: in each
-// process the recording browser's (the browser's own in testhost, a local one serving the
-// plug-in in the plug-in process).
+// process a recording browser's (pluginprocess/RecordingRuntime.h), in the seam's tests one of
+// their own. The seam links no browser of its own.
 class ScriptRuntime {
 public:
     // An object of pClass with one reference, as NPN_CreateObject makes it; null if refused.
@@ -26,25 +24,6 @@ public:
 
 protected:
     ~ScriptRuntime() = default;
-};
-
-// A recording browser's services. Memory goes through its table, which reaches the current
-// browser: there is one per process.
-class RecordingRuntime : public ScriptRuntime {
-public:
-    explicit RecordingRuntime(RecordingBrowser& browser);
-    virtual ~RecordingRuntime() = default;
-
-    NPObject* CreateObject(NPClass* pClass) override;
-    void RetainObject(NPObject* pObject) override;
-    void ReleaseObject(NPObject* pObject) override;
-    void* Allocate(uint32_t size) override;
-    void Free(void* pBlock) override;
-    void ReleaseVariantValue(NPVariant* pVariant) override;
-    void NoteMisuse(const Misuse& misuse) override;
-
-private:
-    RecordingBrowser& browser;
 };
 
 }  // namespace seam

@@ -18,7 +18,7 @@
 //   u32 sequence   a Request's number, unique among the sender's requests; a Reply carries
 //                  the number of the request it answers; 0 for Post and Signal
 //   u16 operation  Operation below; a Reply repeats its request's
-//   ...            the body, whose layout each Operation gives
+//   ...            the body, whose layout each operation gives (below)
 // A body too long for one frame goes as Part frames, each carrying the next bytes of the
 // body and the sequence and operation of the frame that follows them, which carries the
 // rest. A whole body is at most kMaxMessageBytes. A Reply that answers no request of the
@@ -28,10 +28,12 @@
 //   u8, u16, u32, i16, i32, u64   fixed size; a bool is a u8 (0 or 1); a window handle a u64
 //   f64                           IEEE 754 double
 //   string                        u32 byte count, then that many UTF-8 bytes, no terminator
-// Each operation's body and reply are the structs of Messages.h, listed in OperationTable.h;
-// each struct's comment gives its layout, and its Write and Read are the only code that
-// writes or reads it. An identifier (WireIdentifier) crosses by name, as an NPIdentifier is a
-// pointer of one process; each side interns it in its own table.
+//   identifier, object, variant,  a u8 tag, then what the tag says (each struct's comment in
+//   value                         Messages.h)
+//   u32 count, count x ITEM       a list: how many, then each item
+//   (A, B)                        a group of values, as one item of a list
+// An identifier (WireIdentifier) crosses by name, as an NPIdentifier is a pointer of one
+// process; each side interns it in its own table.
 //
 // Objects. An object stays in the process that created it. The other process holds a proxy,
 // an NPObject of its own whose class forwards every NPClass member as a Request. The owner
@@ -50,6 +52,96 @@
 // and wakes it through a message to a message-only window, so a modal loop that the receiver
 // does not control serves them too. Posts and Requests are served in the order they came; a
 // Signal is handled at once, by whichever thread takes it.
+//
+// Operations: each one's number, frame kind and receiver, and its body and reply as the field
+// lists of Messages.h lay them out, in order; a field "(0 to N)" outside that range makes the
+// body malformed. OperationLayouts() (Messages.h) writes this list from OperationTable.h and
+// those field lists, and LayoutDocTest fails while they disagree:
+//   BEGIN OPERATIONS
+//   LoadPlugin = 1, Request to the plug-in process
+//     body   string path
+//     reply  bool loaded, string reason
+//   StartPlugin = 2, Request to the plug-in process
+//     body   u16 version, u16 size
+//     reply  bool started, string reason, u16 callbacksVersion
+//   Shutdown = 3, Request to the plug-in process
+//     body   no bytes
+//     reply  string problem
+//   NewInstance = 4, Request to the plug-in process
+//     body   u32 instance, string type, u16 mode, u16 count, count x (string name,
+//            string value) arguments
+//     reply  i16 error
+//   SetWindow = 5, Request to the plug-in process
+//     body   u32 instance, u64 pageWindow, i32 x, i32 y, u32 width, u32 height, u16 clipTop,
+//            u16 clipLeft, u16 clipBottom, u16 clipRight, u32 windowType
+//     reply  i16 error, u64 pluginWindow
+//   GetPluginValue = 6, Request to the plug-in process
+//     body   u32 instance, u32 variable
+//     reply  i16 error, value value
+//   DestroyInstance = 7, Request to the plug-in process
+//     body   u32 instance
+//     reply  i16 error
+//   Quit = 8, Request to the plug-in process
+//     body   no bytes
+//     reply  u32 liveObjects, u32 stubs, u32 proxies, u32 strayReferences, u32 outstandingBlocks,
+//            u32 badFrees
+//   HasMethod = 20, Request to the owner of the object, either side
+//     body   object object, identifier name
+//     reply  bool answer
+//   Invoke = 21, Request to the owner of the object, either side
+//     body   object object, identifier name, u32 count, count x variant arguments
+//     reply  bool answer, variant result
+//   InvokeDefault = 22, Request to the owner of the object, either side
+//     body   object object, u32 count, count x variant arguments
+//     reply  bool answer, variant result
+//   HasProperty = 23, Request to the owner of the object, either side
+//     body   object object, identifier name
+//     reply  bool answer
+//   GetProperty = 24, Request to the owner of the object, either side
+//     body   object object, identifier name
+//     reply  bool answer, variant result
+//   SetProperty = 25, Request to the owner of the object, either side
+//     body   object object, identifier name, variant value
+//     reply  bool answer
+//   RemoveProperty = 26, Request to the owner of the object, either side
+//     body   object object, identifier name
+//     reply  bool answer
+//   Enumerate = 27, Request to the owner of the object, either side
+//     body   object object
+//     reply  bool answer, u32 count, count x identifier names
+//   Construct = 28, Request to the owner of the object, either side
+//     body   object object, u32 count, count x variant arguments
+//     reply  bool answer, variant result
+//   Invalidate = 29, Post to the owner of the object, either side
+//     body   object object
+//   ReleaseObject = 30, Post to the owner of the object, either side
+//     body   u32 id, u32 received
+//   GetBrowserValue = 40, Request to the browser
+//     body   u32 instance, u32 variable
+//     reply  i16 error, value value
+//   UserAgent = 41, Request to the browser
+//     body   u32 instance
+//     reply  bool present, string agent
+//   Status = 42, Post to the browser
+//     body   u32 instance, string text
+//   SetException = 43, Post to the browser
+//     body   object object, string message
+//   Evaluate = 44, Request to the browser
+//     body   u32 instance, object object, string script
+//     reply  bool answer, variant result
+//   Output = 45, Post to the browser
+//     body   string text
+//   DialogShown = 46, Signal to the browser
+//     body   u64 window, u32 tick
+//   DialogClosed = 47, Signal to the browser
+//     body   u64 window, u32 tick, u32 owner (0 to kMostOwner)
+//   PressTarget = 48, Signal to the browser
+//     body   u64 window, i32 hitTest, string className
+//   Misuse = 49, Post to the browser
+//     body   string call, string arguments, string rule
+//   AsyncCalls = 50, Post to the browser
+//     body   u32 asked, u32 run (0 to asked)
+//   END OPERATIONS
 #include <cstdint>
 
 namespace seam {
@@ -65,6 +157,9 @@ enum class FrameKind : uint8_t {
     Signal = 4,  // one-way, handled at once on the receiver's reader thread
     Part = 5,    // the first bytes of the next frame's body, which did not fit in one frame
 };
+
+// The side that receives an operation (OperationTable.h).
+enum class Direction : uint8_t { ToPlugin, ToBrowser, Either };
 
 // The operations, numbered as OperationTable.h lists them.
 enum class Operation : uint16_t {

@@ -134,10 +134,10 @@ protected:
 
         pNearBridge.reset(new ObjectBridge(nearRuntime, sides.Near()));
         nearHandler.request = [this](Operation operation, WireReader& in, WireWriter& reply) {
-            return pNearBridge->ServeRequest(operation, in, reply);
+            return ServeRequestTo(*pNearBridge, operation, in, reply);
         };
         nearHandler.post = [this](Operation operation, WireReader& in) {
-            return pNearBridge->ServePost(operation, in);
+            return ServePostTo(*pNearBridge, operation, in);
         };
         // The far side's root object comes with GetPluginValue; Quit reports its ledger.
         farHandler.request = [this](Operation operation, WireReader& in, WireWriter& reply) {
@@ -154,10 +154,10 @@ protected:
                 farLedger.Write(reply);
                 return true;
             }
-            return pFarBridge->ServeRequest(operation, in, reply);
+            return ServeRequestTo(*pFarBridge, operation, in, reply);
         };
         farHandler.post = [this](Operation operation, WireReader& in) {
-            return pFarBridge->ServePost(operation, in);
+            return ServePostTo(*pFarBridge, operation, in);
         };
         ASSERT_TRUE(sides.Start(
             nearHandler, farHandler,

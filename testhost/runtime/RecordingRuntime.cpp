@@ -1,6 +1,4 @@
-#include "testhost/seam/ScriptRuntime.h"
-
-#include "testhost/browser/RecordingBrowser.h"
+#include "testhost/runtime/RecordingRuntime.h"
 
 namespace seam {
 
@@ -32,6 +30,17 @@ void RecordingRuntime::NoteMisuse(const Misuse& misuse) {
 
 void RecordingRuntime::ReleaseVariantValue(NPVariant* pVariant) {
     browser.ReleaseVariantValue(pVariant);
+}
+
+ObjectLedger LedgerOf(const RecordingBrowser& browser, const ObjectBridge* pBridge) {
+    ObjectLedger ledger;
+    ledger.liveObjects = static_cast<uint32_t>(browser.LiveObjectCount());
+    ledger.stubs = pBridge != nullptr ? static_cast<uint32_t>(pBridge->StubCount()) : 0;
+    ledger.proxies = pBridge != nullptr ? static_cast<uint32_t>(pBridge->ProxyCount()) : 0;
+    ledger.strayReferences = static_cast<uint32_t>(browser.StrayReferenceCount());
+    ledger.outstandingBlocks = static_cast<uint32_t>(browser.OutstandingBlocks());
+    ledger.badFrees = static_cast<uint32_t>(browser.BadFreeCount());
+    return ledger;
 }
 
 }  // namespace seam
