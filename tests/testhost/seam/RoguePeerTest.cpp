@@ -107,6 +107,51 @@ TEST(RoguePeerTest, ASecondReplyToTheSameRequestIsNamed) {
     EXPECT_EQ(rogue.Near().Fault().substr(0, kNamed.size()), kNamed) << rogue.Near().Fault();
 }
 
+// The stand-in for the browser's hang timeout (PluginProcessWatch): a call unanswered for
+// afterMs ends.
+struct HangTimeout : WaitWatch {
+    DWORD start = GetTickCount();
+    DWORD afterMs;
+    explicit HangTimeout(DWORD ms) : afterMs(ms) {}
+    HANDLE Handle() override { return nullptr; }
+    std::string OnSignalled() override { return std::string(); }
+    std::string OnTurn() override {
+        return GetTickCount() - start > afterMs ? "hung" : std::string();
+    }
+};
+
+long long ProcessCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& time) {
+        return ((static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// The spin flag is a word the peer writes: one that says it spins and then answers nothing
+// neither keeps this side spinning nor holds it. The call ends at the hang timeout, and all
+// that while this side blocks: its CPU time is a small part of the wait.
+TEST(RoguePeerTest, APeerThatSaysItSpinsAndStaysSilentEndsAtTheHangTimeoutUnspun) {
+    const DWORD kHangTimeoutMs = 2000;
+    FunctionHandler nearHandler;
+    RawFarSide rogue;
+    ASSERT_TRUE(rogue.Start(nearHandler));
+    rogue.SaySpinning();
+    HangTimeout hang(kHangTimeoutMs);
+    rogue.Near().AddWatch(&hang);
+    long long cpuBeforeMs = ProcessCpuMs();
+    std::string reply;
+    EXPECT_FALSE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply));
+    DWORD waitedMs = GetTickCount() - hang.start;
+    long long cpuMs = ProcessCpuMs() - cpuBeforeMs;
+    EXPECT_EQ(rogue.Near().Fault(), "hung during invoke");
+    EXPECT_GE(waitedMs, kHangTimeoutMs);
+    EXPECT_LT(waitedMs, kHangTimeoutMs + 3000) << "ended by the hang timeout";
+    EXPECT_LT(cpuMs, static_cast<long long>(waitedMs) / 10)
+        << "this side's CPU time over a wait of " << waitedMs << " ms";
+}
+
 // Posts the near side is not serving yet: the reader stops taking them off the pipe once
 // they hold more than its bound, so the peer's writes wait; none is lost, and all are
 // served in order once the near side waits again.
