@@ -175,8 +175,11 @@ struct CrossProcessFigures {
     Timed waitTrip;
     long long hasMethodCalls = 0;
     long long defaultCalls = 0;
-    // The plug-in process's CPU use while nobody calls it, in ms per second.
+    // The plug-in process's CPU use while nobody calls it, and over a TestDlg call (most of
+    // which its dialogs and its pause take), in ms per second.
     double idleMsPerS = -1;
+    DialogTestFigures dialogTest;
+    double dialogMsPerS = -1;
 };
 
 double Median(std::vector<double> values) {
@@ -233,7 +236,7 @@ double IdleMsPerS(HANDLE hProcess) {
 // In batches that take turns, so that a change in the machine's load meanwhile falls on the
 // raw trips and on the calls alike; each figure is the median of its batches.
 CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, RecordingBrowser& browser,
-                                        const BrowserWindow& window, const BenchCounts& counts) {
+                                        BrowserWindow& window, const BenchCounts& counts) {
     CrossProcessFigures figures;
     seam::RawRoundTrip floorLoop(seam::RawLoop::Floor);
     seam::RawRoundTrip waitLoop(seam::RawLoop::MessageWait);
@@ -276,6 +279,15 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
         });
     }
     figures.idleMsPerS = IdleMsPerS(hPluginProcess);
+    // The TestDlg call on an instance of its own: its dialogs and its pause.
+    long long dialogCpuBefore = CpuNs(hPluginProcess);
+    figures.dialogTest = MeasureDialogTest(
+        plugin.Callbacks(), pluginPath, browser, window,
+        plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()), plugin.Remote());
+    if (figures.dialogTest.measured) {
+        figures.dialogMsPerS = double(CpuNs(hPluginProcess) - dialogCpuBefore) / 1e6 /
+                               (figures.dialogTest.callMs / 1000.0);
+    }
     figures.rawMeasured = rawRunning;
     figures.rawWhy = rawWhy;
     figures.floorTrip = floorTrips.Figures();
@@ -421,7 +433,8 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("memory over create/destroy and default-method cycles");
             memoryOk = MeasureMemory(module.Callbacks(), browser, window, counts, memory);
             Progress("one TestDlg call, answered ok, ok");
-            dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window);
+            dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window,
+                                           window.PluginHandle());
             module.Unload();
             Progress(
                 "raw round trips, and HasMethod and InvokeDefault with the plug-in in a plug-in "
@@ -492,6 +505,14 @@ int RunBenchmark(const std::string& pluginPath) {
         }
         std::printf("  plug-in process's CPU while idle: %.2f ms/s (over %lu ms)\n",
                     crossProcess.idleMsPerS, static_cast<unsigned long>(kIdleMs));
+        if (crossProcess.dialogTest.measured) {
+            std::printf("  plug-in process's CPU over a TestDlg call: %.2f ms/s (over %.0f ms)\n",
+                        crossProcess.dialogMsPerS, crossProcess.dialogTest.callMs);
+        } else {
+            std::printf("  plug-in process's CPU over a TestDlg call: not measured, %s\n",
+                        crossProcess.dialogTest.why.c_str());
+            status = 1;
+        }
     } else {
         std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
         status = 1;
