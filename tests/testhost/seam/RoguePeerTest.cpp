@@ -58,6 +58,9 @@ const RogueCase kRogueCases[] = {
     // 2,500 of them would hold 2.5 GB if they were kept.
     {"flood_of_large_replies_never_asked_for", FrameKind::Reply, 1000, Operation::Invoke, kMiB,
      2500, false, "a reply that answers no request (sequence 1000, invoke) came from the far side"},
+    // Its output's count claims more bytes than the frame holds.
+    {"reply_with_output_beyond_its_body", FrameKind::ReplyWithOutput, 1, Operation::Invoke, 4, 1,
+     false, "a malformed message (invoke) came from the far side"},
     {"parts_of_another_message", FrameKind::Part, 0, Operation::Status, 10, 1, true,
      "the parts of a message from the far side do not go together"},
     {"parts_beyond_the_message_limit", FrameKind::Part, 0, Operation::Output, kPartBytes, 5, true,
