@@ -226,6 +226,7 @@ bool RunBatch(Batches& batches, HANDLE hFar, DWORD batchMs, Chunk chunk) {
 
 // The plug-in process's CPU over a stretch in which this side makes no call.
 const DWORD kIdleMs = 4000;
+const double kCpuStepMs = 10.0;
 
 double IdleMsPerS(HANDLE hProcess) {
     long long before = CpuNs(hProcess);
@@ -503,11 +504,17 @@ int RunBenchmark(const std::string& pluginPath) {
             std::printf("  InvokeDefault / HasMethod out of process: %.2fx\n",
                         crossProcess.defaultCall.ns / crossProcess.hasMethod.ns);
         }
-        std::printf("  plug-in process's CPU while idle: %.2f ms/s (over %lu ms)\n",
-                    crossProcess.idleMsPerS, static_cast<unsigned long>(kIdleMs));
+        // Wine counts process times in steps of kCpuStepMs: the figure is that coarse.
+        std::printf(
+            "  plug-in process's CPU while idle: %.2f ms/s (over %lu ms, in steps of %.2f)\n",
+            crossProcess.idleMsPerS, static_cast<unsigned long>(kIdleMs),
+            kCpuStepMs * 1000.0 / kIdleMs);
         if (crossProcess.dialogTest.measured) {
-            std::printf("  plug-in process's CPU over a TestDlg call: %.2f ms/s (over %.0f ms)\n",
-                        crossProcess.dialogMsPerS, crossProcess.dialogTest.callMs);
+            std::printf(
+                "  plug-in process's CPU over a TestDlg call: %.2f ms/s (over %.0f ms, in steps of "
+                "%.2f)\n",
+                crossProcess.dialogMsPerS, crossProcess.dialogTest.callMs,
+                kCpuStepMs * 1000.0 / crossProcess.dialogTest.callMs);
         } else {
             std::printf("  plug-in process's CPU over a TestDlg call: not measured, %s\n",
                         crossProcess.dialogTest.why.c_str());
