@@ -96,6 +96,17 @@ void FrameSeeds() {
         Frames({{FrameKind::Request, 9, Operation::Invoke,
                  WireWriter().U8(2).U32(4).U8(0).String("TestDlg").U32(1).U8(5).I32(7).Data()},
                 {FrameKind::Reply, 9, Operation::Invoke, WireWriter().Bool(true).U8(0).Data()}}));
+    // The plug-in's standard output riding on the reply to the call that printed it.
+    WriteFrames("reply-with-output",
+                Frames({{FrameKind::Request, 11, Operation::InvokeDefault,
+                         WireWriter().U8(2).U32(4).U32(0).Data()},
+                        {FrameKind::ReplyWithOutput, 11, Operation::InvokeDefault,
+                         WireWriter()
+                             .String("ScriptablePluginObject default method called!\n")
+                             .Bool(true)
+                             .U8(5)
+                             .String("default method return val")
+                             .Data()}}));
 }
 
 void PeSeeds() {

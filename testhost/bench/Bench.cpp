@@ -20,6 +20,7 @@
 #include "testhost/page/EmbeddedPage.h"
 #include "testhost/pluginprocess/PluginProcess.h"
 #include "testhost/seam/RawRoundTrip.h"
+#include "testhost/seam/Spin.h"
 
 // The benchmark measures the plug-in against yardsticks taken in the same process and the
 // same run, so the ratios say something on any machine: the cheap calls against an empty
@@ -35,15 +36,18 @@ struct BenchCounts {
     int defaultCalls;    // InvokeDefault + release
     int memoryCycles;    // whole instance lives, for the memory growth
     int warmupCycles;    // before the memory baseline is taken
-    int crossCalls;      // HasMethod and InvokeDefault out of process, each
+    DWORD crossBatchMs;  // each batch of each figure out of process
 };
 
-const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000, 20000};
+const BenchCounts kFullCounts = {10000000, 100000, 100000, 200000, 100000, 2000, 400};
 // TESSAVOK_BENCH_QUICK=1: a smoke run, still enough cycles for a leak to show.
-const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500, 500};
+const BenchCounts kQuickCounts = {200000, 2000, 2000, 5000, 10000, 500, 40};
 
-// The calls across and the raw round trips, taking turns in this many batches.
+// The calls across and the raw round trips, taking turns in this many batches, each made of
+// chunks of calls until it lasted crossBatchMs: long enough for the process times, which
+// Wine counts in steps of 10 ms, to say something.
 const int kCrossBatches = 5;
+const int kChunkCalls = 256;
 
 const size_t kAllowedGrowth = 1024 * 1024;
 // The call record of the browser grows with every call the plug-in makes; it is emptied
@@ -151,16 +155,31 @@ bool MeasureScriptCalls(const NPPluginFuncs& plugin, RecordingBrowser& browser,
 }
 
 // The same two calls with the plug-in in a plug-in process: each is a round trip between the
-// processes, set against the in-process figures and against the raw round trip of the same
-// run, which is what the platform allows.
+// processes, set against the in-process figures and against the two raw loops of the same
+// run (RawRoundTrip.h): the floor, which is what the platform allows, and the message wait.
+// Each figure has its CPU time per call beside it: the process times of testhost and of the
+// far process over the batch (the wineserver's are not among them).
+struct Timed {
+    double ns = 0;     // wall time per call
+    double cpuNs = 0;  // CPU time per call, both processes
+};
+
 struct CrossProcessFigures {
     bool measured = false;
     std::string why;  // when not measured
-    double hasMethodNs = 0;
-    double defaultCallNs = 0;
-    bool rawMeasured = false;  // only together with the calls
+    Timed hasMethod;
+    Timed defaultCall;
+    bool rawMeasured = false;  // both loops, only together with the calls
     std::string rawWhy = "the plug-in process did not run";
-    double rawTripNs = 0;
+    Timed floorTrip;
+    Timed waitTrip;
+    long long hasMethodCalls = 0;
+    long long defaultCalls = 0;
+    // The plug-in process's CPU use while nobody calls it, and over a TestDlg call (most of
+    // which its dialogs and its pause take), in ms per second.
+    double idleMsPerS = -1;
+    DialogTestFigures dialogTest;
+    double dialogMsPerS = -1;
 };
 
 double Median(std::vector<double> values) {
@@ -169,14 +188,62 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+long long CpuNs(HANDLE hProcess) {
+    FILETIME created, exited, kernel, user;
+    if (hProcess == nullptr || !GetProcessTimes(hProcess, &created, &exited, &kernel, &user))
+        return 0;
+    auto ns = [](const FILETIME& time) {
+        return 100 * ((static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    };
+    return ns(kernel) + ns(user);
+}
+
+// The batches of one figure: the time per call is the median of theirs, the CPU time per
+// call that of all of them together (this process and the far one).
+struct Batches {
+    std::vector<double> ns;
+    long long calls = 0;
+    long long cpuNs = 0;
+    Timed Figures() const { return {Median(ns), calls > 0 ? double(cpuNs) / calls : 0}; }
+};
+
+// One batch: chunk(kChunkCalls) until batchMs have passed; false when a chunk failed.
+template <class Chunk>
+bool RunBatch(Batches& batches, HANDLE hFar, DWORD batchMs, Chunk chunk) {
+    long long cpuBefore = CpuNs(GetCurrentProcess()) + CpuNs(hFar);
+    Stopwatch watch;
+    long long calls = 0;
+    do {
+        if (!chunk(kChunkCalls)) return false;
+        calls += kChunkCalls;
+    } while (watch.ElapsedNs() < batchMs * 1e6);
+    double elapsedNs = watch.ElapsedNs();
+    batches.cpuNs += CpuNs(GetCurrentProcess()) + CpuNs(hFar) - cpuBefore;
+    batches.calls += calls;
+    batches.ns.push_back(elapsedNs / double(calls));
+    return true;
+}
+
+// The plug-in process's CPU over a stretch in which this side makes no call.
+const DWORD kIdleMs = 4000;
+const double kCpuStepMs = 10.0;
+
+double IdleMsPerS(HANDLE hProcess) {
+    long long before = CpuNs(hProcess);
+    Sleep(kIdleMs);
+    return double(CpuNs(hProcess) - before) / 1e6 / (kIdleMs / 1000.0);
+}
+
 // In batches that take turns, so that a change in the machine's load meanwhile falls on the
 // raw trips and on the calls alike; each figure is the median of its batches.
 CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, RecordingBrowser& browser,
-                                        const BrowserWindow& window, const BenchCounts& counts) {
+                                        BrowserWindow& window, const BenchCounts& counts) {
     CrossProcessFigures figures;
-    seam::RawRoundTrip raw;
+    seam::RawRoundTrip floorLoop(seam::RawLoop::Floor);
+    seam::RawRoundTrip waitLoop(seam::RawLoop::MessageWait);
     std::string rawWhy;
-    bool rawRunning = raw.Start(PluginProcess::HostPath(), rawWhy);
+    bool rawRunning = floorLoop.Start(PluginProcess::HostPath(), rawWhy) &&
+                      waitLoop.Start(PluginProcess::HostPath(), rawWhy);
     PluginUnderTest plugin(ProcessModel::Out, browser);
     if (!plugin.Load(pluginPath, figures.why) || !plugin.Start(browser.Table(), figures.why))
         return figures;
@@ -187,27 +254,54 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
         figures.why = "the plug-in process gave no scriptable object";
         return figures;
     }
+    HANDLE hPluginProcess = plugin.Remote()->Process().Handle();
     NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
-    int answered = 0;
-    const int perBatch = counts.crossCalls / kCrossBatches;
-    std::vector<double> rawNs, hasMethodNs, defaultCallNs;
+    long long answered = 0;
+    Batches floorTrips, waitTrips, hasMethods, defaultCalls;
     for (int batch = 0; batch < kCrossBatches; ++batch) {
-        double ns = 0;
-        rawRunning = rawRunning && raw.Measure(perBatch, ns, rawWhy);
-        if (rawRunning) rawNs.push_back(ns);
-        hasMethodNs.push_back(TimeHasMethod(pScriptable, testDlg, perBatch, answered));
-        defaultCallNs.push_back(TimeDefaultCalls(browser, pScriptable, perBatch, answered));
+        for (seam::RawRoundTrip* pLoop : {&floorLoop, &waitLoop}) {
+            double ns = 0;
+            rawRunning = rawRunning &&
+                         RunBatch(pLoop == &floorLoop ? floorTrips : waitTrips, pLoop->FarProcess(),
+                                  counts.crossBatchMs,
+                                  [&](int trips) { return pLoop->Measure(trips, ns, rawWhy); });
+        }
+        RunBatch(hasMethods, hPluginProcess, counts.crossBatchMs, [&](int calls) {
+            int yes = 0;
+            TimeHasMethod(pScriptable, testDlg, calls, yes);
+            answered += yes;
+            return true;
+        });
+        RunBatch(defaultCalls, hPluginProcess, counts.crossBatchMs, [&](int calls) {
+            int yes = 0;
+            TimeDefaultCalls(browser, pScriptable, calls, yes);
+            answered += yes;
+            return true;
+        });
+    }
+    figures.idleMsPerS = IdleMsPerS(hPluginProcess);
+    // The TestDlg call on an instance of its own: its dialogs and its pause.
+    long long dialogCpuBefore = CpuNs(hPluginProcess);
+    figures.dialogTest = MeasureDialogTest(
+        plugin.Callbacks(), pluginPath, browser, window,
+        plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()), plugin.Remote());
+    if (figures.dialogTest.measured) {
+        figures.dialogMsPerS = double(CpuNs(hPluginProcess) - dialogCpuBefore) / 1e6 /
+                               (figures.dialogTest.callMs / 1000.0);
     }
     figures.rawMeasured = rawRunning;
     figures.rawWhy = rawWhy;
-    figures.rawTripNs = Median(rawNs);
-    figures.hasMethodNs = Median(hasMethodNs);
-    figures.defaultCallNs = Median(defaultCallNs);
+    figures.floorTrip = floorTrips.Figures();
+    figures.waitTrip = waitTrips.Figures();
+    figures.hasMethod = hasMethods.Figures();
+    figures.defaultCall = defaultCalls.Figures();
+    figures.hasMethodCalls = hasMethods.calls;
+    figures.defaultCalls = defaultCalls.calls;
     browser.ReleaseObject(pScriptable);
     page.Destroy();
     plugin.Unload();
     browser.ClearCalls();
-    figures.measured = answered == 2 * perBatch * kCrossBatches;
+    figures.measured = answered == hasMethods.calls + defaultCalls.calls;
     if (!figures.measured)
         figures.why = "a call across the pipes failed: " + plugin.Remote()->Fault();
     return figures;
@@ -277,15 +371,19 @@ void PrintFigure(const char* what, double ns, const ScriptFigures& yardsticks, i
                 ns / yardsticks.emptyCallNs, ns / yardsticks.traceLineNs, count, unit);
 }
 
-// One call out of process: its time, against the same call in process and the raw trip.
-void PrintCrossFigure(const char* what, double ns, double inProcessNs,
-                      const CrossProcessFigures& figures, int count) {
+// One line of the out-of-process table: the time, the ratios to the same call in process
+// (none for a raw loop) and to both raw loops, the CPU time per call.
+void PrintCrossFigure(const char* what, const Timed& figure, double inProcessNs,
+                      const CrossProcessFigures& figures) {
+    std::string vsIn =
+        inProcessNs > 0 ? std::to_string(long(figure.ns / inProcessNs + 0.5)) + "x" : std::string();
     if (figures.rawMeasured) {
-        std::printf("  %-36s %9.1f us %9.0fx %8.2fx   (%d calls, median of %d batches)\n", what,
-                    ns / 1000.0, ns / inProcessNs, ns / figures.rawTripNs, count, kCrossBatches);
+        std::printf("  %-34s %8.1f us %8s %8.2fx %8.2fx %8.1f us\n", what, figure.ns / 1000.0,
+                    vsIn.c_str(), figure.ns / figures.floorTrip.ns, figure.ns / figures.waitTrip.ns,
+                    figure.cpuNs / 1000.0);
     } else {
-        std::printf("  %-36s %9.1f us %9.0fx %9s   (%d calls, median of %d batches)\n", what,
-                    ns / 1000.0, ns / inProcessNs, "-", count, kCrossBatches);
+        std::printf("  %-34s %8.1f us %8s %9s %9s %8.1f us\n", what, figure.ns / 1000.0,
+                    vsIn.c_str(), "-", "-", figure.cpuNs / 1000.0);
     }
 }
 
@@ -336,7 +434,8 @@ int RunBenchmark(const std::string& pluginPath) {
             Progress("memory over create/destroy and default-method cycles");
             memoryOk = MeasureMemory(module.Callbacks(), browser, window, counts, memory);
             Progress("one TestDlg call, answered ok, ok");
-            dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window);
+            dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window,
+                                           window.PluginHandle());
             module.Unload();
             Progress(
                 "raw round trips, and HasMethod and InvokeDefault with the plug-in in a plug-in "
@@ -371,26 +470,57 @@ int RunBenchmark(const std::string& pluginPath) {
     }
     if (crossProcess.rawMeasured) {
         std::printf(
-            "  raw round trip, %zu bytes over shared memory and two events, both sides in a "
-            "message wait:\n",
-            seam::kRawTripBytes);
-        std::printf("  %-36s %9.1f us %10s %9s   (%d trips, median of %d batches)\n",
-                    "two processes, there and back", crossProcess.rawTripNs / 1000.0, "", "1.00x",
-                    counts.crossCalls, kCrossBatches);
+            "  raw round trips, %zu bytes over shared memory and two events between testhost and "
+            "a second process:\n"
+            "    floor: each side looks at the memory, then spins on the count for at most %u us, "
+            "then blocks;\n"
+            "           the writer sets the event only for a side that blocks\n"
+            "    message wait: SetEvent and MsgWaitForMultipleObjectsEx on every trip, both "
+            "sides\n",
+            seam::kRawTripBytes, seam::kMostSpinUs);
     } else {
-        std::printf("  raw round trip: not measured, %s\n", crossProcess.rawWhy.c_str());
+        std::printf("  raw round trips: not measured, %s\n", crossProcess.rawWhy.c_str());
         status = 1;
     }
-    if (scriptOk && crossProcess.measured) {
+    if (crossProcess.measured) {
         std::printf(
             "  out of process, each call a round trip between the processes, against the same "
-            "call in process and the raw round trip:\n");
-        std::printf("  %-36s %12s %10s %9s\n", "", "time", "vs in", "vs raw");
-        PrintCrossFigure("HasMethod through the proxy", crossProcess.hasMethodNs,
-                         script.hasMethodNs, crossProcess, counts.crossCalls);
-        PrintCrossFigure("InvokeDefault, variant released", crossProcess.defaultCallNs,
-                         script.defaultCallNs, crossProcess, counts.crossCalls);
-    } else if (!crossProcess.measured) {
+            "call in process and both raw loops;\n"
+            "  each the median of %d batches of %lu ms (%lld HasMethod and %lld InvokeDefault "
+            "calls "
+            "in all);\n"
+            "  CPU: the process times of testhost and the far process per call\n",
+            kCrossBatches, static_cast<unsigned long>(counts.crossBatchMs),
+            crossProcess.hasMethodCalls, crossProcess.defaultCalls);
+        std::printf("  %-34s %11s %8s %9s %9s %11s\n", "", "time", "vs in", "vs floor", "vs wait",
+                    "CPU");
+        PrintCrossFigure("raw floor", crossProcess.floorTrip, 0, crossProcess);
+        PrintCrossFigure("raw message wait", crossProcess.waitTrip, 0, crossProcess);
+        if (scriptOk) {
+            PrintCrossFigure("HasMethod through the proxy", crossProcess.hasMethod,
+                             script.hasMethodNs, crossProcess);
+            PrintCrossFigure("InvokeDefault, variant released", crossProcess.defaultCall,
+                             script.defaultCallNs, crossProcess);
+            std::printf("  InvokeDefault / HasMethod out of process: %.2fx\n",
+                        crossProcess.defaultCall.ns / crossProcess.hasMethod.ns);
+        }
+        // Wine counts process times in steps of kCpuStepMs: the figure is that coarse.
+        std::printf(
+            "  plug-in process's CPU while idle: %.2f ms/s (over %lu ms, in steps of %.2f)\n",
+            crossProcess.idleMsPerS, static_cast<unsigned long>(kIdleMs),
+            kCpuStepMs * 1000.0 / kIdleMs);
+        if (crossProcess.dialogTest.measured) {
+            std::printf(
+                "  plug-in process's CPU over a TestDlg call: %.2f ms/s (over %.0f ms, in steps of "
+                "%.2f)\n",
+                crossProcess.dialogMsPerS, crossProcess.dialogTest.callMs,
+                kCpuStepMs * 1000.0 / crossProcess.dialogTest.callMs);
+        } else {
+            std::printf("  plug-in process's CPU over a TestDlg call: not measured, %s\n",
+                        crossProcess.dialogTest.why.c_str());
+            status = 1;
+        }
+    } else {
         std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
         status = 1;
     }

@@ -40,7 +40,8 @@ DialogTestFigures FiguresFrom(const ObservedRun& run) {
 }  // namespace
 
 DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, const std::string& pluginPath,
-                                    RecordingBrowser& browser, BrowserWindow& window) {
+                                    RecordingBrowser& browser, BrowserWindow& window, HWND hEmbed,
+                                    RemotePlugin* pRemote) {
     HostWindows windows;
     windows.browser = window.Handle();
     windows.plugin = window.PluginHandle();
@@ -55,15 +56,17 @@ DialogTestFigures MeasureDialogTest(const NPPluginFuncs& plugin, const std::stri
         figures.why = "a window or input hook was refused";
         return figures;
     }
+    if (pRemote != nullptr) pRemote->SetWindowNotes(&watch);
     {
         EmbeddedPage page(plugin, browser, kTessavokMimeType, window.PluginRect());
-        NPObject* pScriptable = page.Embed(window.PluginHandle());
+        NPObject* pScriptable = page.Embed(hEmbed);
         if (pScriptable != nullptr) {
             ScriptSteps steps(browser, pScriptable, observations, answerer, window, false);
             steps.Run({ScriptStep{StepKind::Call, kDialogTestMethod}});
             browser.ReleaseObject(pScriptable);
         }
     }
+    if (pRemote != nullptr) pRemote->SetWindowNotes(nullptr);
     // The answerer takes the notes still queued (the last dialog's close) before it stops.
     watch.Remove();
     input.Stop();

@@ -64,12 +64,24 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
         if (!fault.Triggered())
             ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);
     });
-    channel.SetBeforeSend([&channel, &output]() {
-        // However much the plug-in printed in one call, each post stays well within a frame.
+    // However much the plug-in printed in one call, each post stays well within a frame.
+    auto post = [&channel](const std::string& text) {
+        seam::OutputNote note;
+        note.text = text;
+        return seam::Post<seam::Operation::Output>(channel, note);
+    };
+    channel.SetBeforeSend([&output, post]() {
         for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
-            seam::OutputNote note;
-            note.text = text;
-            if (!seam::Post<seam::Operation::Output>(channel, note)) return;
+            if (!post(text)) return;
+        }
+    });
+    // What the plug-in printed while it served a request goes with the reply; only the first
+    // bytes of more than a post's worth go ahead of it as posts of their own.
+    channel.SetReplyOutput([&output, post]() {
+        for (;;) {
+            std::string text = output.Take(kOutputPostBytes);
+            if (text.size() < kOutputPostBytes) return text;
+            if (!post(text)) return std::string();
         }
     });
     if (!channel.Start(handler, error)) {

@@ -69,6 +69,10 @@ void Channel::SetBeforeSend(std::function<void()> hook) {
     beforeSend = std::move(hook);
 }
 
+void Channel::SetReplyOutput(std::function<std::string()> take) {
+    replyOutput = std::move(take);
+}
+
 void Channel::SetAfterSend(std::function<void()> hook) {
     afterSend = std::move(hook);
 }
@@ -101,16 +105,28 @@ void Channel::Break(const std::string& reason) {
     if (onBroken) onBroken();
 }
 
-bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation,
-                   const std::string& body) {
-    if (kind != FrameKind::Signal && beforeSend && !inBeforeSend) {
+bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body,
+                   bool looksNext) {
+    std::string withOutput;  // a reply's body behind the output it carries, when there is any
+    if (kind != FrameKind::Signal && !inBeforeSend) {
         inBeforeSend = true;
-        beforeSend();
+        if (kind == FrameKind::Reply && replyOutput) {
+            std::string output = replyOutput();
+            if (!output.empty()) {
+                WireWriter riding;
+                riding.String(output);
+                withOutput = riding.Data() + body;
+                kind = FrameKind::ReplyWithOutput;
+            }
+        } else if (beforeSend) {
+            beforeSend();
+        }
         inBeforeSend = false;
     }
+    const std::string& sent = kind == FrameKind::ReplyWithOutput ? withOutput : body;
     if (Broken()) return false;
-    if (body.size() > kMaxMessageBytes) {
-        Break(std::string("a message of ") + std::to_string(body.size()) + " bytes (" +
+    if (sent.size() > kMaxMessageBytes) {
+        Break(std::string("a message of ") + std::to_string(sent.size()) + " bytes (" +
               OperationName(operation) + ") is more than the format allows");
         return false;
     }
@@ -123,18 +139,22 @@ bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation,
     {
         // One message at a time, so that no frame of another thread comes between its parts.
         std::lock_guard<std::mutex> guard(sendLock);
+        // Said before the peer can see the message, so that its answer needs no event.
+        if (looksNext) transport.SetOwnerSpinning(true);
         size_t offset = 0;
-        for (; written && body.size() - offset > partBytes; offset += partBytes) {
-            frame.body.assign(body, offset, partBytes);
+        for (; written && sent.size() - offset > partBytes; offset += partBytes) {
+            frame.body.assign(sent, offset, partBytes);
             written = transport.Append(EncodeFrame(frame));
         }
         frame.kind = kind;
-        frame.body.assign(body, offset, std::string::npos);
+        frame.body.assign(sent, offset, std::string::npos);
         written = written && transport.Append(EncodeFrame(frame));
         // What the before-send hook sends (the plug-in's output) wakes the peer together with
         // the message it goes ahead of.
         if (written && (kind == FrameKind::Signal || !inBeforeSend)) transport.Notify();
     }
+    // An answer, or the next request, is due soon: the next wait spins first.
+    if (written && kind != FrameKind::Signal) spinDue = true;
     if (!written) {
         std::string reason = transport.Fault();
         Break(reason.empty() ? "the pipe to " + peerName + " broke" : reason + " from " + peerName);
@@ -150,8 +170,9 @@ bool Channel::Call(Operation operation, const WireWriter& body, std::string& rep
         std::lock_guard<std::mutex> guard(lock);
         outstanding.push_back({sequence, operation});
     }
-    bool answered = Send(FrameKind::Request, sequence, operation, body.Data()) &&
+    bool answered = Send(FrameKind::Request, sequence, operation, body.Data(), true) &&
                     Wait(sequence, &reply, nullptr);
+    if (!answered) StopLooking();
     {
         std::lock_guard<std::mutex> guard(lock);
         outstanding.pop_back();
@@ -175,13 +196,14 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
     bool result = false;
     for (;;) {
         TakeFrames(false);
-        if (ServeInbox(awaited, pReply) || (pDone != nullptr && (*pDone)())) {
+        if (ServeInbox(awaited, pReply, true) || (pDone != nullptr && (*pDone)())) {
             result = true;
             break;
         }
         if (Broken()) break;
         WaitTurn();
     }
+    StopLooking();
     if (quitSeen) {
         quitSeen = false;
         PostQuitMessage(static_cast<int>(quitCode));
@@ -204,18 +226,26 @@ void Channel::WaitTurn() {
         handleWatches.push_back(pWatch);
     }
     const DWORD count = static_cast<DWORD>(handles.size());
-    // Said before the last look at the ring: a frame written after that look wakes this wait.
-    transport.SetOwnerWaiting(true);
-    bool incoming = false;
-    {
-        std::lock_guard<std::mutex> take(takeLock);
-        incoming = transport.HasIncoming();
+    // Each word is said before the look that follows it: a frame written after a look
+    // finds that this side looks again (no event needed) or blocks (the owner's event).
+    transport.SetOwnerSpinning(true);
+    bool incoming = HasIncoming();
+    // Spins only in the first turn after this side sent, when an answer is due; a later
+    // turn of the same wait found the other side in a long call, or idle.
+    if (!incoming && spinDue && !InboxFull()) {
+        incoming = spinner.Spin([this]() { return HasIncoming(); });
     }
+    spinDue = false;
     DWORD waited = WAIT_OBJECT_0;
-    if (!incoming || InboxFull())
-        waited = MsgWaitForMultipleObjectsEx(count, handles.data(), kTurnMs, QS_ALLINPUT,
-                                             MWMO_INPUTAVAILABLE);
-    transport.SetOwnerWaiting(false);
+    if (!incoming || InboxFull()) {
+        transport.SetOwnerWaiting(true);
+        transport.SetOwnerSpinning(false);
+        if (!HasIncoming() || InboxFull())
+            waited = MsgWaitForMultipleObjectsEx(count, handles.data(), kTurnMs, QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        transport.SetOwnerWaiting(false);
+    }
+    // Otherwise this side still says it looks: its wait takes the frames next.
     if (waited >= WAIT_OBJECT_0 + 2 && waited < WAIT_OBJECT_0 + count) {
         std::string reason = handleWatches[waited - WAIT_OBJECT_0 - 2]->OnSignalled();
         if (!reason.empty()) Break(reason);
@@ -225,6 +255,8 @@ void Channel::WaitTurn() {
     if (waited == WAIT_OBJECT_0 + count || waited == WAIT_TIMEOUT ||
         now - lastPumpTick >= kTurnMs) {
         lastPumpTick = now;
+        // What the messages run may take long.
+        StopLooking();
         PumpMessages();
     }
     for (WaitWatch* pWatch : watches) {
@@ -253,19 +285,22 @@ void Channel::PumpMessages() {
     }
 }
 
-bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
+bool Channel::ServeInbox(uint32_t awaited, std::string* pReply, bool inWait) {
     for (;;) {
         Frame next;
+        Frame reply;
         bool found = false;
+        bool isReply = false;
         {
             std::lock_guard<std::mutex> guard(lock);
             for (auto it = inbox.begin(); it != inbox.end(); ++it) {
-                if (it->kind == FrameKind::Reply) {
+                if (IsReply(it->kind)) {
                     if (awaited == 0 || it->sequence != awaited)
                         continue;  // an outer wait's answer
-                    *pReply = std::move(it->body);
+                    reply = std::move(*it);
                     inbox.erase(it);
-                    return true;
+                    isReply = true;
+                    break;
                 }
                 next = std::move(*it);
                 inbox.erase(it);
@@ -274,13 +309,16 @@ bool Channel::ServeInbox(uint32_t awaited, std::string* pReply) {
                 break;
             }
         }
+        if (isReply) return TakeReply(reply, *pReply);
         if (!found) return false;
         if (readerStalled.exchange(false) && roomMade) SetEvent(roomMade.Get());
-        Serve(next);
+        // Serving may take long (a dialog): whatever comes meanwhile wakes the reader thread.
+        if (inWait) StopLooking();
+        Serve(next, inWait);
     }
 }
 
-void Channel::Serve(const Frame& frame) {
+void Channel::Serve(const Frame& frame, bool inWait) {
     WireReader body(frame.body);
     bool wellFormed;
     if (frame.kind == FrameKind::Request) {
@@ -288,7 +326,9 @@ void Channel::Serve(const Frame& frame) {
         ++servingDepth;
         wellFormed = pHandler->ServeRequest(frame.operation, body, reply);
         --servingDepth;
-        if (wellFormed) Send(FrameKind::Reply, frame.sequence, frame.operation, reply.Data());
+        // Served from this side's own wait, which looks at the ring again before anything else.
+        if (wellFormed)
+            Send(FrameKind::Reply, frame.sequence, frame.operation, reply.Data(), inWait);
     } else {
         wellFormed = pHandler->ServePost(frame.operation, body);
     }
@@ -330,6 +370,45 @@ void Channel::WatchPeer() {
             return;
         }
     }
+}
+
+size_t Channel::OutputBytes(const std::string& body) {
+    WireReader in(body);
+    in.String();
+    return in.Ok() ? body.size() - in.Remaining() : 0;
+}
+
+bool Channel::CarriesOutput(const Frame& frame) {
+    return OutputBytes(frame.body) != 0;
+}
+
+// The output goes where an Output post goes, before the caller sees the reply, so that the
+// lines stand where they were written. False once the channel broke over it.
+bool Channel::TakeReply(Frame& frame, std::string& reply) {
+    if (frame.kind != FrameKind::ReplyWithOutput) {
+        reply = std::move(frame.body);
+        return true;
+    }
+    const size_t outputBytes = OutputBytes(frame.body);
+    std::string output = frame.body.substr(0, outputBytes);
+    reply = frame.body.substr(outputBytes);
+    WireReader body(output);
+    if (pHandler->ServePost(Operation::Output, body)) return true;
+    Break(std::string("a malformed message (") + OperationName(frame.operation) + ") came from " +
+          peerName);
+    return false;
+}
+
+void Channel::StopLooking() {
+    transport.SetOwnerSpinning(false);
+    // A frame written while this side said it looks came without an event: the reader
+    // thread gets the one the writer spared.
+    if (HasIncoming()) SetEvent(transport.ReaderEvent());
+}
+
+bool Channel::HasIncoming() {
+    std::lock_guard<std::mutex> take(takeLock);
+    return transport.HasIncoming();
 }
 
 bool Channel::InboxFull() const {
@@ -377,8 +456,7 @@ bool Channel::AnswersOutstanding(const Frame& frame) {
         }
         // A second reply to the same request, while the first waits to be taken.
         for (const Frame& queued : inbox) {
-            if (queued.kind == FrameKind::Reply && queued.sequence == frame.sequence)
-                answers = false;
+            if (IsReply(queued.kind) && queued.sequence == frame.sequence) answers = false;
         }
     }
     if (!answers) {
@@ -421,10 +499,15 @@ bool Channel::TakeFrames(bool beyondBound) {
             pHandler->HandleSignal(frame.operation, body);
             continue;
         }
-        if (frame.kind == FrameKind::Reply && !AnswersOutstanding(frame)) return queued;
+        if (IsReply(frame.kind) && !AnswersOutstanding(frame)) return queued;
+        if (frame.kind == FrameKind::ReplyWithOutput && !CarriesOutput(frame)) {
+            Break(std::string("a malformed message (") + OperationName(frame.operation) +
+                  ") came from " + peerName);
+            return queued;
+        }
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (frame.kind != FrameKind::Reply) inboxBytes += frame.body.size();
+            if (!IsReply(frame.kind)) inboxBytes += frame.body.size();
             inbox.push_back(std::move(frame));
         }
         queued = true;
@@ -436,7 +519,7 @@ LRESULT CALLBACK Channel::WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         Channel* pChannel = MessageWindowOwner<Channel>(hwnd);
         if (pChannel != nullptr) {
             pChannel->wakePosted = false;
-            pChannel->ServeInbox(0, nullptr);
+            pChannel->ServeInbox(0, nullptr, false);
         }
         return 0;
     }

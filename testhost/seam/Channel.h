@@ -10,6 +10,7 @@
 
 #include "testhost/base/Owned.h"
 #include "testhost/seam/PipeTransport.h"
+#include "testhost/seam/Spin.h"
 #include "testhost/seam/WireBuffer.h"
 
 namespace seam {
@@ -47,12 +48,13 @@ protected:
 };
 
 // One side of the connection: the owner thread (the one that calls Start) sends and waits.
-// While the owner waits for a reply it blocks on its own event of the ring and its window
-// messages at once, takes the frames itself, dispatches its messages and serves what comes
-// the other way. When it is not in that wait (idle, serving, or in a modal loop of someone
-// else's), the peer wakes the channel's reader thread instead, which takes the frames and
-// posts a message to the channel's message-only window, so that whatever loop runs serves
-// them. The reader thread also notices the peer's end at the pipe.
+// While the owner waits for a reply it looks at the ring first; in the first turn after it
+// sent, it spins on the ring's count for a while (Spin.h); then it blocks on its own event of
+// the ring and its window messages at once. It takes the frames itself, dispatches its
+// messages and serves what comes the other way. When it is not in that wait (idle, serving, or in a
+// modal loop of someone else's), the peer wakes the channel's reader thread instead, which takes
+// the frames and posts a message to the channel's message-only window, so that whatever loop runs
+// serves them. The reader thread also notices the peer's end at the pipe.
 //
 // The peer cannot grow this side's memory without bound: a reply that answers no request
 // outstanding ends the channel at once, a body is at most kMaxMessageBytes, and while
@@ -87,6 +89,11 @@ public:
     // thread; the plug-in process sends its pending standard output from here.
     void SetBeforeSend(std::function<void()> hook);
 
+    // Runs before each Reply leaves, in place of the before-send hook, on the owner thread: what
+    // it gives (the plug-in's standard output written while it served the request) goes with
+    // the reply. The other side serves it as the body of an Output post, just before the reply.
+    void SetReplyOutput(std::function<std::string()> take);
+
     // Runs after each frame this side sent, on the owner thread.
     void SetAfterSend(std::function<void()> hook);
     // How many requests of the other side this side is serving now (nested ones count each).
@@ -102,12 +109,18 @@ public:
     void Break(const std::string& reason);
 
 private:
-    bool Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body);
+    // looksNext: the owner thread looks at the ring right after this message, before it
+    // blocks or serves anything (it waits for the answer): the peer's answer needs no event.
+    bool Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body,
+              bool looksNext = false);
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
     // One turn of the owner's wait: blocks on the ring, the messages and the watches.
     void WaitTurn();
-    bool ServeInbox(uint32_t awaited, std::string* pReply);
-    void Serve(const Frame& frame);
+    // inWait: called from this side's own wait, which looks at the ring again afterwards.
+    bool ServeInbox(uint32_t awaited, std::string* pReply, bool inWait);
+    void Serve(const Frame& frame, bool inWait);
+    // The owner thread no longer looks at the ring (it serves, or its wait is over).
+    void StopLooking();
     void PumpMessages();
     void Wake();
     static DWORD WINAPI ReaderMain(LPVOID pChannel);
@@ -120,6 +133,13 @@ private:
     // False (and the channel broken) for a reply to no request.
     bool AnswersOutstanding(const Frame& frame);
     bool InboxFull() const;
+    // A ReplyWithOutput's output: its bytes at the body's start, 0 when they are malformed.
+    static size_t OutputBytes(const std::string& body);
+    static bool CarriesOutput(const Frame& frame);
+    // The reply's own body, after the output it carries was served.
+    bool TakeReply(Frame& frame, std::string& reply);
+    // Whether the ring holds bytes not yet taken.
+    bool HasIncoming();
     static LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     PipeTransport& transport;
@@ -154,12 +174,16 @@ private:
     std::vector<WaitWatch*> watches;
     std::function<void()> beforeSend;
     std::function<void()> afterSend;
+    std::function<std::string()> replyOutput;
     std::function<void()> onBroken;
     int servingDepth = 0;
     bool inBeforeSend = false;
     bool quitSeen = false;
     WPARAM quitCode = 0;
     DWORD lastPumpTick = 0;
+    // The owner thread's: this side sent since its last spin, and how long it may spin.
+    bool spinDue = false;
+    Spinner spinner;
 };
 
 }  // namespace seam

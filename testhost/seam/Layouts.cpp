@@ -18,6 +18,7 @@ const char* KindText(FrameKind kind) {
     case FrameKind::Signal:
         return "Signal";
     case FrameKind::Reply:
+    case FrameKind::ReplyWithOutput:
     case FrameKind::Part:
         break;
     }

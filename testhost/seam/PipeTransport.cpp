@@ -419,7 +419,10 @@ bool PipeTransport::WaitForRoom() {
 void PipeTransport::Notify() {
     if (!unnotified) return;
     unnotified = false;
-    SetEvent(writer->Words().LoadWaiting() != 0 ? outOwnerData.Get() : outReaderData.Get());
+    // The reader's words, each read once: a reader that looks needs no event.
+    RingWords& words = writer->Words();
+    if (words.LoadSpinning() != 0) return;
+    SetEvent(words.LoadWaiting() != 0 ? outOwnerData.Get() : outReaderData.Get());
 }
 
 bool PipeTransport::Write(const std::string& frame) {
@@ -458,6 +461,10 @@ bool PipeTransport::HasIncoming() {
 
 void PipeTransport::SetOwnerWaiting(bool waiting) {
     if (shared) reader->Words().StoreWaiting(waiting ? 1 : 0);
+}
+
+void PipeTransport::SetOwnerSpinning(bool spinning) {
+    if (shared) reader->Words().StoreSpinning(spinning ? 1 : 0);
 }
 
 bool PipeTransport::Read(std::string& frame, HANDLE hStop, std::string& reason) {

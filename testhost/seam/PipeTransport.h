@@ -28,7 +28,9 @@ namespace seam {
 //
 // Each ring wakes its reader through one of two events: the owner's, while the reader's
 // owner thread blocks in the channel's own wait (it says so in the ring), or the reader
-// thread's otherwise. The writer decides; whoever wakes takes the frames.
+// thread's otherwise. The writer decides; whoever wakes takes the frames. While the owner
+// thread looks at the ring before it blocks (it says that too), the writer sets neither:
+// that thread sees the frame at its next look.
 // The start of the fault when a process other than the expected one holds an end.
 constexpr char kPipeTakenFault[] = "another process took the plug-in process's pipe";
 
@@ -77,6 +79,9 @@ public:
     // Set by the owner thread just before it blocks in the channel's own wait, and cleared
     // when it wakes: the writer then sets OwnerEvent instead of ReaderEvent.
     void SetOwnerWaiting(bool waiting);
+    // Set by the owner thread while it looks at the ring (and spins) before it blocks, and
+    // cleared before it blocks or turns to anything else: the writer then sets no event.
+    void SetOwnerSpinning(bool spinning);
     HANDLE OwnerEvent() const { return inOwnerData.Get(); }
     HANDLE ReaderEvent() const { return inReaderData.Get(); }
     // Signalled once the other side has closed its pipe (or broke the pipe's silence).

@@ -5,19 +5,42 @@
 
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
+#include "testhost/seam/Spin.h"
 
 namespace seam {
 
 namespace {
 
-// The section: a stop word, then the request and the reply, each on a cache line of its own.
+// The section: the stop word, each side's count and its words of waiting (the near side's
+// count is the number of the trip asked for, the far side's the number it answered), then
+// the request and the reply, each on a cache line of its own.
 const size_t kStopOffset = 0;
-const size_t kRequestOffset = 64;
-const size_t kReplyOffset = 128;
+const size_t kRequestCountOffset = 64;
+const size_t kReplyCountOffset = 128;
+struct WaitWords {
+    size_t waiting;   // 1 while the side blocks in its event wait
+    size_t spinning;  // 1 while it spins on the other's count
+};
+const WaitWords kFarWords = {192, 196};
+const WaitWords kNearWords = {256, 260};
+const size_t kRequestOffset = 320;
+const size_t kReplyOffset = 384;
 const DWORD kSectionBytes = 4096;
 // The far side's start, and any one trip: far beyond a trip, short of a hang.
 const DWORD kStartMs = 10000;
 const DWORD kTripMs = 5000;
+
+const char* LoopArgument(RawLoop loop) {
+    return loop == RawLoop::Floor ? "floor" : "message-wait";
+}
+
+uint32_t Load(unsigned char* pShared, size_t offset) {
+    return __atomic_load_n(reinterpret_cast<uint32_t*>(pShared + offset), __ATOMIC_SEQ_CST);
+}
+
+void Store(unsigned char* pShared, size_t offset, uint32_t value) {
+    __atomic_store_n(reinterpret_cast<uint32_t*>(pShared + offset), value, __ATOMIC_SEQ_CST);
+}
 
 // Dispatches what came, as the channel's wait would.
 void Dispatch() {
@@ -28,10 +51,9 @@ void Dispatch() {
     }
 }
 
-// Waits for hEvent in a message wait; false when hOther ended first or the time ran out.
-bool AwaitEvent(HANDLE hEvent, HANDLE hOther, DWORD timeoutMs) {
+// One message wait for hEvent; false when hOther ended first or the time ran out.
+bool AwaitEvent(HANDLE hEvent, HANDLE hOther, DWORD timeoutMs, DWORD start) {
     HANDLE handles[2] = {hEvent, hOther};
-    DWORD start = GetTickCount();
     for (;;) {
         DWORD waited =
             MsgWaitForMultipleObjectsEx(2, handles, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -39,6 +61,32 @@ bool AwaitEvent(HANDLE hEvent, HANDLE hOther, DWORD timeoutMs) {
         if (waited != WAIT_OBJECT_0 + 2 || GetTickCount() - start > timeoutMs) return false;
         Dispatch();
     }
+}
+
+// The floor's wait: a look, a spin, then the event wait, saying which in the side's words,
+// so that the writer sets the event only for a side that blocks. Said before the look that
+// follows it: a count stored after that look finds the word set.
+template <class Arrived>
+bool AwaitCount(unsigned char* pShared, const WaitWords& words, Spinner& spinner, HANDLE hEvent,
+                HANDLE hOther, DWORD timeoutMs, Arrived arrived) {
+    if (arrived()) return true;
+    Store(pShared, words.spinning, 1);
+    if (spinner.Spin(arrived)) {
+        Store(pShared, words.spinning, 0);
+        return true;
+    }
+    Store(pShared, words.waiting, 1);
+    Store(pShared, words.spinning, 0);
+    DWORD start = GetTickCount();
+    bool ok = true;
+    while (ok && !arrived()) ok = AwaitEvent(hEvent, hOther, timeoutMs, start);
+    Store(pShared, words.waiting, 0);
+    return ok;
+}
+
+// The floor's wake: the other side's event only when it blocks.
+void WakeIfBlocked(unsigned char* pShared, const WaitWords& words, HANDLE hEvent) {
+    if (Load(pShared, words.spinning) == 0 && Load(pShared, words.waiting) != 0) SetEvent(hEvent);
 }
 
 std::string HandleArgument(HANDLE handle) {
@@ -49,7 +97,7 @@ HANDLE HandleOf(const char* pText) {
     return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(pText, nullptr, 10)));
 }
 
-void Fill(unsigned char* pBytes, unsigned trip) {
+void Fill(unsigned char* pBytes, uint32_t trip) {
     std::memset(pBytes, static_cast<int>(trip & 0xFF), kRawTripBytes);
     std::memcpy(pBytes, &trip, sizeof trip);
 }
@@ -80,9 +128,10 @@ bool RawRoundTrip::Start(const std::string& hostPath, std::string& why) {
         why = "cannot map the section: " + SystemMessage(GetLastError());
         return false;
     }
-    std::string commandLine = "\"" + hostPath + "\" " + kEchoOption + " " +
-                              HandleArgument(section.Get()) + " " + HandleArgument(request.Get()) +
-                              " " + HandleArgument(reply.Get()) + " " + HandleArgument(self.Get());
+    std::string commandLine = "\"" + hostPath + "\" " + kEchoOption + " " + LoopArgument(loop) +
+                              " " + HandleArgument(section.Get()) + " " +
+                              HandleArgument(request.Get()) + " " + HandleArgument(reply.Get()) +
+                              " " + HandleArgument(self.Get());
     std::wstring wideCommandLine = Widen(commandLine);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -95,7 +144,7 @@ bool RawRoundTrip::Start(const std::string& hostPath, std::string& why) {
     farProcess.Reset(info.hProcess);
     OwnedHandle thread(info.hThread);
     // The first trip waits for the far side to start and is not counted.
-    if (!Trip(nextTrip++, kStartMs)) {
+    if (!Trip(kStartMs)) {
         why = "the far side of the raw round trip did not start";
         End();
         return false;
@@ -103,11 +152,22 @@ bool RawRoundTrip::Start(const std::string& hostPath, std::string& why) {
     return true;
 }
 
-bool RawRoundTrip::Trip(unsigned trip, DWORD timeoutMs) {
+bool RawRoundTrip::Trip(DWORD timeoutMs) {
     unsigned char* pShared = static_cast<unsigned char*>(view.Get());
+    const uint32_t trip = nextTrip++;
     Fill(pShared + kRequestOffset, trip);
-    SetEvent(request.Get());
-    return AwaitEvent(reply.Get(), farProcess.Get(), timeoutMs) &&
+    bool answered = false;
+    if (loop == RawLoop::Floor) {
+        Store(pShared, kRequestCountOffset, trip);
+        WakeIfBlocked(pShared, kFarWords, request.Get());
+        answered =
+            AwaitCount(pShared, kNearWords, spinner, reply.Get(), farProcess.Get(), timeoutMs,
+                       [pShared, trip]() { return Load(pShared, kReplyCountOffset) == trip; });
+    } else {
+        SetEvent(request.Get());
+        answered = AwaitEvent(reply.Get(), farProcess.Get(), timeoutMs, GetTickCount());
+    }
+    return answered &&
            std::memcmp(pShared + kRequestOffset, pShared + kReplyOffset, kRawTripBytes) == 0;
 }
 
@@ -120,7 +180,7 @@ bool RawRoundTrip::Measure(int trips, double& nsPerTrip, std::string& why) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     for (int i = 0; i < trips; ++i) {
-        if (!Trip(nextTrip++, kTripMs)) {
+        if (!Trip(kTripMs)) {
             why = "the far side of the raw round trip did not answer";
             End();
             return false;
@@ -134,8 +194,9 @@ bool RawRoundTrip::Measure(int trips, double& nsPerTrip, std::string& why) {
 
 void RawRoundTrip::End() {
     if (farProcess) {
-        __atomic_store_n(static_cast<uint32_t*>(view.Get()) + kStopOffset / 4, 1u,
-                         __ATOMIC_SEQ_CST);
+        unsigned char* pShared = static_cast<unsigned char*>(view.Get());
+        Store(pShared, kStopOffset, 1);
+        Store(pShared, kRequestCountOffset, nextTrip++);
         SetEvent(request.Get());
         if (WaitForSingleObject(farProcess.Get(), kTripMs) != WAIT_OBJECT_0)
             TerminateProcess(farProcess.Get(), 1);
@@ -149,20 +210,38 @@ void RawRoundTrip::End() {
 }
 
 int RunEchoRoundTrips(int argc, char** argv) {
-    if (argc != 6) return 2;
-    OwnedHandle section(HandleOf(argv[2]));
-    OwnedHandle request(HandleOf(argv[3]));
-    OwnedHandle reply(HandleOf(argv[4]));
-    OwnedHandle browser(HandleOf(argv[5]));
+    if (argc != 7) return 2;
+    const bool floor = std::strcmp(argv[2], LoopArgument(RawLoop::Floor)) == 0;
+    if (!floor && std::strcmp(argv[2], LoopArgument(RawLoop::MessageWait)) != 0) return 2;
+    OwnedHandle section(HandleOf(argv[3]));
+    OwnedHandle request(HandleOf(argv[4]));
+    OwnedHandle reply(HandleOf(argv[5]));
+    OwnedHandle browser(HandleOf(argv[6]));
     OwnedView view(MapViewOfFile(section.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
     if (!view) return 2;
     unsigned char* pShared = static_cast<unsigned char*>(view.Get());
+    Spinner spinner;
+    uint32_t answered = 0;
     for (;;) {
-        if (!AwaitEvent(request.Get(), browser.Get(), INFINITE)) return 1;
-        if (__atomic_load_n(reinterpret_cast<uint32_t*>(pShared + kStopOffset), __ATOMIC_SEQ_CST))
-            return 0;
+        bool asked = false;
+        if (floor) {
+            asked = AwaitCount(
+                pShared, kFarWords, spinner, request.Get(), browser.Get(), INFINITE,
+                [pShared, answered]() { return Load(pShared, kRequestCountOffset) != answered; });
+        } else {
+            asked = AwaitEvent(request.Get(), browser.Get(), INFINITE, GetTickCount());
+        }
+        if (!asked) return 1;
+        if (Load(pShared, kStopOffset) != 0) return 0;
+        const uint32_t asking = Load(pShared, kRequestCountOffset);
         std::memcpy(pShared + kReplyOffset, pShared + kRequestOffset, kRawTripBytes);
-        SetEvent(reply.Get());
+        if (floor) {
+            answered = asking;
+            Store(pShared, kReplyCountOffset, answered);
+            WakeIfBlocked(pShared, kNearWords, reply.Get());
+        } else {
+            SetEvent(reply.Get());
+        }
     }
 }
 

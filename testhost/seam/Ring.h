@@ -7,12 +7,16 @@
 //   u32 written   at  0   bytes the writer has put in so far, modulo 2^32 (the writer's)
 //   u32 read      at 64   bytes the reader has taken so far, modulo 2^32 (the reader's)
 //   u32 waiting   at 128  1 while the reader's owner thread blocks in the channel's own wait
+//   u32 spinning  at 132  1 while that thread looks at the ring (and spins on the count)
+//                         before it blocks: a frame written then needs no event
 //   u32 blocked   at 192  1 while the writer waits for room
 //   bytes         at 256  the ring itself, kRingBytes
-// Each word has a cache line of its own. Each side keeps its own count privately and only
+// Each word has a cache line of its own, but for waiting and spinning, which the same thread
+// stores and the writer reads together. Each side keeps its own count privately and only
 // ever stores it: the other side may be hostile and write anything anywhere in the section,
 // so every word read from it is read once and checked before it is used, and every byte is
-// copied out before anything looks at it.
+// copied out before anything looks at it. A word of waiting that the other side set wrongly
+// costs that side its own wake-ups, never this side a wait or a spin.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,10 +35,12 @@ public:
     uint32_t LoadWritten() const { return Load(0); }
     uint32_t LoadRead() const { return Load(64); }
     uint32_t LoadWaiting() const { return Load(128); }
+    uint32_t LoadSpinning() const { return Load(132); }
     uint32_t LoadBlocked() const { return Load(192); }
     void StoreWritten(uint32_t value) { Store(0, value); }
     void StoreRead(uint32_t value) { Store(64, value); }
     void StoreWaiting(uint32_t value) { Store(128, value); }
+    void StoreSpinning(uint32_t value) { Store(132, value); }
     void StoreBlocked(uint32_t value) { Store(192, value); }
     unsigned char* Bytes() const { return pRegion + kRingHeaderBytes; }
 

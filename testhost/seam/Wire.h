@@ -22,7 +22,9 @@
 // A body too long for one frame goes as Part frames, each carrying the next bytes of the
 // body and the sequence and operation of the frame that follows them, which carries the
 // rest. A whole body is at most kMaxMessageBytes. A Reply that answers no request of the
-// receiver now outstanding (sequence 0 included) is a fault of the sender.
+// receiver now outstanding (sequence 0 included) is a fault of the sender. What the plug-in
+// printed while it served a request goes with the reply (ReplyWithOutput), ahead of the
+// reply's own body; output at any other time goes as an Output post ahead of the message.
 //
 // Body values, all little-endian, packed (WireBuffer.h):
 //   u8, u16, u32, i16, i32, u64   fixed size; a bool is a u8 (0 or 1); a window handle a u64
@@ -48,10 +50,14 @@
 // Waiting. A side that sends a Request waits for its Reply, and meanwhile dispatches its
 // window messages and serves Requests and Posts coming the other way (a nested call from
 // inside an invoke, a second call from a browser timer while the plug-in is in a dialog).
-// While it blocks in that wait it takes frames itself; otherwise its reader thread takes them
-// and wakes it through a message to a message-only window, so a modal loop that the receiver
-// does not control serves them too. Posts and Requests are served in the order they came; a
-// Signal is handled at once, by whichever thread takes it.
+// In that wait it takes frames itself: it looks at the ring before it waits, in the first
+// turn after it sent it spins on the ring's count for a bounded while (Spin.h), and only then
+// blocks. It says in the ring which it does (Ring.h), so that the writer sets the owner's
+// event only for a wait that blocks and no event while the owner looks. Otherwise (serving, or
+// in a modal loop it does not control) its reader thread takes the frames and wakes it
+// through a message to a message-only window, so that such a loop serves them too. Posts and
+// Requests are served in the order they came; a Signal is handled at once, by whichever
+// thread takes it.
 //
 // Operations: each one's number, frame kind and receiver, and its body and reply as the field
 // lists of Messages.h lay them out, in order; a field "(0 to N)" outside that range makes the
@@ -156,7 +162,15 @@ enum class FrameKind : uint8_t {
     Post = 3,    // one-way, served in order on the receiver's owner thread
     Signal = 4,  // one-way, handled at once on the receiver's reader thread
     Part = 5,    // the first bytes of the next frame's body, which did not fit in one frame
+    // A Reply that carries the standard output its sender wrote while it served the request:
+    // the body begins with an Output body (OutputNote, a string), then the reply's own.
+    ReplyWithOutput = 0x82,
 };
+
+// Either kind of Reply.
+inline bool IsReply(FrameKind kind) {
+    return kind == FrameKind::Reply || kind == FrameKind::ReplyWithOutput;
+}
 
 // The side that receives an operation (OperationTable.h).
 enum class Direction : uint8_t { ToPlugin, ToBrowser, Either };

@@ -129,8 +129,9 @@ bool DecodeFrame(const std::string& bytes, Frame& frame) {
     uint8_t kind = reader.U8();
     frame.sequence = reader.U32();
     frame.operation = static_cast<Operation>(reader.U16());
-    if (!reader.Ok() || kind < static_cast<uint8_t>(FrameKind::Request) ||
-        kind > static_cast<uint8_t>(FrameKind::Part)) {
+    if (!reader.Ok() || ((kind < static_cast<uint8_t>(FrameKind::Request) ||
+                          kind > static_cast<uint8_t>(FrameKind::Part)) &&
+                         kind != static_cast<uint8_t>(FrameKind::ReplyWithOutput))) {
         return false;
     }
     frame.kind = static_cast<FrameKind>(kind);

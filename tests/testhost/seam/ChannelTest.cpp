@@ -196,6 +196,72 @@ TEST(ChannelTest, PostsSentBeforeAReplyAreServedBeforeTheCallReturns) {
     EXPECT_EQ(posted, "NPP_New...\nmore\n");
 }
 
+// What the serving side printed while it served goes with its reply, behind what it posted
+// before, and reaches the caller's Output handler before the call returns.
+TEST(ChannelTest, OutputTakenForAReplyIsServedAsOutputBeforeTheCallReturns) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    std::string posted;
+    nearHandler.post = [&](Operation operation, WireReader& in) {
+        posted += in.String();
+        return operation == Operation::Output && in.AtEnd();
+    };
+    std::string printed;
+    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        sides.Far().Post(Operation::Output, Text("posted\n"));
+        printed = "printed while serving\n";
+        reply.String("the reply");
+        return true;
+    };
+    auto setUpFar = [&printed](Channel& farSide) {
+        farSide.SetReplyOutput([&printed]() {
+            std::string taken;
+            taken.swap(printed);
+            return taken;
+        });
+    };
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler, setUpFar));
+    std::string reply;
+    ASSERT_TRUE(sides.Near().Call(Operation::InvokeDefault, WireWriter(), reply));
+    EXPECT_EQ(posted, "posted\nprinted while serving\n");
+    EXPECT_EQ(ReplyText(reply), "the reply");
+}
+
+// On the wire: a reply with output is one frame, ReplyWithOutput, the output's string ahead of
+// the reply's body; a reply without output stays a plain Reply.
+TEST(ChannelTest, AReplyCarriesItsOutputInOneFrameAndOnlyWhenThereIsAny) {
+    FunctionHandler nearHandler;
+    int served = 0;
+    nearHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        reply.U32(static_cast<uint32_t>(++served));
+        return true;
+    };
+    RawFarSide peer;
+    ASSERT_TRUE(peer.Start(nearHandler));
+    std::vector<std::string> outputs = {"", "one line\n"};
+    peer.Near().SetReplyOutput([&outputs]() {
+        std::string next = outputs.back();
+        outputs.pop_back();
+        return next;
+    });
+    for (uint32_t sequence : {1u, 2u}) {
+        Frame request;
+        request.kind = FrameKind::Request;
+        request.sequence = sequence;
+        request.operation = Operation::InvokeDefault;
+        peer.Write(request);
+    }
+    ASSERT_TRUE(peer.Near().WaitUntil([&]() { return served == 2; })) << peer.Near().Fault();
+    Frame first, second;
+    ASSERT_TRUE(peer.ReadFrame(first));
+    ASSERT_TRUE(peer.ReadFrame(second));
+    EXPECT_EQ(first.kind, FrameKind::ReplyWithOutput);
+    EXPECT_EQ(first.body, Text("one line\n").Data() + WireWriter().U32(1).Data());
+    EXPECT_EQ(second.kind, FrameKind::Reply);
+    EXPECT_EQ(second.body, WireWriter().U32(2).Data());
+}
+
 TEST(ChannelTest, APipeThatBreaksDuringACallFailsItAtOnceNamingTheStage) {
     TwoSides sides;
     FunctionHandler nearHandler;

@@ -58,6 +58,9 @@ const RogueCase kRogueCases[] = {
     // 2,500 of them would hold 2.5 GB if they were kept.
     {"flood_of_large_replies_never_asked_for", FrameKind::Reply, 1000, Operation::Invoke, kMiB,
      2500, false, "a reply that answers no request (sequence 1000, invoke) came from the far side"},
+    // Its output's count claims more bytes than the frame holds.
+    {"reply_with_output_beyond_its_body", FrameKind::ReplyWithOutput, 1, Operation::Invoke, 4, 1,
+     false, "a malformed message (invoke) came from the far side"},
     {"parts_of_another_message", FrameKind::Part, 0, Operation::Status, 10, 1, true,
      "the parts of a message from the far side do not go together"},
     {"parts_beyond_the_message_limit", FrameKind::Part, 0, Operation::Output, kPartBytes, 5, true,
@@ -105,6 +108,51 @@ TEST(RoguePeerTest, ASecondReplyToTheSameRequestIsNamed) {
     const std::string kNamed =
         "a reply that answers no request (sequence 1, invoke) came from the far side";
     EXPECT_EQ(rogue.Near().Fault().substr(0, kNamed.size()), kNamed) << rogue.Near().Fault();
+}
+
+// The stand-in for the browser's hang timeout (PluginProcessWatch): a call unanswered for
+// afterMs ends.
+struct HangTimeout : WaitWatch {
+    DWORD start = GetTickCount();
+    DWORD afterMs;
+    explicit HangTimeout(DWORD ms) : afterMs(ms) {}
+    HANDLE Handle() override { return nullptr; }
+    std::string OnSignalled() override { return std::string(); }
+    std::string OnTurn() override {
+        return GetTickCount() - start > afterMs ? "hung" : std::string();
+    }
+};
+
+long long ProcessCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& time) {
+        return ((static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// The spin flag is a word the peer writes: one that says it spins and then answers nothing
+// neither keeps this side spinning nor holds it. The call ends at the hang timeout, and all
+// that while this side blocks: its CPU time is a small part of the wait.
+TEST(RoguePeerTest, APeerThatSaysItSpinsAndStaysSilentEndsAtTheHangTimeoutUnspun) {
+    const DWORD kHangTimeoutMs = 2000;
+    FunctionHandler nearHandler;
+    RawFarSide rogue;
+    ASSERT_TRUE(rogue.Start(nearHandler));
+    rogue.SaySpinning();
+    HangTimeout hang(kHangTimeoutMs);
+    rogue.Near().AddWatch(&hang);
+    long long cpuBeforeMs = ProcessCpuMs();
+    std::string reply;
+    EXPECT_FALSE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply));
+    DWORD waitedMs = GetTickCount() - hang.start;
+    long long cpuMs = ProcessCpuMs() - cpuBeforeMs;
+    EXPECT_EQ(rogue.Near().Fault(), "hung during invoke");
+    EXPECT_GE(waitedMs, kHangTimeoutMs);
+    EXPECT_LT(waitedMs, kHangTimeoutMs + 3000) << "ended by the hang timeout";
+    EXPECT_LT(cpuMs, static_cast<long long>(waitedMs) / 10)
+        << "this side's CPU time over a wait of " << waitedMs << " ms";
 }
 
 // Posts the near side is not serving yet: the reader stops taking them off the pipe once

@@ -102,6 +102,10 @@ bool RawFarSide::ReadFrame(Frame& frame) {
     return farTransport.Read(bytes, stopEvent.Get(), reason) && DecodeFrame(bytes, frame);
 }
 
+void RawFarSide::SaySpinning() {
+    RingWords(nearTransport.OutgoingRegion()).StoreSpinning(1);
+}
+
 DWORD WINAPI RawFarSide::WriterMain(LPVOID pSideIn) {
     RawFarSide* pSide = static_cast<RawFarSide*>(pSideIn);
     HANDLE waits[2] = {pSide->queuedEvent.Get(), pSide->stopEvent.Get()};

@@ -90,6 +90,9 @@ public:
     int Written() const { return written; }
     // The far side's next whole frame from the near side, body and all.
     bool ReadFrame(Frame& frame);
+    // Says in the ring the near side writes that the far side spins on its count, as a peer
+    // may whether it does or not: the near side then sets no event for what it writes.
+    void SaySpinning();
 
     Channel& Near() { return nearChannel; }
 
