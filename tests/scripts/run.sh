@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -gt 0 ]; then TESSAVOK_TEST_BUILD=$(cd "$1" && pwd) || exit 2; export TESSAVOK_TEST_BUILD; fi
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-test_files=(prefix-repair.sh shared-prefix.sh demo-outcomes.sh nothing-left.sh archs-side-by-side.sh)
+test_files=(prefix-repair.sh shared-prefix.sh demo-outcomes.sh nothing-left.sh archs-side-by-side.sh desktop-pool.sh)
 pids=()
 for test_file in "${test_files[@]}"; do
     bash "$here/$test_file" >"$logs/$test_file" 2>&1 &
