@@ -522,10 +522,12 @@ cmd_serve() {
     note_temp_folder
     # Wine ends a desktop once no program has used it for a second, and the next program to
     # make a window then starts the desktop's own process (explorer) as a child of its own,
-    # which a test of the programs a run leaves behind sees. So cmd, which uses the desktop,
-    # holds it until the standard input ends, once rundll32 has made sure that it is there.
+    # with its standard streams: a test of what a run leaves behind sees it, and CTest waits
+    # for the streams of the test. So cmd, which uses the desktop, holds it until the standard
+    # input ends, once rundll32 has made it if it went in the meantime (the desktop's process on
+    # NUL then), and only then is the display named.
     # shellcheck disable=SC2016 # expanded by the command's own shell
-    run_command bash -c 'wine cmd /c "echo ready& set /p line=" |
+    run_command bash -c 'wine cmd /c "rundll32.exe user32.dll,GetDesktopWindow <NUL >NUL 2>NUL& echo ready& set /p line=" |
         { read -r _ && echo "$DISPLAY" >"$1"; cat >/dev/null; }' serve "$1"
 }
 
