@@ -37,6 +37,8 @@ resource=desktops
 # What a desktop takes while a test runs on it: Xvfb, the wineserver and Wine's services (about
 # 100 MB together), the desktop window, and the test's own programs.
 memory_per_desktop_mb=400
+# The longest the desktops may take to start, all at once on a loaded machine.
+start_limit=120
 
 say() { echo "desktops: $*" >&2; }
 
@@ -166,10 +168,11 @@ write_spec() {
         "$resource" "${joined#,}" >"$file"
 }
 
-# True once every desktop has its display; false as soon as a server has ended without one.
+# True once every desktop has its display; false as soon as a server has ended without one, or
+# after start_limit seconds.
 wait_for_desktops() {
-    local k ready
-    while :; do
+    local k ready deadline=$((SECONDS + start_limit))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         ready=1
         for ((k = 1; k <= size; k++)); do
             [ -s "$pool/$k.display" ] && continue
@@ -179,6 +182,7 @@ wait_for_desktops() {
         [ -z "$ready" ] || return 0
         sleep 0.05
     done
+    return 1
 }
 
 cmd_run() {
@@ -211,7 +215,7 @@ cmd_run() {
         TESSAVOK_WINEPREFIX="$pool/$k" start_child bash "$winenv" serve "$pool/$k.display" <"$pool_tmp/hold"
         server_pids+=("$started_pid")
     done
-    wait_for_desktops || { say "a desktop of the pool did not start"; exit 2; }
+    wait_for_desktops || { say "a desktop of the pool did not start within $start_limit s"; exit 2; }
     write_spec "$spec"
     TESSAVOK_DESKTOPS=$pool TESSAVOK_WINEPREFIX=$base start_child bash "$winenv" run "$@"
     cmd_pid=$started_pid
