@@ -3,8 +3,9 @@
 #               in testhost's process and in a plug-in process (builds only what it runs:
 #               the x86 DLL, testhost, pluginhost and timelines)
 #   make test   build both architectures and run every test under Wine, the two architectures
-#               side by side, each in its own Wine prefix (BUILD/wineprefix-ARCH) and display;
-#               then the readers' unit tests and each fuzz target a few seconds, natively
+#               side by side, each on a pool of desktops copied from its own Wine prefix
+#               (BUILD/wineprefix-ARCH; tools/desktops.sh); then the readers' unit tests and each
+#               fuzz target a few seconds, natively
 #   make dll    build build/x86/npTessavok.dll and build/x64/npTessavok.dll only
 #   make bench  the benchmark, both architectures
 #   make fuzz   every fuzz target of the readers of untrusted bytes for FUZZ_SECONDS each (default
@@ -40,8 +41,8 @@ build: configure
 	  cmake --build $(BUILD)/$$arch -j $(JOBS) || exit 1; \
 	done
 
-# Each architecture's tests run in a tools/winenv.sh run of their own, on the prefix
-# TESSAVOK_WINEPREFIX-ARCH.
+# Each architecture's tests run on a pool of desktops of their own (tools/desktops.sh run),
+# copies of the prefix TESSAVOK_WINEPREFIX-ARCH.
 test: build
 	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
 	  bash tools/run-tests.sh $(BUILD) $(ARCHS)

@@ -1,31 +1,40 @@
 #!/usr/bin/env bash
-# Runs the CTest of each architecture, the architectures side by side, each inside a
-# tools/winenv.sh run of its own, so with its own Wine prefix and display (the desktop tests of
-# each need a desktop, a mouse and a c:\log.txt to themselves). Each architecture's output goes
-# to BUILD-DIR/ARCH/tests.log and is shown once all have ended, followed by one line for each
-# failure, named with its architecture. Exit status 0 when every test passed, 130 when
-# interrupted, 1 otherwise.
+# Runs the CTest of each architecture, the architectures side by side, each on a pool of Wine
+# desktops of its own (tools/desktops.sh run: copies of the prefix TESSAVOK_WINEPREFIX-ARCH, each
+# with its own display and wineserver), which CTest hands out to the tests that need a desktop, a
+# mouse and a c:\log.txt to themselves (the resource specification BUILD-DIR/ARCH/desktops.json).
+# Each architecture's output goes to BUILD-DIR/ARCH/tests.log and is shown once all have ended,
+# followed by one line for each failure, named with its architecture. Exit status 0 when every
+# test passed, 130 when interrupted, 1 otherwise.
 # Usage: tools/ctest-archs.sh BUILD-DIR ARCH...
 # Settings (environment):
-#   TESSAVOK_WINEPREFIX  the prefixes are TESSAVOK_WINEPREFIX-ARCH (default: BUILD-DIR/wineprefix-ARCH)
-#   TEST_JOBS            test programs at a time in each architecture (default: 4)
+#   TESSAVOK_WINEPREFIX  the pools' prefixes are TESSAVOK_WINEPREFIX-ARCH (default:
+#                        BUILD-DIR/wineprefix-ARCH)
+#   TESSAVOK_POOL_SIZE   desktops in each architecture's pool (default: tools/desktops.sh size
+#                        for as many pools as architectures)
+#   TEST_JOBS            test programs at a time in each architecture (default: two more than the
+#                        desktops, for the tests that need none)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1; shift
 archs=("$@")
 prefix=${TESSAVOK_WINEPREFIX:-$(cd "$build" && pwd)/wineprefix}
+size=${TESSAVOK_POOL_SIZE:-$(bash "$here/desktops.sh" size "${#archs[@]}")}
+jobs=${TEST_JOBS:-$((size + 2))}
 status=0
 
 interrupted=""
 trap 'interrupted=1' INT TERM
-echo "== tests for ${archs[*]}, side by side (each in its own Wine prefix $prefix-ARCH)"
+echo "== tests for ${archs[*]}, side by side (each on $size desktops copied from $prefix-ARCH, $jobs tests at a time)"
 pids=()
 for arch in "${archs[@]}"; do
+    # Absolute: ctest reads it from inside the test folder.
+    spec="$(cd "$build/$arch" && pwd)/desktops.json"
     # Ctrl-C reaches each run as it would in the foreground (a background program ignores it).
     (
         trap - INT
-        TESSAVOK_WINEPREFIX="$prefix-$arch" exec bash "$here/winenv.sh" run \
-            ctest --test-dir "$build/$arch" --output-on-failure -j "${TEST_JOBS:-4}"
+        TESSAVOK_WINEPREFIX="$prefix-$arch" TESSAVOK_POOL_SIZE=$size exec bash "$here/desktops.sh" run "$spec" \
+            ctest --test-dir "$build/$arch" --output-on-failure -j "$jobs" --resource-spec-file "$spec"
     ) </dev/null >"$build/$arch/tests.log" 2>&1 &
     pids+=($!)
 done

@@ -11,6 +11,15 @@
 #   tools/winenv.sh run CMD ARGS   start Xvfb and the project's Wine prefix, run CMD, stop both;
 #                                  exits with CMD's status (130 when interrupted); a Windows
 #                                  program as CMD is refused with a hint (it needs wine)
+#   tools/winenv.sh copy DEST...   make or mend the prefix, then copy it, at rest (no wineserver),
+#                                  to each folder DEST, made afresh: Wine's programs, libraries
+#                                  and tables, which it only reads, as hard links, every other
+#                                  file (the registry, c:\log.txt, the Temp folder) as a file
+#                                  of the copy's own
+#   tools/winenv.sh serve FILE     start Xvfb and the prefix's wineserver (with that display),
+#                                  write the display's name to FILE, and keep both until the
+#                                  standard input ends; then end them at once, without saving
+#                                  the registry (tools/desktops.sh: one desktop of a pool)
 #
 # One run at a time uses a prefix: a second run on the same prefix waits for the first to end
 # (the lock is the file PREFIX.lock beside it). A run inside a run on the same prefix just runs
@@ -116,6 +125,9 @@ caller_winedebug=${WINEDEBUG:-}
 command_grace=1
 temp_folder=""
 temp_before=()
+# Whether the end of the run lets the wineserver save the registry (a desktop of a pool, made
+# afresh for each pool, does not).
+save_registry=1
 
 on_signal() {
     interrupted=1
@@ -260,7 +272,9 @@ stop_all() {
     # Asked to stop, the wineserver ends its programs and saves the registry, which took seconds
     # under load; an interrupted run has no time for that, and loses only what its programs
     # changed in the registry (the prefix's own settings were saved when it was made).
-    if [ -z "$interrupted" ] && [ -n "$started_wineserver" ]; then stop_wineserver; fi
+    if [ -z "$interrupted" ] && [ -n "$save_registry" ] && [ -n "$started_wineserver" ]; then
+        stop_wineserver
+    fi
     end_run_processes
     # A wineserver ended while it saved the registry leaves the file it was writing.
     [ -z "$started_wineserver" ] || rm -f "$WINEPREFIX"/reg[0-9a-f]*.tmp
@@ -415,31 +429,26 @@ prepare_prefix() {
     exit 2
 }
 
-cmd_run() {
-    [ $# -gt 0 ] || { print_usage "$0"; exit 2; }
-    # A Windows program is not a command of this system: it runs under wine.
-    if [ -f "$1" ] && [ "$(head -c2 "$1")" = MZ ]; then
-        say "$1 is a Windows program: run it with wine (tools/winenv.sh run wine $1 ...), or use tools/testhost or tools/timelines"
-        exit 2
-    fi
+# Sets up what every run of a prefix does before it starts anything; true when the caller holds
+# this prefix already (a run inside a run on it).
+begin_run() {
     export WINEPREFIX=${TESSAVOK_WINEPREFIX:-$root/build/wineprefix}
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEARCH=win64
-    if [ "${TESSAVOK_LOCKED_PREFIX:-}" = "$WINEPREFIX" ]; then
-        # Inside a run on this prefix, which holds its lock and owns its display and wineserver.
-        "$@"
-        return
-    fi
+    # Inside a run on this prefix, which holds its lock and owns its display and wineserver.
+    [ "${TESSAVOK_LOCKED_PREFIX:-}" != "$WINEPREFIX" ] || return 0
     run_mark="TESSAVOK_RUN_$$_${EPOCHREALTIME//[!0-9]/}"
     export "$run_mark=1"
     trap stop_all EXIT
     trap on_signal INT TERM
     run_tmp=$(mktemp -d -t tessavok-winenv.XXXXXX)
-    start_display
-    prepare_prefix
-    note_temp_folder
-    # In the background (see wait_for), with the caller's standard input, and with Ctrl-C
-    # reaching it as it would in the foreground (a background program ignores it otherwise).
+    return 1
+}
+
+# Runs CMD in the prepared prefix: in the background (see wait_for), with the caller's standard
+# input, and with Ctrl-C reaching it as it would in the foreground (a background program ignores
+# it otherwise).
+run_command() {
     (
         trap - INT
         exec "$@"
@@ -450,9 +459,92 @@ cmd_run() {
     return "$waited_status"
 }
 
+cmd_run() {
+    [ $# -gt 0 ] || { print_usage "$0"; exit 2; }
+    # A Windows program is not a command of this system: it runs under wine.
+    if [ -f "$1" ] && [ "$(head -c2 "$1")" = MZ ]; then
+        say "$1 is a Windows program: run it with wine (tools/winenv.sh run wine $1 ...), or use tools/testhost or tools/timelines"
+        exit 2
+    fi
+    if begin_run; then
+        "$@"
+        return
+    fi
+    start_display
+    prepare_prefix
+    note_temp_folder
+    run_command "$@"
+}
+
+# Program and library files and the tables of Wine (NLS), which it only reads: a copy of the
+# prefix links them instead of copying 1.3 GB.
+read_only_files=(-iname '*.dll' -o -iname '*.exe' -o -iname '*.nls' -o -iname '*.drv' -o -iname '*.sys'
+                 -o -iname '*.vxd' -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb'
+                 -o -iname '*.com' -o -iname '*.ax')
+
+# copy_prefix DEST: DEST made afresh as a copy of the prefix, which no wineserver runs on.
+copy_prefix() {
+    local dest=$1
+    if [ -e "$dest" ]; then
+        # remove_prefix's checks and the copy's own wineserver folder, for the copy.
+        WINEPREFIX=$dest remove_prefix
+    fi
+    mkdir -p "$dest"
+    # Every other file first, as a file of the copy's own; then links for the rest, which cp
+    # does not put over a file that is there already. The file wineserver names the folder of
+    # the prefix's own wineserver in TMPDIR: the copy's wineserver makes one of its own.
+    if ! { (cd "$WINEPREFIX" && find . -type f ! \( "${read_only_files[@]}" \) ! -name wineserver \
+        ! -name "$ready_mark" -print0 | tar --null -T - -cf -) | tar -C "$dest" -xf - &&
+        cp -al -n "$WINEPREFIX/." "$dest/" && rm -f "$dest/wineserver" "$dest/$ready_mark"; }; then
+        say "could not copy the Wine prefix $WINEPREFIX to $dest"
+        exit 2
+    fi
+    # Written last, as for a prefix that wineboot made.
+    touch "$dest/$ready_mark"
+}
+
+cmd_copy() {
+    [ $# -gt 0 ] || { print_usage "$0"; exit 2; }
+    if begin_run; then
+        say "cannot copy the prefix $WINEPREFIX from inside a run on it, whose wineserver runs"
+        exit 2
+    fi
+    start_display
+    prepare_prefix
+    # At rest: a copy taken while the wineserver runs may hold a registry half written.
+    stop_wineserver
+    local dest
+    for dest in "$@"; do step copy_prefix "$dest" || exit 2; done
+}
+
+cmd_serve() {
+    [ $# -eq 1 ] || { print_usage "$0"; exit 2; }
+    if begin_run; then
+        say "the prefix $WINEPREFIX is served already, by the run this one is inside"
+        exit 2
+    fi
+    save_registry=""
+    # The command only holds the desktop: it has nothing to end by itself.
+    command_grace=0.1
+    start_display
+    prepare_prefix
+    note_temp_folder
+    # Wine ends a desktop once no program has used it for a second, and the next program to
+    # make a window then starts the desktop's own process (explorer) as a child of its own,
+    # with its standard streams: a test of what a run leaves behind sees it, and CTest waits
+    # for the streams of the test. So cmd, which uses the desktop, holds it until the standard
+    # input ends, once rundll32 has made it if it went in the meantime (the desktop's process on
+    # NUL then), and only then is the display named.
+    # shellcheck disable=SC2016 # expanded by the command's own shell
+    run_command bash -c 'wine cmd /c "rundll32.exe user32.dll,GetDesktopWindow <NUL >NUL 2>NUL& echo ready& set /p line=" |
+        { read -r _ && echo "$DISPLAY" >"$1"; cat >/dev/null; }' serve "$1"
+}
+
 case "${1:-}" in
     install) shift; cmd_install "$@" ;;
     run) shift; cmd_run "$@" ;;
+    copy) shift; cmd_copy "$@" ;;
+    serve) shift; cmd_serve "$@" ;;
     has-demo-locale) has_demo_locale ;;
     *) print_usage "$0"; exit 2 ;;
 esac

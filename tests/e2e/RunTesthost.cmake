@@ -41,10 +41,11 @@
 #                  the bytes as hexadecimal) holds when the member's text, encoded with
 #                  "surrogateescape" (README, "Bytes that are not UTF-8"), contains the bytes
 # TEMP_UNCHANGED   the Temp folder of the Wine prefix (WINEPREFIX) must hold after the run
-#                  exactly the files it held before (the test runs alone, RUN_SERIAL)
+#                  exactly the files it held before (the test has the prefix to itself)
 # TEMP_AT          a folder (a path of this machine), made empty, that is the Temp folder of
 #                  the prefix's user (TEMP and TMP) for the run; TEMP_UNCHANGED then checks
-#                  this folder. The values are put back after the run (the test runs alone)
+#                  this folder. The values are put back after the run (the test has the
+#                  prefix to itself)
 # REPORTER         a testhost that prints the report again from the JSON report at JSON
 #                  (--report-from), when the run left a report of a run there: its standard
 #                  output must be the run's byte for byte, and its exit status the run's

@@ -73,12 +73,13 @@ TEST_P(TestDlgArgumentsTest, RunsTheDialogTestAndLeavesTheResult) {
     EXPECT_TRUE(pObject->_class->invoke(pObject, browser.Identifier("TestDlg"),
                                         c.argCount == 0 ? nullptr : args, c.argCount, &result));
 
-    // The call returns only once both dialogs are gone.
+    // The call returns only once both dialogs are gone: seen on the windows themselves, since
+    // the driver's next look, which stamps them hidden, may come after the call has returned.
     std::vector<SeenDialog> dialogs = driver.Dialogs();
     ASSERT_EQ(2u, dialogs.size());
     for (const SeenDialog& dialog : dialogs) {
         EXPECT_TRUE(dialog.answered);
-        EXPECT_NE(0u, dialog.hiddenAt);
+        EXPECT_FALSE(IsWindow(dialog.hwnd) && IsWindowVisible(dialog.hwnd));
         EXPECT_EQ(owner.Handle(), dialog.owner);
     }
     EXPECT_EQ((Lines{"273", "9999", "273", "3"}), AppendedLines(logBefore, ReadLog()));

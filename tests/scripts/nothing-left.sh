@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# A tools/winenv.sh run leaves nothing behind, however it ends: its command ends well or fails,
-# making the prefix fails, Ctrl-C reaches it (at several moments, making the prefix among them),
-# or its display is killed. After each run, compared with before it, there is no process more
-# with the test's prefix as WINEPREFIX (winenv sets it before it starts anything: Xvfb, the
-# wineserver, Wine's services, testhost, pluginhost), nothing more in TMPDIR (the display's
-# fifo, wineboot's output; the prefix's own wineserver folder may be new), nothing more in the
-# prefix's Temp folder, and no socket of the run's display. An interrupted run ends within
+# A tools/winenv.sh run, and a tools/desktops.sh run of a pool of desktops, leave nothing behind,
+# however they end: the command ends well or fails, making the prefix fails, Ctrl-C reaches the
+# run (at several moments, making the prefix and starting the desktops among them), or its display
+# is killed. After each run, compared with before it, there is no process more with the test's
+# prefix or a desktop of its pool (PREFIX.desktops/N) as WINEPREFIX (winenv sets it before it
+# starts anything: Xvfb, the wineserver, Wine's services, testhost, pluginhost), nothing more in
+# TMPDIR (the display's fifo, wineboot's output, the pool's own folder; the prefixes' own
+# wineserver folders may be new), nothing more in the Temp folder of the prefix or of a desktop,
+# no display file of a desktop, and no socket of the run's displays. An interrupted run ends within
 # 2 seconds with status 130. A wineboot that fails shows its last lines and is tried once more.
 # The cases run in order on the file's prefix, each leaving it to the next: made, half made, or
 # made afresh.
@@ -20,11 +22,16 @@ real_wine=$(command -v wine)
 testhost="$build/x86/testhost.exe"
 plugin="$build/x86/npTessavok.dll"
 stop_limit_ms=2000
-temp_folder="$prefix/drive_c/users/$(id -un)/Temp"
+temp_folder="drive_c/users/$(id -un)/Temp"
+pool="$prefix.desktops"
+# The test's prefix and the desktops of its pool, as WINEPREFIX in a program's environment.
+# shellcheck disable=SC2001 # escapes a class of characters
+prefixes_pattern="^WINEPREFIX=$(sed 's/[][\\.*^$+?(){}|]/\\&/g' <<<"$prefix")(\.desktops/[0-9]+)?\$"
 
-# Sets run_files to the environment files of the processes with the test's prefix as WINEPREFIX.
+# Sets run_files to the environment files of the processes with the test's prefix, or a desktop of
+# its pool, as WINEPREFIX.
 find_run_files() {
-    mapfile -t run_files < <(grep -lzxF "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null)
+    mapfile -t run_files < <(grep -lzE "$prefixes_pattern" /proc/[0-9]*/environ 2>/dev/null)
 }
 
 # One "process PID COMM" line for each of them.
@@ -67,22 +74,28 @@ traces() {
     find_run_files
     describe_run_processes
     find "$TMPDIR" -mindepth 1 -maxdepth 1 -printf 'in TMPDIR: %f\n'
-    find "$temp_folder" -mindepth 1 -maxdepth 1 -printf 'in the Temp folder: %f\n' 2>/dev/null
+    local folder
+    for folder in "$prefix" "$pool"/*/; do
+        find "${folder%/}/$temp_folder" -mindepth 1 -maxdepth 1 -printf "in the Temp folder of ${folder%/}: %f\n"
+    done
+    find "$pool" -maxdepth 1 -name '*.display' -printf 'the display file of a desktop: %f\n'
 } 2>/dev/null
 
 # moment_came WHEN: "process NAME" (the run has a process named NAME), "says TEXT" (on its
-# standard error) or "file NAME" (a stand-in has made FAKE_STATE/NAME).
+# standard error), "file NAME" (a stand-in has made FAKE_STATE/NAME) or "pool file NAME" (the
+# pool's folder has NAME).
 moment_came() {
     local pid
     case $1 in
         process\ *)
             for pid in $(pgrep -x "${1#process }"); do
-                grep -qzxF "WINEPREFIX=$prefix" "/proc/$pid/environ" 2>/dev/null && return 0
+                grep -qzE "$prefixes_pattern" "/proc/$pid/environ" 2>/dev/null && return 0
             done
             return 1
             ;;
         says\ *) grep -qF -- "${1#says }" "$case_dir/err" ;;
         file\ *) [ -e "$case_dir/${1#file }" ] ;;
+        pool\ file\ *) [ -e "$pool/${1#pool file }" ] ;;
     esac
 }
 
@@ -114,15 +127,38 @@ command_for() {
         temp-file) command=(wine cmd /c 'echo left by the run>%TEMP%\left-by-the-run.txt') ;;
         exit-3) command=(wine cmd /c exit 3) ;;
         testhost) command=(wine "$testhost" --process-model out --call TestDlg --answer manual "$plugin") ;;
+        # On a desktop of the pool, as CTest starts a test that needs one.
+        testhost-on-desktop-2)
+            command=(env "CTEST_RESOURCE_GROUP_0_DESKTOPS=id:2,slots:1" bash "$root/tools/desktops.sh" use
+                     wine "$testhost" --process-model out --call TestDlg --answer manual "$plugin")
+            ;;
+        temp-file-on-each-desktop)
+            # shellcheck disable=SC2016 # expanded by the command's own shell
+            command=(bash -c 'for id in 1 2; do
+                CTEST_RESOURCE_GROUP_0_DESKTOPS=id:$id,slots:1 bash "$0" use \
+                    wine cmd /c "echo left by the run>%TEMP%\left-by-the-run.txt" || exit
+            done' "$root/tools/desktops.sh")
+            ;;
+    esac
+}
+
+# The run: tools/winenv.sh run (winenv) or tools/desktops.sh run of a pool of two (pool).
+runner_for() {
+    case $1 in
+        winenv) runner=("${in_winenv[@]}") ;;
+        pool) runner=(env TESSAVOK_POOL_SIZE=2 timeout "$run_limit" bash "$root/tools/desktops.sh" run
+                      "$case_dir/desktops.json") ;;
     esac
 }
 
 check_nothing_left() {
-    local left
+    local left own=(-e "") file
     traces | sort >"$case_dir/after"
-    # The prefix's own wineserver folder (named in its file wineserver) goes with the prefix.
-    left=$(comm -13 "$case_dir/before" "$case_dir/after" |
-        grep -vxF "in TMPDIR: $(cat "$prefix/wineserver" 2>/dev/null)")
+    # The prefixes' own wineserver folders (named in their files wineserver) go with them.
+    for file in "$prefix/wineserver" "$pool"/*/wineserver; do
+        [ -f "$file" ] && own+=(-e "in TMPDIR: $(cat "$file")")
+    done
+    left=$(comm -13 "$case_dir/before" "$case_dir/after" | grep -vxF "${own[@]}")
     if [ -n "$left" ]; then
         echo "$left" >"$case_dir/left"
         fail "the run left something behind" "$case_dir/left" "$case_dir/err"
@@ -136,18 +172,19 @@ check_nothing_left() {
     done < <(sort -u "$case_dir/displays" 2>/dev/null)
 }
 
-# name | wineboot fails (times) | wine reg hangs | command | when | then | status | winenv says
-while IFS='|' read -r name boot_failures reg_stalls command_name moment action want_status says; do
+# name | run | wineboot fails (times) | wine reg hangs | command | when | then | status | the run says
+while IFS='|' read -r name runner_name boot_failures reg_stalls command_name moment action want_status says; do
     begin_case "nothing left: $name"
     traces | sort >"$case_dir/before"
     command_for "$command_name"
+    runner_for "$runner_name"
     [ "$command_name" != testhost ] || [ -f "$testhost" ] || fail "$testhost is not built"
     # The stand-ins (wineboot, and wine, which runs the real one but for testhost) only where
     # wineboot is to fail or wine reg to hang.
     path=$PATH
     [ "$boot_failures" = 0 ] && [ "$reg_stalls" = 0 ] || path="$fake_bin:$PATH"
     env PATH="$path" REAL_WINE="$real_wine" FAKE_STATE="$case_dir" FAKE_WINEBOOT_FAILURES="$boot_failures" \
-        FAKE_REG_STALLS="$reg_stalls" "${in_winenv[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
+        FAKE_REG_STALLS="$reg_stalls" "${runner[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
     run=$!
     : >"$case_dir/seen"
     watch_run "$run" &
@@ -182,14 +219,18 @@ while IFS='|' read -r name boot_failures reg_stalls command_name moment action w
     check_nothing_left
     end_case
 done <<'CASES'
-making the prefix fails twice|2|0|true|-|-|2|could not create the Wine prefix
-Ctrl-C while wineboot makes the prefix|0|0|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
-Ctrl-C while wine reg add hangs|0|1|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
-making the prefix fails once, then succeeds|1|0|true|-|-|0|the second try of wineboot -i succeeded
-a command that leaves a file in Temp|0|0|temp-file|-|-|0|
-a command that fails|0|0|exit-3|-|-|3|
-Ctrl-C while testhost and its plug-in process run|0|0|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
-the display is killed while testhost runs|0|0|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
+making the prefix fails twice|winenv|2|0|true|-|-|2|could not create the Wine prefix
+Ctrl-C while wineboot makes the prefix|winenv|0|0|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
+Ctrl-C while wine reg add hangs|winenv|0|1|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
+making the prefix fails once, then succeeds|winenv|1|0|true|-|-|0|the second try of wineboot -i succeeded
+a command that leaves a file in Temp|winenv|0|0|temp-file|-|-|0|
+a command that fails|winenv|0|0|exit-3|-|-|3|
+Ctrl-C while testhost and its plug-in process run|winenv|0|0|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
+the display is killed while testhost runs|winenv|0|0|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
+a pool whose command leaves a file in each desktop's Temp|pool|0|0|temp-file-on-each-desktop|-|-|0|2 desktops, copies of
+a pool whose command fails|pool|0|0|exit-3|-|-|3|
+Ctrl-C while the pool's desktops start|pool|0|0|true|pool file 1.display|Ctrl-C|130|interrupted: ending the pool
+Ctrl-C while testhost runs on a desktop of the pool|pool|0|0|testhost-on-desktop-2|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending the pool
 CASES
 
 finish_file

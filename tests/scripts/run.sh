@@ -9,7 +9,7 @@ if [ $# -gt 0 ]; then TESSAVOK_TEST_BUILD=$(cd "$1" && pwd) || exit 2; export TE
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 test_files=(prefix-repair.sh shared-prefix.sh demo-outcomes.sh nothing-left.sh archs-side-by-side.sh wrappers.sh
-            first-hour.sh usage-texts.sh)
+            first-hour.sh usage-texts.sh desktop-pool.sh)
 pids=()
 for test_file in "${test_files[@]}"; do
     bash "$here/$test_file" >"$logs/$test_file" 2>&1 &
