@@ -11,15 +11,13 @@
 
 #include "testhost/check/Expectation.h"
 #include "testhost/watch/Names.h"
+#include "tests/testhost/check/RecordFixtures.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // Stand-ins for the host's windows and the two dialogs; only compared, never used.
-HWND FakeWindow(uintptr_t value) {
-    return reinterpret_cast<HWND>(value);
-}
 const HWND kBrowser = FakeWindow(0x1010);
 const HWND kPlugin = FakeWindow(0x1020);
 const HWND kFirst = FakeWindow(0x1030);
@@ -30,18 +28,7 @@ InjectedEvent Event(UINT message, LONG x, LONG y) {
 }
 
 DialogRecord Dialog(int templateId, HWND hwnd, DWORD shown) {
-    DialogRecord dialog;
-    dialog.call = 1;
-    dialog.templateId = templateId;
-    dialog.hwnd = hwnd;
-    dialog.owner = kBrowser;
-    dialog.shownTick = shown;
-    dialog.closedTick = shown + 500;
-    dialog.ownerChecked = true;
-    dialog.ownerDisabledWhileOpen = true;
-    dialog.ownerEnabledAfterClose = true;
-    dialog.answer = IDOK;
-    return dialog;
+    return CorrectDialog(1, templateId, hwnd, kBrowser, shown, shown + 500);
 }
 
 // One TestDlg call answered OK, OK, as a correct plug-in leaves it: the worked example's
