@@ -50,6 +50,16 @@
 #                  output must be the run's byte for byte, and its exit status the run's
 cmake_minimum_required(VERSION 3.20)
 
+# The lines in which two texts differ (diff -u), each text kept as out/NAME.LABEL.txt.
+function(difference_of result wantedLabel wantedText gotLabel gotText)
+    set(wantedFile "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.${wantedLabel}.txt")
+    set(gotFile "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.${gotLabel}.txt")
+    file(WRITE "${wantedFile}" "${wantedText}")
+    file(WRITE "${gotFile}" "${gotText}")
+    execute_process(COMMAND diff -u "${wantedFile}" "${gotFile}" OUTPUT_VARIABLE lines)
+    set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
 function(fail)
     string(JOIN "" text ${ARGN})
     message(FATAL_ERROR "${text}\n--- testhost ${shownArgs}\n--- exit status ${status}\n"
@@ -240,11 +250,7 @@ if(DEFINED EXPECTED)
         string(SUBSTRING "${out}" 0 ${cut} stable)
     endif()
     if(NOT stable STREQUAL expected)
-        set(actual "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.actual.txt")
-        set(wanted "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.expected.txt")
-        file(WRITE "${actual}" "${stable}")
-        file(WRITE "${wanted}" "${expected}")
-        execute_process(COMMAND diff -u "${wanted}" "${actual}" OUTPUT_VARIABLE difference)
+        difference_of(difference expected "${expected}" actual "${stable}")
         fail("standard output differs from ${EXPECTED} (${MODEL} process):\n${difference}")
     endif()
 endif()
@@ -274,11 +280,7 @@ if(DEFINED REPORTER AND DEFINED JSON AND EXISTS "${JSON}")
         execute_process(COMMAND ${WINE} "${REPORTER}" --report-from "${jsonArg}"
                         OUTPUT_VARIABLE again ERROR_VARIABLE againErr RESULT_VARIABLE againStatus)
         if(NOT again STREQUAL rawOut)
-            set(live "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.live.txt")
-            set(printedAgain "${CMAKE_CURRENT_BINARY_DIR}/out/${NAME}.report-from.txt")
-            file(WRITE "${live}" "${rawOut}")
-            file(WRITE "${printedAgain}" "${again}")
-            execute_process(COMMAND diff -u "${live}" "${printedAgain}" OUTPUT_VARIABLE difference)
+            difference_of(difference live "${rawOut}" report-from "${again}")
             fail("--report-from ${JSON} printed another report than the run (${againErr}):\n"
                  "${difference}")
         endif()
