@@ -194,6 +194,14 @@ const ProblemCase kProblemCases[] = {
      {"dialog 102 of call 1 is owned by the plug-in window, not by the browser window, the "
       "foreground window "
       "when the call began"}},
+    // A window that is gone by the report is named by its class as it was seen.
+    {"OwnedByAWindowGoneSince",
+     [](RunRecord& run) {
+         run.observed.dialogs[0].owner = FakeWindow(0x1050);
+         run.observed.dialogs[0].ownerClass = "MisbehavingOwner";
+     },
+     {"dialog 102 of call 1 is owned by a window of class MisbehavingOwner, not by the browser "
+      "window, the foreground window when the call began"}},
     {"OwnerNotDisabled",
      [](RunRecord& run) { run.observed.dialogs[1].ownerDisabledWhileOpen = false; },
      {"the browser window was not disabled while dialog 103 of call 1 was open"}},
