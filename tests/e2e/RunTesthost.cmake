@@ -47,7 +47,9 @@
 #                  this folder. The values are put back after the run (the test runs alone)
 # REPORTER         a testhost that prints the report again from the JSON report at JSON
 #                  (--report-from), when the run left a report of a run there: its standard
-#                  output must be the run's byte for byte, and its exit status the run's
+#                  output must be the run's byte for byte, and its exit status the run's; when
+#                  the run drew WORK_DIR/timeline.png, the timeline drawn again (--shots) must
+#                  be the same picture
 cmake_minimum_required(VERSION 3.20)
 
 # The lines in which two texts differ (diff -u), each text kept as out/NAME.LABEL.txt.
@@ -272,12 +274,27 @@ if(DEFINED REPORTER AND DEFINED JSON AND EXISTS "${JSON}")
     file(READ "${JSON}" savedReport)
     string(JSON savedPlugin ERROR_VARIABLE notARunsReport GET "${savedReport}" plugin)
     if(NOT notARunsReport)
-        set(jsonArg "${JSON}")
-        if(WINE)
-            execute_process(COMMAND ${WINE} winepath -w "${JSON}"
-                            OUTPUT_VARIABLE jsonArg OUTPUT_STRIP_TRAILING_WHITESPACE)
+        set(reportArgs --report-from "${JSON}")
+        set(timelineAgain)
+        if(DEFINED WORK_DIR AND EXISTS "${WORK_DIR}/timeline.png"
+           AND NOT IS_DIRECTORY "${WORK_DIR}/timeline.png")
+            set(timelineAgain "${WORK_DIR}/drawn-again")
+            file(REMOVE_RECURSE "${timelineAgain}")
+            file(MAKE_DIRECTORY "${timelineAgain}")
+            list(APPEND reportArgs --shots "${timelineAgain}")
         endif()
-        execute_process(COMMAND ${WINE} "${REPORTER}" --report-from "${jsonArg}"
+        if(WINE)
+            set(unixArgs ${reportArgs})
+            set(reportArgs)
+            foreach(arg IN LISTS unixArgs)
+                if(arg MATCHES "^/")
+                    execute_process(COMMAND ${WINE} winepath -w "${arg}"
+                                    OUTPUT_VARIABLE arg OUTPUT_STRIP_TRAILING_WHITESPACE)
+                endif()
+                list(APPEND reportArgs "${arg}")
+            endforeach()
+        endif()
+        execute_process(COMMAND ${WINE} "${REPORTER}" ${reportArgs}
                         OUTPUT_VARIABLE again ERROR_VARIABLE againErr RESULT_VARIABLE againStatus)
         if(NOT again STREQUAL rawOut)
             difference_of(difference live "${rawOut}" report-from "${again}")
@@ -286,6 +303,16 @@ if(DEFINED REPORTER AND DEFINED JSON AND EXISTS "${JSON}")
         endif()
         if(NOT againStatus STREQUAL status)
             fail("--report-from ${JSON} ended with ${againStatus}, the run with ${status}")
+        endif()
+        if(timelineAgain)
+            file(SHA256 "${WORK_DIR}/timeline.png" drawnLive)
+            if(NOT EXISTS "${timelineAgain}/timeline.png")
+                fail("--report-from ${JSON} --shots drew no ${timelineAgain}/timeline.png")
+            endif()
+            file(SHA256 "${timelineAgain}/timeline.png" drawnAgain)
+            if(NOT drawnLive STREQUAL drawnAgain)
+                fail("the timeline drawn again from ${JSON} is another picture than the run's")
+            endif()
         endif()
     endif()
 endif()
