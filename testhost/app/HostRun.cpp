@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "testhost/app/EarlyEnd.h"
 #include "testhost/watch/LogFile.h"
@@ -179,31 +179,22 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
     }
 }
 
-// Gathers what the run left (the trace, the log lines, the observations), then prints the
-// report and writes the JSON report; early is the way the run was cut short, if it was.
-// Returns the exit status.
-int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
-             const LogMark& logMark, const LogGrowth& logGrowth, const Observations& observations,
-             const RecordingBrowser& browser, const EarlyEnd* pEarly) {
+// What the run left besides what its phases noted: the trace, the misuse, the log lines and
+// the observations.
+void TakeRecord(RunRecord& run, StdoutCapture& capture, const LogMark& logMark,
+                const LogGrowth& logGrowth, const Observations& observations,
+                const RecordingBrowser& browser) {
     run.trace = capture.Stop();
     // Out of process the plug-in process tells this browser of the misuse it saw.
     run.misuse = browser.Misuses();
     run.logLines = ReadAppendedLines(logMark);
     run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
-    // What an interrupted run, or one that testhost's limit ended, left undone is not the
-    // plug-in's fault.
-    bool judgeThePlugin = pEarly == nullptr || !(pEarly->interrupted || pEarly->runLimit);
-    if (pEarly != nullptr) {
-        run.interrupted = pEarly->interrupted;
-        if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
-    }
-    // The early end's cause comes first, seen as the run began to end.
-    if (pEarly != nullptr && judgeThePlugin)
-        run.problems.insert(run.problems.begin(),
-                            Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
-    JudgeRecord(run, judgeThePlugin);
-    // The timeline is drawn from the JSON report, so it shows what the report says.
+}
+
+// The JSON report, the timeline drawn from it (so that it shows what the report says) and the
+// report on standard output; false when the JSON report could not be written.
+bool WriteReports(const HostOptions& options, RunRecord& run) {
     std::string json = ReportJson(run);
     std::string timelineFailure;
     if (!options.shotsDir.empty() &&
@@ -214,13 +205,13 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     }
     PrintReport(stdout, run);
     std::fflush(stdout);
+    return options.jsonPath.empty() || WriteJsonFile(options.jsonPath, json);
+}
 
+// The run's outcome in one line on standard error; returns the exit status.
+int SayOutcome(const HostOptions& options, const RunRecord& run) {
     const std::vector<Problem>& problems = run.judged.problems;
     const Verdict& verdict = run.judged.verdict;
-    if (!options.jsonPath.empty() && !WriteJsonFile(options.jsonPath, json)) {
-        Progress("cannot write the JSON report to " + options.jsonPath);
-        return kExitNotRun;
-    }
     for (const std::string& failure : run.observed.outputFailures)
         Progress("output not written: " + failure);
     if (!options.shotsDir.empty() && run.observed.outputFailures.empty())
@@ -239,15 +230,20 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     return verdict.exitStatus;
 }
 
-}  // namespace
-
-int RunHost(const HostOptions& options) {
-    RunRecord run;
+// The record's settings and start, once the plug-in is found and the outputs can be written;
+// false, with the status, for a run that cannot begin.
+bool BeginRecord(const HostOptions& options, RunRecord& run, int& status) {
     FinderResult found = FindPluginOrSay(options.pluginPath, options.mimeType);
-    if (!found.found) return NotRun(options, found.error, true);
+    if (!found.found) {
+        status = NotRun(options, found.error, true);
+        return false;
+    }
     run.plugin = found.plugin;
     std::string unwritable = WhyOutputsCannotBeWritten(options);
-    if (!unwritable.empty()) return NotRun(options, unwritable);
+    if (!unwritable.empty()) {
+        status = NotRun(options, unwritable);
+        return false;
+    }
     run.logUnwritable = WhyFileCannotBeWritten(kEventLogPath);
     if (!run.logUnwritable.empty()) {
         Progress(
@@ -263,52 +259,229 @@ int RunHost(const HostOptions& options) {
     run.pluginProcess = run.browserProcess;
     run.startTick = GetTickCount();
     run.probePeriodMs = ThreadProbe::kProbePeriodMs;
+    return true;
+}
 
-    // Out of process the plug-in process makes the plug-in window in this page.
-    bool outOfProcess = options.processModel == ProcessModel::Out;
+// The early end of testhost's own run limit, naming what ran when it came.
+EarlyEnd RunLimitEnd(const HostOptions& options, int limitSeconds, std::string during) {
+    if (during.empty()) during = CurrentPluginStage();
+    return {kExitRunLimit, false,
+            "testhost's run limit of " + std::to_string(limitSeconds) + " s" +
+                (options.runTimeoutSeconds != 0 ? " (--run-timeout)"
+                                                : " (for these steps; --run-timeout sets it)") +
+                (during.empty() ? std::string() : " during " + during),
+            true, ProblemKind::Limit};
+}
+
+// In process a plug-in that dispatches nothing holds the browser window's own thread, and
+// nothing the browser does can end the call.
+EarlyEnd InProcessHangEnd(const HostOptions& options, std::string call) {
+    if (call.empty()) call = CurrentPluginStage();
+    return {kExitMisbehaved, false,
+            "plug-in hung " + (call.empty() ? std::string("outside any call") : "during " + call) +
+                ": it holds the browser's own thread, whose window did not answer for longer "
+                "than " +
+                std::to_string(options.hangTimeoutSeconds) +
+                " s (--hang-timeout); in process nothing can end the call",
+            false, ProblemKind::Hang};
+}
+
+// One run, phase by phase: the page (the browser window and the watchers of the desktop),
+// the watches against a run that hangs, the load, the calls, the stretch after the calls, the
+// teardown and the report. FinishRun makes the report both for a run that ended by itself and
+// for one cut short (a crash, a hang in process, the watchdog, an interrupt).
+class HostRun {
+public:
+    HostRun(const HostOptions& options, RunRecord& run);
+    HostRun(const HostRun&) = delete;
+    HostRun& operator=(const HostRun&) = delete;
+
+    int Run();
+
+private:
+    bool OpenPage(int& status);
+    bool WatchForHangs(int& status);
+    bool Load(bool& started, int& status);
+    void AfterTheCalls();
+    void Teardown();
+    // The probes of the browser window (and the input probe) as they stand now.
+    void NoteProbeEnd();
+    int FinishRun(const EarlyEnd* pEarly);
+
+    const HostOptions& options;
+    RunRecord& run;
+    const bool outOfProcess;
+    // Made in this order, so that each ends before what it uses.
     BrowserWindow window;
+    Observations observations;
+    ShotsFolder shots;
+    DialogAnswerer answerer;
+    InputMonitor input;
+    MessageWatch watch;
+    InputProbe inputProbe;
+    RecordingBrowser browser;
+    LogMark logMark;
+    LogGrowth logGrowth;
+    std::unique_ptr<StdoutCapture> pCapture;
+    ThreadProbe probe;
+    std::unique_ptr<EarlyEndWatch> pEarlyEnd;
+    Watchdog watchdog;
+    std::unique_ptr<PluginUnderTest> pPlugin;
+    std::unique_ptr<PluginSurvival> pSurvival;
+};
+
+HostRun::HostRun(const HostOptions& optionsIn, RunRecord& runIn)
+    : options(optionsIn),
+      run(runIn),
+      outOfProcess(optionsIn.processModel == ProcessModel::Out),
+      shots(optionsIn.shotsDir, runIn.windows, optionsIn.processModel == ProcessModel::Out),
+      answerer(observations, optionsIn.answers, optionsIn.shotsDir.empty() ? nullptr : &shots,
+               runIn.windows, ReadDialogTemplates(runIn.plugin.path, DialogTestTemplateIds())),
+      input(observations, answerer),
+      watch(observations, answerer),
+      logMark(MarkLog()) {}
+
+int HostRun::Run() {
+    int status = kExitNotRun;
+    bool started = false;
+    if (!OpenPage(status) || !WatchForHangs(status) || !Load(started, status)) return status;
+    if (started) RunInstance(options, *pPlugin, browser, window, observations, answerer, run);
+    AfterTheCalls();
+    Teardown();
+    pEarlyEnd->ClaimOrWait();
+    return FinishRun(nullptr);
+}
+
+// Out of process the plug-in process makes the plug-in window in this page.
+bool HostRun::OpenPage(int& status) {
     if (!window.Create(options.window, "testhost - " + run.plugin.fileName, !outOfProcess)) {
-        return NotRun(options, "cannot create the browser window (is there a display?)");
+        status = NotRun(options, "cannot create the browser window (is there a display?)");
+        return false;
     }
     run.windows.browser = window.Handle();
     run.windows.desktop = GetDesktopWindow();
     run.screenRect = ScreenRectOf(GetDesktopWindow());
     run.browserRect = ScreenRectOf(window.Handle());
-
-    Observations observations;
-    ShotsFolder shots(options.shotsDir, run.windows, outOfProcess);
-    DialogAnswerer answerer(observations, options.answers,
-                            options.shotsDir.empty() ? nullptr : &shots, run.windows,
-                            ReadDialogTemplates(run.plugin.path, DialogTestTemplateIds()));
-    InputMonitor input(observations, answerer);
-    MessageWatch watch(observations, answerer);
     if (!answerer.Start() || !input.Start() || !watch.Install()) {
-        return NotRun(options, "cannot watch the desktop: a window or input hook was refused");
+        status = NotRun(options, "cannot watch the desktop: a window or input hook was refused");
+        return false;
     }
     if (options.answers.manual)
         Progress("answer the dialogs yourself; the report follows when the calls return");
-    InputProbe inputProbe;
-    if (options.inputProbe && !inputProbe.Start(window.Handle(), [&observations]() {
-            return DialogTestPause(observations);
-        })) {
-        return NotRun(options,
-                      "cannot start the input probe: a hook, window or thread was refused");
+    if (options.inputProbe &&
+        !inputProbe.Start(window.Handle(), [this]() { return DialogTestPause(observations); })) {
+        status =
+            NotRun(options, "cannot start the input probe: a hook, window or thread was refused");
+        return false;
     }
     // The plug-in process reads it as it starts.
     run.inputDetached = options.detachInput;
     if (options.detachInput) SetEnvironmentVariableW(seam::kDetachInputVariable, L"1");
+    return true;
+}
 
-    RecordingBrowser browser;
-    LogMark logMark = MarkLog();
-    LogGrowth logGrowth;
-    StdoutCapture capture;
-    ThreadProbe probe;
-    EarlyEndWatch earlyEnd([&](const EarlyEnd& end) {
+bool HostRun::WatchForHangs(int& status) {
+    pCapture.reset(new StdoutCapture);
+    pEarlyEnd.reset(new EarlyEndWatch([this](const EarlyEnd& end) { FinishRun(&end); }));
+    int limitSeconds = RunLimitSeconds(options);
+    bool armed =
+        limitSeconds == 0 || watchdog.Arm(static_cast<DWORD>(limitSeconds) * 1000, [this]() {
+            pEarlyEnd->End(
+                RunLimitEnd(options, RunLimitSeconds(options), observations.InnermostCallName()));
+        });
+    window.AnswerProbes(&probe);
+    DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
+    armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [this](DWORD) {
+        pEarlyEnd->End(InProcessHangEnd(options, observations.InnermostCallName()));
+    });
+    armed = armed && logGrowth.Start(logMark);
+    if (!armed) {
+        pCapture->Stop();
+        status = NotRun(options, "cannot start the threads that watch for a run that hangs");
+        return false;
+    }
+    return true;
+}
+
+// Loading is a stage of the plug-in's like any other: once its code has run (in process
+// DllMain, out of process NP_Initialize asked for), or when it hung or faulted where the
+// cause shows, a failure is the plug-in's, with the report; false, with the status, for a run
+// that never began.
+bool HostRun::Load(bool& started, int& status) {
+    Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process"
+                          : "loading " + run.plugin.path);
+    pPlugin.reset(new PluginUnderTest(options.processModel, browser));
+    // Out of process the plug-in process watches the plug-in's thread and tells this watch.
+    if (pPlugin->Remote() != nullptr) pPlugin->Remote()->SetWindowNotes(&watch);
+    pSurvival.reset(new PluginSurvival(observations, options.hangTimeoutSeconds));
+    pSurvival->WatchFromStart(*pPlugin);
+    std::string error;
+    bool loaded = pPlugin->Load(run.plugin.path, error);
+    pSurvival->Arm(true);
+    started = loaded && pPlugin->Start(browser.Table(), error);
+    if (started) {
+        run.tracedCalls.push_back("NP_Initialize");
+        if (outOfProcess)
+            Progress("the plug-in runs in process " + std::to_string(pPlugin->ProcessId()));
+        return true;
+    }
+    Problem cause;
+    bool named = pSurvival->FailedStartCause(cause);
+    if (!pPlugin->HasRun() && !named) {
+        pPlugin->Unload();
+        watchdog.Disarm();
+        std::string trace = pCapture->Stop();
+        std::fwrite(trace.data(), 1, trace.size(), stdout);
+        status = NotRun(options, error, false, kExitNotRun);
+        return false;
+    }
+    // Out of process the failure is most often the pipe's fault, which NoteProcesses gives
+    // again: the same value, so it stays one problem.
+    bool atSeam = pPlugin->Remote() != nullptr && error == pPlugin->Remote()->Fault();
+    run.problems.push_back(
+        named ? cause : Problem::Said(atSeam ? ProblemKind::Seam : ProblemKind::Load, error));
+    return true;
+}
+
+void HostRun::AfterTheCalls() {
+    pSurvival->Arm(false);
+    pSurvival->Settle(window.Handle(), run);
+    pPlugin->Unload();
+    if (!pPlugin->ShutdownProblem().empty())
+        run.problems.push_back(Problem::Said(ProblemKind::Shutdown, pPlugin->ShutdownProblem()));
+    run.afterCallsStartTick = GetTickCount();
+    run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
+    run.afterCallsEndTick = GetTickCount();
+    run.browserEnabledAfterCalls = IsWindowEnabled(window.Handle()) != FALSE;
+    probe.Stop();
+    inputProbe.Stop();
+    NoteProbeEnd();
+    watchdog.Disarm();
+    NoteBrowserErrors(browser, run);
+    NoteProcesses(*pPlugin, browser, run);
+}
+
+// The answerer takes the notes still queued (the last dialog's close) before it stops.
+void HostRun::Teardown() {
+    watch.Remove();
+    input.Stop();
+    answerer.Stop();
+    window.Destroy();
+}
+
+void HostRun::NoteProbeEnd() {
+    run.probeEndTick = GetTickCount();
+    run.probeWaits = probe.Waits();
+    run.inputProbe = inputProbe.Record();
+}
+
+// Runs on the thread of an early ending (the faulting thread, the console's handler thread,
+// the watchdog's) as well as at the run's own end; early is the way the run was cut short.
+int HostRun::FinishRun(const EarlyEnd* pEarly) {
+    if (pEarly != nullptr) {
         // The browser window as probed until now: a stuck thread is seen not answering.
-        run.probeEndTick = GetTickCount();
-        run.probeWaits = probe.Waits();
-        run.inputProbe = inputProbe.Record();
-        if (!end.interrupted) run.earlyEndTick = run.probeEndTick;
+        NoteProbeEnd();
+        if (!pEarly->interrupted) run.earlyEndTick = run.probeEndTick;
         // Cut short in the stretch after the calls (a thread of the plug-in faulting where
         // the DLL was), that stretch ends here.
         if (run.afterCallsStartTick != 0 && run.afterCallsEndTick == 0) {
@@ -317,103 +490,30 @@ int RunHost(const HostOptions& options) {
         }
         // The close of the last dialog may still wait in the answerer's queue.
         answerer.TakeQueuedNotes(kQueuedNotesMs);
-        Conclude(options, run, capture, logMark, logGrowth, observations, browser, &end);
-    });
-    Watchdog watchdog;
-    int runLimitSeconds = RunLimitSeconds(options);
-    bool armed =
-        runLimitSeconds == 0 || watchdog.Arm(static_cast<DWORD>(runLimitSeconds) * 1000, [&]() {
-            std::string during = observations.InnermostCallName();
-            if (during.empty()) during = CurrentPluginStage();
-            earlyEnd.End({kExitRunLimit, false,
-                          "testhost's run limit of " + std::to_string(runLimitSeconds) + " s" +
-                              (options.runTimeoutSeconds != 0
-                                   ? " (--run-timeout)"
-                                   : " (for these steps; --run-timeout sets it)") +
-                              (during.empty() ? std::string() : " during " + during),
-                          true, ProblemKind::Limit});
-        });
-    // In process a plug-in that dispatches nothing holds the browser window's own thread, and
-    // nothing the browser does can end the call.
-    window.AnswerProbes(&probe);
-    DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
-    armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [&](DWORD) {
-        std::string call = observations.InnermostCallName();
-        if (call.empty()) call = CurrentPluginStage();
-        earlyEnd.End({kExitMisbehaved, false,
-                      "plug-in hung " +
-                          (call.empty() ? std::string("outside any call") : "during " + call) +
-                          ": it holds the browser's own thread, whose window did not answer for "
-                          "longer than " +
-                          std::to_string(options.hangTimeoutSeconds) +
-                          " s (--hang-timeout); in process nothing can end the call",
-                      false, ProblemKind::Hang});
-    });
-    armed = armed && logGrowth.Start(logMark);
-    if (!armed) {
-        capture.Stop();
-        return NotRun(options, "cannot start the threads that watch for a run that hangs");
+        run.interrupted = pEarly->interrupted;
+        if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
     }
+    TakeRecord(run, *pCapture, logMark, logGrowth, observations, browser);
+    // What an interrupted run, or one that testhost's limit ended, left undone is not the
+    // plug-in's fault; any other early end's cause comes first, seen as the run began to end.
+    bool judgeThePlugin = pEarly == nullptr || !(pEarly->interrupted || pEarly->runLimit);
+    if (pEarly != nullptr && judgeThePlugin)
+        run.problems.insert(run.problems.begin(),
+                            Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
+    JudgeRecord(run, judgeThePlugin);
+    if (!WriteReports(options, run)) {
+        Progress("cannot write the JSON report to " + options.jsonPath);
+        return kExitNotRun;
+    }
+    return SayOutcome(options, run);
+}
 
-    Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process"
-                          : "loading " + run.plugin.path);
-    PluginUnderTest plugin(options.processModel, browser);
-    // Out of process the plug-in process watches the plug-in's thread and tells this watch.
-    if (plugin.Remote() != nullptr) plugin.Remote()->SetWindowNotes(&watch);
-    PluginSurvival survival(observations, options.hangTimeoutSeconds);
-    survival.WatchFromStart(plugin);
-    std::string error;
-    bool loaded = plugin.Load(run.plugin.path, error);
-    survival.Arm(true);
-    bool started = loaded && plugin.Start(browser.Table(), error);
-    if (!started) {
-        // Loading is a stage of the plug-in's like any other: once its code has run (in
-        // process DllMain, out of process NP_Initialize asked for), or when it hung or
-        // faulted where the cause shows, the failure is the plug-in's, with the report.
-        Problem cause;
-        bool named = survival.FailedStartCause(cause);
-        if (!plugin.HasRun() && !named) {
-            plugin.Unload();
-            watchdog.Disarm();
-            std::string trace = capture.Stop();
-            std::fwrite(trace.data(), 1, trace.size(), stdout);
-            return NotRun(options, error, false, kExitNotRun);
-        }
-        // Out of process the failure is most often the pipe's fault, which NoteProcesses
-        // gives again: the same value, so it stays one problem.
-        bool atSeam = plugin.Remote() != nullptr && error == plugin.Remote()->Fault();
-        run.problems.push_back(
-            named ? cause : Problem::Said(atSeam ? ProblemKind::Seam : ProblemKind::Load, error));
-    }
-    if (started) {
-        run.tracedCalls.push_back("NP_Initialize");
-        if (outOfProcess)
-            Progress("the plug-in runs in process " + std::to_string(plugin.ProcessId()));
-        RunInstance(options, plugin, browser, window, observations, answerer, run);
-    }
-    survival.Arm(false);
-    survival.Settle(window.Handle(), run);
-    plugin.Unload();
-    if (!plugin.ShutdownProblem().empty())
-        run.problems.push_back(Problem::Said(ProblemKind::Shutdown, plugin.ShutdownProblem()));
-    run.afterCallsStartTick = GetTickCount();
-    run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
-    run.afterCallsEndTick = GetTickCount();
-    run.browserEnabledAfterCalls = IsWindowEnabled(window.Handle()) != FALSE;
-    probe.Stop();
-    run.probeEndTick = GetTickCount();
-    run.probeWaits = probe.Waits();
-    inputProbe.Stop();
-    run.inputProbe = inputProbe.Record();
-    watchdog.Disarm();
-    NoteBrowserErrors(browser, run);
-    NoteProcesses(plugin, browser, run);
+}  // namespace
 
-    // The answerer takes the notes still queued (the last dialog's close) before it stops.
-    watch.Remove();
-    input.Stop();
-    answerer.Stop();
-    window.Destroy();
-    earlyEnd.ClaimOrWait();
-    return Conclude(options, run, capture, logMark, logGrowth, observations, browser, nullptr);
+int RunHost(const HostOptions& options) {
+    RunRecord run;
+    int status = kExitNotRun;
+    if (!BeginRecord(options, run, status)) return status;
+    HostRun host(options, run);
+    return host.Run();
 }

@@ -4,11 +4,8 @@
 
 #include "testhost/record/RunRecord.h"
 
-// The outcome of a run, as the report's "result:" line, the JSON report and the exit status
-// give it. An interrupted run outranks everything, then a run that testhost's own run limit
-// ended, then outputs that could not be written,
-// then the problems, then a log that could not be judged (in a run that called the dialog
-// test).
-// (Verdict is in record/Judgement.h.)
-
+// The outcome of a run (a Verdict of record/Judgement.h), as the report's "result:" line, the
+// JSON report and the exit status give it. An interrupted run outranks everything, then a run
+// that testhost's own run limit ended, then outputs that could not be written, then the
+// problems, then a log that could not be judged (in a run that called the dialog test).
 Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems);

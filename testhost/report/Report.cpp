@@ -179,6 +179,32 @@ void PrintMisuse(std::FILE* pOut, const RunRecord& run) {
     }
 }
 
+// Each injection's rectangles, events and points against the click-point rule.
+void PrintInjectionMeasures(std::FILE* pOut, const RunRecord& run) {
+    for (size_t i = 0; i < run.observed.injections.size(); ++i) {
+        const InjectionRecord& injection = run.observed.injections[i];
+        const InjectionJudgement& judged = run.judged.injections[i];
+        const std::string& name = judged.dialogName;
+        std::fprintf(pOut, "  %s injection: desktop %s, dialog %s, owner %s\n", name.c_str(),
+                     RectText(injection.desktopRect).c_str(),
+                     RectText(injection.dialogRect).c_str(), RectText(injection.ownerRect).c_str());
+        std::string events;
+        for (const InjectedEvent& event : injection.events) {
+            events += (events.empty() ? "" : ", ") + std::string(EventKindName(event.message)) +
+                      " " + PointText(event.pt) + " at +" +
+                      Ms(injection.events.front().tick, event.tick);
+        }
+        std::fprintf(pOut, "  %s events: %s\n", name.c_str(), events.c_str());
+        if (!injection.events.empty()) {
+            std::fprintf(pOut, "  %s click point %s (rule %s), back to %s (dialog centre %s)\n",
+                         name.c_str(), PointText(injection.events.front().pt).c_str(),
+                         PointText(judged.rule.point).c_str(),
+                         PointText(injection.events.back().pt).c_str(),
+                         PointText(judged.centre).c_str());
+        }
+    }
+}
+
 void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "measured:\n");
     if (run.processModel == ProcessModel::Out) {
@@ -208,28 +234,7 @@ void PrintMeasured(std::FILE* pOut, const RunRecord& run) {
         }
         std::fprintf(pOut, "%s\n", line.c_str());
     }
-    for (size_t i = 0; i < run.observed.injections.size(); ++i) {
-        const InjectionRecord& injection = run.observed.injections[i];
-        const InjectionJudgement& judged = run.judged.injections[i];
-        const std::string& name = judged.dialogName;
-        std::fprintf(pOut, "  %s injection: desktop %s, dialog %s, owner %s\n", name.c_str(),
-                     RectText(injection.desktopRect).c_str(),
-                     RectText(injection.dialogRect).c_str(), RectText(injection.ownerRect).c_str());
-        std::string events;
-        for (const InjectedEvent& event : injection.events) {
-            events += (events.empty() ? "" : ", ") + std::string(EventKindName(event.message)) +
-                      " " + PointText(event.pt) + " at +" +
-                      Ms(injection.events.front().tick, event.tick);
-        }
-        std::fprintf(pOut, "  %s events: %s\n", name.c_str(), events.c_str());
-        if (!injection.events.empty()) {
-            std::fprintf(pOut, "  %s click point %s (rule %s), back to %s (dialog centre %s)\n",
-                         name.c_str(), PointText(injection.events.front().pt).c_str(),
-                         PointText(judged.rule.point).c_str(),
-                         PointText(injection.events.back().pt).c_str(),
-                         PointText(judged.centre).c_str());
-        }
-    }
+    PrintInjectionMeasures(pOut, run);
     for (const CallRecord& call : run.observed.calls) {
         if (call.returned) {
             std::fprintf(pOut, "  %s took %s\n", CallName(call).c_str(),

@@ -71,6 +71,33 @@ void WriteCalls(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
+// How a dialog was answered and how it ended, with the moments around its injected click.
+void WriteDialogEnd(JsonWriter& json, const RunRecord& run, const DialogRecord& dialog,
+                    const DialogJudgement& judged) {
+    if (dialog.answer != 0) {
+        json.Name("answer")
+            .String(AnswerName(dialog.answer))
+            .Name("answeredMs")
+            .Number(Since(run.startTick, dialog.answeredTick));
+    } else {
+        json.Name("answer").Null();
+    }
+    json.Name("afterInjection")
+        .Bool(dialog.injectionAwaited)
+        .Name("closedByFallback")
+        .Bool(dialog.closedByFallback)
+        .Name("goneWithProcess")
+        .Bool(dialog.goneWithProcess)
+        .Name("closedAsUnexpected")
+        .Bool(dialog.closedAsUnexpected)
+        .Name("shownAfterFirstClosedMs")
+        .Number(judged.shownAfterFirstClosedMs)
+        .Name("injectedAfterShownMs")
+        .Number(judged.injectedAfterShownMs)
+        .Name("closedAfterInjectionMs")
+        .Number(judged.closedAfterInjectionMs);
+}
+
 void WriteDialogs(JsonWriter& json, const RunRecord& run) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     json.Name("dialogs").BeginArray();
@@ -109,31 +136,45 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
             .Name("openMs")
             .Number(dialog.closedTick != 0 ? static_cast<long>(dialog.closedTick - dialog.shownTick)
                                            : -1);
-        if (dialog.answer != 0) {
-            json.Name("answer")
-                .String(AnswerName(dialog.answer))
-                .Name("answeredMs")
-                .Number(Since(run.startTick, dialog.answeredTick));
-        } else {
-            json.Name("answer").Null();
-        }
-        json.Name("afterInjection")
-            .Bool(dialog.injectionAwaited)
-            .Name("closedByFallback")
-            .Bool(dialog.closedByFallback)
-            .Name("goneWithProcess")
-            .Bool(dialog.goneWithProcess)
-            .Name("closedAsUnexpected")
-            .Bool(dialog.closedAsUnexpected)
-            .Name("shownAfterFirstClosedMs")
-            .Number(judged.shownAfterFirstClosedMs)
-            .Name("injectedAfterShownMs")
-            .Number(judged.injectedAfterShownMs)
-            .Name("closedAfterInjectionMs")
-            .Number(judged.closedAfterInjectionMs)
-            .EndObject();
+        WriteDialogEnd(json, run, dialog, judged);
+        json.EndObject();
     }
     json.EndArray();
+}
+
+// The click-point rule's working and where the injected events landed against it.
+void WriteClickRule(JsonWriter& json, const InjectionRecord& injection,
+                    const InjectionJudgement& judged) {
+    const ClickRuleWorking& rule = judged.rule;
+    json.Name("clickRule")
+        .BeginObject()
+        .Name("dialogRect")
+        .Rect(rule.dialogRect)
+        .Name("ownerRect")
+        .Rect(rule.ownerRect)
+        .Name("x")
+        .String(rule.xFromLefts ? "lefts" : "rights")
+        .Name("y")
+        .String(rule.yFromBottoms ? "bottoms" : "tops")
+        .Name("clampingMoved")
+        .Bool(rule.clampingMoved)
+        .EndObject();
+    // Every event but the last lands on the rule's point; the last moves the pointer
+    // back to the dialog's centre.
+    json.Name("clickPoint")
+        .Point(injection.events.front().pt)
+        .Name("rulePoint")
+        .Point(rule.point)
+        .Name("clickAtRulePoint")
+        .Bool(judged.clickAtRulePoint)
+        .Name("landedAtRulePoint")
+        .Bool(judged.landedAtRulePoint)
+        .Name("backTo")
+        .Point(injection.events.back().pt)
+        .Name("dialogCentre")
+        .Point(judged.centre)
+        .Name("backAtDialogCentre")
+        .Bool(judged.backAtDialogCentre);
 }
 
 void WriteInjections(JsonWriter& json, const RunRecord& run) {
@@ -169,38 +210,7 @@ void WriteInjections(JsonWriter& json, const RunRecord& run) {
                 .EndObject();
         }
         json.EndArray();
-        if (!injection.events.empty()) {
-            const ClickRuleWorking& rule = judged.rule;
-            json.Name("clickRule")
-                .BeginObject()
-                .Name("dialogRect")
-                .Rect(rule.dialogRect)
-                .Name("ownerRect")
-                .Rect(rule.ownerRect)
-                .Name("x")
-                .String(rule.xFromLefts ? "lefts" : "rights")
-                .Name("y")
-                .String(rule.yFromBottoms ? "bottoms" : "tops")
-                .Name("clampingMoved")
-                .Bool(rule.clampingMoved)
-                .EndObject();
-            // Every event but the last lands on the rule's point; the last moves the pointer
-            // back to the dialog's centre.
-            json.Name("clickPoint")
-                .Point(injection.events.front().pt)
-                .Name("rulePoint")
-                .Point(rule.point)
-                .Name("clickAtRulePoint")
-                .Bool(judged.clickAtRulePoint)
-                .Name("landedAtRulePoint")
-                .Bool(judged.landedAtRulePoint)
-                .Name("backTo")
-                .Point(injection.events.back().pt)
-                .Name("dialogCentre")
-                .Point(judged.centre)
-                .Name("backAtDialogCentre")
-                .Bool(judged.backAtDialogCentre);
-        }
+        if (!injection.events.empty()) WriteClickRule(json, injection, judged);
         json.Name("pressSeen")
             .Bool(judged.pressSeen)
             .Name("pressReached")
@@ -434,27 +444,9 @@ void WriteTimeline(JsonWriter& json, const RunRecord& run) {
     json.EndArray().EndObject();
 }
 
-}  // namespace
-
-std::string NotRunJson(const std::string& reason, int status) {
-    // A plug-in process that failed once the plug-in had run is the plug-in's failure.
-    const char* what = status == kExitNotRun ? "not run: " : "the plug-in misbehaved: ";
-    JsonWriter json;
-    json.BeginObject()
-        .Name("problems")
-        .Strings({})
-        .Name("result")
-        .String(what + reason)
-        .Name("exitStatus")
-        .Number(status)
-        .EndObject();
-    return json.Text() + "\n";
-}
-
-std::string ReportJson(const RunRecord& run) {
-    JsonWriter json;
-    json.BeginObject()
-        .Name("plugin")
+// The plug-in, the run's settings, its processes, the trace and the log.
+void WriteRun(JsonWriter& json, const RunRecord& run) {
+    json.Name("plugin")
         .BeginObject()
         .Name("file")
         .String(run.plugin.fileName)
@@ -490,6 +482,29 @@ std::string ReportJson(const RunRecord& run) {
         .String(run.trace)
         .Name("log")
         .Strings(run.logLines);
+}
+
+}  // namespace
+
+std::string NotRunJson(const std::string& reason, int status) {
+    // A plug-in process that failed once the plug-in had run is the plug-in's failure.
+    const char* what = status == kExitNotRun ? "not run: " : "the plug-in misbehaved: ";
+    JsonWriter json;
+    json.BeginObject()
+        .Name("problems")
+        .Strings({})
+        .Name("result")
+        .String(what + reason)
+        .Name("exitStatus")
+        .Number(status)
+        .EndObject();
+    return json.Text() + "\n";
+}
+
+std::string ReportJson(const RunRecord& run) {
+    JsonWriter json;
+    json.BeginObject();
+    WriteRun(json, run);
     WriteSteps(json, run);
     WriteCalls(json, run);
     WriteDialogs(json, run);

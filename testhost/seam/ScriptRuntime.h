@@ -7,7 +7,7 @@
 namespace seam {
 
 // The object and memory services of one side, as the object bridge needs them: in each
-// process a recording browser's (pluginprocess/RecordingRuntime.h), in the seam's tests one of
+// process a recording browser's (runtime/RecordingRuntime.h), in the seam's tests one of
 // their own. The seam links no browser of its own.
 class ScriptRuntime {
 public:

@@ -11,15 +11,13 @@
 
 #include "testhost/check/Expectation.h"
 #include "testhost/watch/Names.h"
+#include "tests/testhost/check/RecordFixtures.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // Stand-ins for the host's windows and the two dialogs; only compared, never used.
-HWND FakeWindow(uintptr_t value) {
-    return reinterpret_cast<HWND>(value);
-}
 const HWND kBrowser = FakeWindow(0x1010);
 const HWND kPlugin = FakeWindow(0x1020);
 const HWND kFirst = FakeWindow(0x1030);
@@ -30,18 +28,7 @@ InjectedEvent Event(UINT message, LONG x, LONG y) {
 }
 
 DialogRecord Dialog(int templateId, HWND hwnd, DWORD shown) {
-    DialogRecord dialog;
-    dialog.call = 1;
-    dialog.templateId = templateId;
-    dialog.hwnd = hwnd;
-    dialog.owner = kBrowser;
-    dialog.shownTick = shown;
-    dialog.closedTick = shown + 500;
-    dialog.ownerChecked = true;
-    dialog.ownerDisabledWhileOpen = true;
-    dialog.ownerEnabledAfterClose = true;
-    dialog.answer = IDOK;
-    return dialog;
+    return CorrectDialog(1, templateId, hwnd, kBrowser, shown, shown + 500);
 }
 
 // One TestDlg call answered OK, OK, as a correct plug-in leaves it: the worked example's
@@ -207,6 +194,14 @@ const ProblemCase kProblemCases[] = {
      {"dialog 102 of call 1 is owned by the plug-in window, not by the browser window, the "
       "foreground window "
       "when the call began"}},
+    // A window that is gone by the report is named by its class as it was seen.
+    {"OwnedByAWindowGoneSince",
+     [](RunRecord& run) {
+         run.observed.dialogs[0].owner = FakeWindow(0x1050);
+         run.observed.dialogs[0].ownerClass = "MisbehavingOwner";
+     },
+     {"dialog 102 of call 1 is owned by a window of class MisbehavingOwner, not by the browser "
+      "window, the foreground window when the call began"}},
     {"OwnerNotDisabled",
      [](RunRecord& run) { run.observed.dialogs[1].ownerDisabledWhileOpen = false; },
      {"the browser window was not disabled while dialog 103 of call 1 was open"}},

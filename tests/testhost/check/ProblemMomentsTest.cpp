@@ -11,28 +11,16 @@
 
 #include "testhost/check/Expectation.h"
 #include "testhost/pluginprocess/PluginProcessEnd.h"
+#include "tests/testhost/check/RecordFixtures.h"
 
 namespace {
 
-HWND FakeWindow(uintptr_t value) {
-    return reinterpret_cast<HWND>(value);
-}
 const HWND kBrowser = FakeWindow(0x2010);
 const HWND kFirst = FakeWindow(0x2030);
 const HWND kSecond = FakeWindow(0x2040);
 
 DialogRecord Dialog(int templateId, HWND hwnd, DWORD shown, DWORD closed) {
-    DialogRecord dialog;
-    dialog.call = 1;
-    dialog.templateId = templateId;
-    dialog.hwnd = hwnd;
-    dialog.owner = kBrowser;
-    dialog.shownTick = shown;
-    dialog.closedTick = closed;
-    dialog.ownerChecked = true;
-    dialog.ownerDisabledWhileOpen = true;
-    dialog.ownerEnabledAfterClose = true;
-    return dialog;
+    return CorrectDialog(1, templateId, hwnd, kBrowser, shown, closed);
 }
 
 RunRecord DialogTestRun() {

@@ -13,12 +13,10 @@
 #include "testhost/pictures/Timeline.h"
 #include "testhost/report/JsonReader.h"
 #include "testhost/report/Report.h"
+#include "tests/testhost/check/RecordFixtures.h"
 
 namespace {
 
-HWND FakeWindow(uintptr_t value) {
-    return reinterpret_cast<HWND>(value);
-}
 const HWND kBrowser = FakeWindow(0x3010);
 
 const int kCalls = 12;
@@ -26,19 +24,8 @@ const DWORD kStart = 1000;
 const DWORD kCallEvery = 5000;
 
 DialogRecord Dialog(int call, int templateId, DWORD shown) {
-    DialogRecord dialog;
-    dialog.call = call;
-    dialog.templateId = templateId;
-    dialog.hwnd = FakeWindow(0x4000 + 0x10 * call + templateId % 2);
-    dialog.owner = kBrowser;
-    dialog.ownerProcess = 0;
-    dialog.shownTick = shown;
-    dialog.closedTick = shown + 500;
-    dialog.ownerChecked = true;
-    dialog.ownerDisabledWhileOpen = true;
-    dialog.ownerEnabledAfterClose = true;
-    dialog.answer = IDOK;
-    return dialog;
+    HWND hwnd = FakeWindow(0x4000 + 0x10 * static_cast<uintptr_t>(call) + templateId % 2);
+    return CorrectDialog(call, templateId, hwnd, kBrowser, shown, shown + 500);
 }
 
 InjectedEvent Event(UINT message, LONG x, LONG y, DWORD tick) {

@@ -1,0 +1,31 @@
+#pragma once
+// Records of a run as a correct plug-in leaves them, for the tests of the checks and the
+// reports to change one thing in.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "testhost/record/RunRecord.h"
+
+// A stand-in for a window; only compared, never used.
+inline HWND FakeWindow(uintptr_t value) {
+    return reinterpret_cast<HWND>(value);
+}
+
+// A dialog of the call, owned by owner, shown and closed at those ticks, its owner disabled
+// while it was open and enabled after, answered OK.
+inline DialogRecord CorrectDialog(int call, int templateId, HWND hwnd, HWND owner, DWORD shown,
+                                  DWORD closed) {
+    DialogRecord dialog;
+    dialog.call = call;
+    dialog.templateId = templateId;
+    dialog.hwnd = hwnd;
+    dialog.owner = owner;
+    dialog.shownTick = shown;
+    dialog.closedTick = closed;
+    dialog.ownerChecked = true;
+    dialog.ownerDisabledWhileOpen = true;
+    dialog.ownerEnabledAfterClose = true;
+    dialog.answer = IDOK;
+    return dialog;
+}
