@@ -7,6 +7,7 @@
 #include "testhost/report/ProblemMoments.h"
 #include "testhost/report/ProcessNames.h"
 #include "testhost/report/Report.h"
+#include "testhost/script/StepSyntax.h"
 #include "testhost/watch/Names.h"
 
 namespace {
@@ -25,6 +26,10 @@ const char* StepKindName(StepKind kind) {
         return "has-method";
     case StepKind::New:
         return "new";
+    case StepKind::Get:
+        return "get";
+    case StepKind::Set:
+        return "set";
     }
     return "?";
 }
@@ -34,9 +39,24 @@ void WriteSteps(JsonWriter& json, const RunRecord& run) {
     for (const StepRecord& step : run.steps) {
         json.BeginObject().Name("step").String(StepKindName(step.step.kind));
         if (!step.step.name.empty()) json.Name("name").String(step.step.name);
+        if (step.step.kind == StepKind::Call) {
+            std::vector<std::string> arguments;
+            for (const ScriptValue& value : step.step.arguments)
+                arguments.push_back(ScriptValueSource(value));
+            json.Name("arguments").Strings(arguments);
+        }
+        if (step.step.kind == StepKind::Set)
+            json.Name("value").String(ScriptValueSource(step.step.value));
         json.Name("ran").Bool(step.ran).Name("returned").Bool(step.result);
-        if (step.step.kind != StepKind::HasMethod) json.Name("result").String(step.resultText);
+        bool hasResult = step.step.kind != StepKind::HasMethod && step.step.kind != StepKind::Set;
+        if (hasResult) json.Name("result").String(step.resultText);
         if (step.call != 0) json.Name("call").Number(step.call);
+        json.Name("failure");
+        if (step.failure.empty()) {
+            json.Null();
+        } else {
+            json.String(step.failure);
+        }
         json.EndObject();
     }
     json.EndArray();
@@ -95,9 +115,14 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
             .String(ProcessKey(run, dialog.process))
             .Name("ownerProcess")
             .String(ProcessKey(run, dialog.ownerProcess))
-            .Name("ownerDisabledWhileOpen")
-            .Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
-            .Name("ownerEnabledAfterClose")
+            .Name("ownerDisabledWhileOpen");
+        // null: not yet seen (the run ended first) or not seen (the dialog closed first).
+        if (dialog.ownerChecked) {
+            json.Bool(dialog.ownerDisabledWhileOpen);
+        } else {
+            json.Null();
+        }
+        json.Name("ownerEnabledAfterClose")
             .Bool(dialog.closedTick != 0 && dialog.ownerEnabledAfterClose)
             .Name("rect")
             .Rect(dialog.rect)
@@ -295,9 +320,13 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
         .BeginObject()
         .Name("probesAnswered")
         .Number(run.probesAnsweredAfterCalls)
-        .Name("answering")
-        .Bool(AnsweredAfterCalls(run))
-        .Name("browserEnabled")
+        .Name("answering");
+    if (AfterCallsSeen(run)) {
+        json.Bool(AnsweredAfterCalls(run));
+    } else {
+        json.Null();  // not yet seen
+    }
+    json.Name("browserEnabled")
         .Bool(run.browserEnabledAfterCalls)
         .Name("durationMs")
         .Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "testhost/options/RunSettings.h"
+#include "testhost/script/ScriptStep.h"
 
 // One script step as it ran.
 struct StepRecord {
@@ -10,4 +10,8 @@ struct StepRecord {
     bool result = false;  // the boolean the browser function returned
     std::string resultText;
     int call = 0;  // its number among the observed calls, for calls of methods
+    // Why the step could not be done as the page's script asked, which the script would
+    // have seen as an error: "the plug-in's object has no method testdlg; ...". Empty when
+    // it was done (whatever the plug-in then returned).
+    std::string failure;
 };
