@@ -37,10 +37,14 @@ std::string WhyFileCannotBeWritten(const std::string& path) {
 
 std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::wstring widePath = Widen(path);
+    bool onDisk = false;
     {
         OwnedFile file(CreateFileW(widePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return "it cannot be opened: " + SystemMessage(GetLastError());
+        // Only a file on a disk is read back: a terminal or a pipe (/dev/stdout) would wait
+        // for input, and a device such as NUL keeps nothing on purpose.
+        onDisk = GetFileType(file.Get()) == FILE_TYPE_DISK;
         size_t done = 0;
         while (done < bytes.size()) {
             DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
@@ -55,11 +59,10 @@ std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
             }
             done += written;
         }
-        if (!FlushFileBuffers(file.Get()) && GetLastError() != ERROR_INVALID_HANDLE &&
-            GetLastError() != ERROR_INVALID_FUNCTION) {
+        if (onDisk && !FlushFileBuffers(file.Get()))
             return "its bytes could not be flushed: " + SystemMessage(GetLastError());
-        }
     }
+    if (!onDisk) return std::string();
     // A file of the system's (/proc/version) may take every byte and keep none of them.
     OwnedFile reader(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
