@@ -50,20 +50,13 @@ const DWORD kAfterCallsWaitMs = 1000;
 // How long a run cut short waits for the answerer to take its queued notes; it may be stuck.
 const DWORD kQueuedNotesMs = 1000;
 
-bool WriteJsonFile(const std::string& path, const std::string& json) {
-    FILE* pFile = _wfopen(Widen(path).c_str(), L"wb");
-    bool written =
-        pFile != nullptr && std::fwrite(json.data(), 1, json.size(), pFile) == json.size();
-    if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
-    return written;
-}
-
 // A run that ends before it began: the reason goes to standard error (unless said already)
 // and, so that an older report there does not stand for this run, to the JSON report.
 int NotRun(const HostOptions& options, const std::string& reason, bool said = false,
            int status = kExitNotRun) {
     if (!said) Progress(reason);
-    if (!options.jsonPath.empty()) WriteJsonFile(options.jsonPath, NotRunJson(reason, status));
+    // Best effort: the reason is said already, and nothing else is to be written.
+    if (!options.jsonPath.empty()) WriteWholeFile(options.jsonPath, NotRunJson(reason, status));
     return status;
 }
 
@@ -217,8 +210,11 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
 
     const std::vector<Problem>& problems = run.judged.problems;
     const Verdict& verdict = run.judged.verdict;
-    if (!options.jsonPath.empty() && !WriteJsonFile(options.jsonPath, json)) {
-        Progress("cannot write the JSON report to " + options.jsonPath);
+    std::string jsonUnwritten =
+        options.jsonPath.empty() ? std::string() : WriteWholeFile(options.jsonPath, json);
+    if (!jsonUnwritten.empty()) {
+        Progress("the JSON report " + options.jsonPath +
+                 " was not written in full: " + jsonUnwritten);
         return kExitNotRun;
     }
     for (const std::string& failure : run.observed.outputFailures)
@@ -232,6 +228,8 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     }
     if (!problems.empty()) {
         Progress("the plug-in misbehaved: " + EscapeControls(ProblemText(problems.front())));
+    } else if (verdict.exitStatus == kExitPageFailed) {
+        Progress("the page's script failed: " + run.judged.stepFailures.front());
     } else if (!run.logUnwritable.empty()) {
         Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
                  "), so the log was not judged");
@@ -285,8 +283,17 @@ int RunHost(const HostOptions& options) {
     if (!answerer.Start() || !input.Start() || !watch.Install()) {
         return NotRun(options, "cannot watch the desktop: a window or input hook was refused");
     }
-    if (options.answers.manual)
+    if (options.answers.manual && options.displayUnseen && options.runTimeoutSeconds == 0) {
+        Progress("--answer manual, but nobody can see this display (" +
+                 Narrow(kVisibleDisplayVariable) +
+                 "=0), so nobody can answer the dialogs there: the run ends at testhost's run "
+                 "limit of " +
+                 std::to_string(RunLimitSeconds(options)) +
+                 " s (--run-timeout sets another); to answer them yourself, run on your own "
+                 "display (TESSAVOK_USE_DISPLAY=1 with DISPLAY set)");
+    } else if (options.answers.manual) {
         Progress("answer the dialogs yourself; the report follows when the calls return");
+    }
     InputProbe inputProbe;
     if (options.inputProbe && !inputProbe.Start(window.Handle(), [&observations]() {
             return DialogTestPause(observations);
