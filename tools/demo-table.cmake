@@ -90,7 +90,7 @@ endfunction()
 describe_run(in "${IN}")
 describe_run(out "${OUT}")
 set(rows "log lines|log" "dialogs shown by|dialogs" "their owner|owner" "injected click|click" "TestDlg call|time"
-         "longest browser stall|stall")
+         "longest stall in call|stall")
 if(DEFINED IN_PERSON)
   foreach(model in out)
     string(TOUPPER "${model}" MODEL)

@@ -50,20 +50,13 @@ const DWORD kAfterCallsWaitMs = 1000;
 // How long a run cut short waits for the answerer to take its queued notes; it may be stuck.
 const DWORD kQueuedNotesMs = 1000;
 
-bool WriteJsonFile(const std::string& path, const std::string& json) {
-    FILE* pFile = _wfopen(Widen(path).c_str(), L"wb");
-    bool written =
-        pFile != nullptr && std::fwrite(json.data(), 1, json.size(), pFile) == json.size();
-    if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
-    return written;
-}
-
 // A run that ends before it began: the reason goes to standard error (unless said already)
 // and, so that an older report there does not stand for this run, to the JSON report.
 int NotRun(const HostOptions& options, const std::string& reason, bool said = false,
            int status = kExitNotRun) {
     if (!said) Progress(reason);
-    if (!options.jsonPath.empty()) WriteJsonFile(options.jsonPath, NotRunJson(reason, status));
+    // Best effort: the reason is said already, and nothing else is to be written.
+    if (!options.jsonPath.empty()) WriteWholeFile(options.jsonPath, NotRunJson(reason, status));
     return status;
 }
 
@@ -193,8 +186,8 @@ void TakeRecord(RunRecord& run, StdoutCapture& capture, const LogMark& logMark,
 }
 
 // The JSON report, the timeline drawn from it (so that it shows what the report says) and the
-// report on standard output; false when the JSON report could not be written.
-bool WriteReports(const HostOptions& options, RunRecord& run) {
+// report on standard output; why the JSON report was not written in full, or empty.
+std::string WriteReports(const HostOptions& options, RunRecord& run) {
     std::string json = ReportJson(run);
     std::string timelineFailure;
     if (!options.shotsDir.empty() &&
@@ -205,7 +198,7 @@ bool WriteReports(const HostOptions& options, RunRecord& run) {
     }
     PrintReport(stdout, run);
     std::fflush(stdout);
-    return options.jsonPath.empty() || WriteJsonFile(options.jsonPath, json);
+    return options.jsonPath.empty() ? std::string() : WriteWholeFile(options.jsonPath, json);
 }
 
 // The run's outcome in one line on standard error; returns the exit status.
@@ -223,6 +216,8 @@ int SayOutcome(const HostOptions& options, const RunRecord& run) {
     }
     if (!problems.empty()) {
         Progress("the plug-in misbehaved: " + EscapeControls(ProblemText(problems.front())));
+    } else if (verdict.exitStatus == kExitPageFailed) {
+        Progress("the page's script failed: " + run.judged.stepFailures.front());
     } else if (!run.logUnwritable.empty()) {
         Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
                  "), so the log was not judged");
@@ -366,8 +361,17 @@ bool HostRun::OpenPage(int& status) {
         status = NotRun(options, "cannot watch the desktop: a window or input hook was refused");
         return false;
     }
-    if (options.answers.manual)
+    if (options.answers.manual && options.displayUnseen && options.runTimeoutSeconds == 0) {
+        Progress("--answer manual, but nobody can see this display (" +
+                 Narrow(kVisibleDisplayVariable) +
+                 "=0), so nobody can answer the dialogs there: the run ends at testhost's run "
+                 "limit of " +
+                 std::to_string(RunLimitSeconds(options)) +
+                 " s (--run-timeout sets another); to answer them yourself, run on your own "
+                 "display (TESSAVOK_USE_DISPLAY=1 with DISPLAY set)");
+    } else if (options.answers.manual) {
         Progress("answer the dialogs yourself; the report follows when the calls return");
+    }
     if (options.inputProbe &&
         !inputProbe.Start(window.Handle(), [this]() { return DialogTestPause(observations); })) {
         status =
@@ -501,8 +505,10 @@ int HostRun::FinishRun(const EarlyEnd* pEarly) {
         run.problems.insert(run.problems.begin(),
                             Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
     JudgeRecord(run, judgeThePlugin);
-    if (!WriteReports(options, run)) {
-        Progress("cannot write the JSON report to " + options.jsonPath);
+    std::string jsonUnwritten = WriteReports(options, run);
+    if (!jsonUnwritten.empty()) {
+        Progress("the JSON report " + options.jsonPath +
+                 " was not written in full: " + jsonUnwritten);
         return kExitNotRun;
     }
     return SayOutcome(options, run);

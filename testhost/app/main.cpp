@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -31,6 +32,8 @@ int main() {
         std::fprintf(stderr, "testhost: %s\n%s\n", error.c_str(), UsageHint());
         return kExitNotRun;
     }
+    const wchar_t* pVisible = _wgetenv(kVisibleDisplayVariable);
+    options.displayUnseen = pVisible != nullptr && std::wstring(pVisible) == L"0";
     if (options.help) {
         std::fputs(UsageText(), stdout);
         return kExitAsExpected;

@@ -16,3 +16,9 @@ std::string WhyFolderCannotBeFilled(const std::string& dir);
 
 // Creates dir and any missing parents; an existing folder is fine.
 void MakeFolders(const std::string& dir);
+
+// Writes bytes as the whole of the file at path (made, or emptied first); empty when every
+// byte was taken and, for a file on a disk, the file holds exactly those bytes afterwards,
+// read back; otherwise why not: the system's reason (a full disk), or a file that does not
+// keep what is written to it (a file of the system's, /proc/version).
+std::string WriteWholeFile(const std::string& path, const std::string& bytes);

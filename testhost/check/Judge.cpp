@@ -123,6 +123,8 @@ void JudgeRecord(RunRecord& run, bool judgeThePlugin) {
         judged.injections.push_back(JudgeInjection(run, injection));
     judged.afterCalls = AfterCallsStall(run);
     judged.answeredAfterCalls = AnsweredAfterCalls(run);
+    judged.afterCallsSeen = AfterCallsSeen(run);
+    judged.stepFailures = StepFailures(run);
     judged.processEndAfterCallStartMs = ProcessEndAfterCallStart(run);
     for (const ProbeClick& click : run.inputProbe.clicks)
         judged.probeClicksTakenInPause.push_back(TakenInPause(click));

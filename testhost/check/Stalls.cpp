@@ -23,3 +23,8 @@ int AnswersWantedAfterCalls() {
 bool AnsweredAfterCalls(const RunRecord& run) {
     return run.probesAnsweredAfterCalls >= kAnswersAfterCalls;
 }
+
+bool AfterCallsSeen(const RunRecord& run) {
+    bool cutShort = run.interrupted || !run.runLimitCause.empty();
+    return !cutShort || run.afterCallsStartTick != 0;
+}

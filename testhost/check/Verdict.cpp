@@ -14,6 +14,14 @@ bool CalledTheDialogTest(const RunRecord& run) {
 
 }  // namespace
 
+std::vector<std::string> StepFailures(const RunRecord& run) {
+    std::vector<std::string> failures;
+    for (const StepRecord& step : run.steps) {
+        if (!step.failure.empty()) failures.push_back(step.failure);
+    }
+    return failures;
+}
+
 Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems) {
     if (run.interrupted) return {kExitInterrupted, "interrupted; this is the report so far"};
     // What the limit cut short is not the plug-in's doing.
@@ -24,6 +32,10 @@ Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems) {
     if (!run.observed.outputFailures.empty())
         return {kExitNotRun, plugin + "; but not every output could be written"};
     if (!problems.empty()) return {kExitMisbehaved, plugin};
+    // The page's own mistake: the plug-in was never asked to do it.
+    std::vector<std::string> failures = StepFailures(run);
+    if (!failures.empty())
+        return {kExitPageFailed, "as expected, but the page's script failed: " + failures.front()};
     if (!run.logUnwritable.empty() && CalledTheDialogTest(run)) {
         return {kExitLogUnjudged,
                 "as expected in everything but the log, which could not be judged: " +

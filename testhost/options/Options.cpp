@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "testhost/options/StepSyntax.h"
+
 namespace {
 
 const int kIdOk = 1;
@@ -71,6 +73,22 @@ bool NeedsText(const std::string& value, const std::string& reason, std::string&
     return false;
 }
 
+// A step whose text the step syntax reads (StepSyntax.h); what names the part that must be
+// there, for the error of an empty value.
+bool AddStep(const std::string& name, const std::string& value, const char* what,
+             bool (*parse)(const std::string&, ScriptStep&, StepSyntaxError&), ParseState& state,
+             std::string& error) {
+    if (!NeedsText(value, name + " needs a " + what, error)) return false;
+    ScriptStep step;
+    StepSyntaxError syntax;
+    if (!parse(value, step, syntax)) {
+        error = StepSyntaxMessage(name, value, syntax);
+        return false;
+    }
+    state.options.steps.push_back(step);
+    return true;
+}
+
 // clang-format off
 const Option kOptionTable[] = {
     {"--type", nullptr, "MIME",
@@ -80,12 +98,25 @@ const Option kOptionTable[] = {
          state.options.mimeType = value;
          return true;
      }},
-    {"--call", nullptr, "NAME",
-     "invoke method NAME on the scriptable object",
+    {"--call", nullptr, "NAME(ARGS)",
+     "invoke method NAME on the scriptable object, with the arguments\n"
+     "written as page script writes them: --call 'NAME(1, 2.5, \"a\",\n"
+     "true, null, undefined)', or --call NAME for none; the browser\n"
+     "asks the object first whether it has the method, and a step on\n"
+     "a method it lacks fails, as the page's script would (status 5)",
      [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
-         if (!NeedsText(value, name + " needs a method name", error)) return false;
-         state.options.steps.push_back({StepKind::Call, value});
-         return true;
+         return AddStep(name, value, "method name", ParseCallStep, state, error);
+     }},
+    {"--get", nullptr, "NAME",
+     "read property NAME of the scriptable object (it must have it)",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         return AddStep(name, value, "property name", ParseGetStep, state, error);
+     }},
+    {"--set", nullptr, "NAME=VALUE",
+     "write property NAME of the scriptable object (it must have it);\n"
+     "VALUE as for --call's arguments",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         return AddStep(name, value, "property name and value", ParseSetStep, state, error);
      }},
     {"--call-default", nullptr, nullptr,
      "call the scriptable object itself as a function",
@@ -171,8 +202,10 @@ const Option kOptionTable[] = {
     {"--run-timeout", nullptr, "S",
      "testhost's own limit on the whole run (default: 60 s, 30 s\n"
      "more per TestDlg call and 5 s per other step, at least 120 s;\n"
-     "none with --answer manual); a run that reaches it ends with\n"
-     "the report so far and no verdict on the plug-in (status 6)",
+     "none with --answer manual, unless the display is one nobody\n"
+     "sees, TESSAVOK_VISIBLE_DISPLAY=0 as tools/winenv.sh sets for\n"
+     "Xvfb); a run that reaches it ends with the report so far and\n"
+     "no verdict on the plug-in (status 6)",
      [](const std::string&, const std::string& value, ParseState& state, std::string& error) {
          if (!ParseInt(value, state.options.runTimeoutSeconds) ||
              state.options.runTimeoutSeconds < 1) {
@@ -313,7 +346,7 @@ std::string OptionLines() {
 
 int RunLimitSeconds(const HostOptions& options) {
     if (options.runTimeoutSeconds != 0) return options.runTimeoutSeconds;
-    if (options.answers.manual) return 0;
+    if (options.answers.manual && !options.displayUnseen) return 0;
     int seconds = kRunBaseSeconds;
     for (const ScriptStep& step : options.steps) {
         bool dialogTest = step.kind == StepKind::Call && step.name == kDialogTestMethod;
@@ -434,9 +467,12 @@ const char* UsageText() {
         "       plug-in process that ended during a call; in process a browser window that\n"
         "       did not answer for the hang timeout\n"
         "  2    bad usage; no plug-in found or loadable; no window or hooks; an output\n"
-        "       (--json, --shots) that cannot be written; the plug-in process could not start,\n"
-        "       connect or load the plug-in, or another process took its pipe\n"
+        "       (--json, --shots) that cannot be written, or was not written in full; the\n"
+        "       plug-in process could not start, connect or load the plug-in, or another\n"
+        "       process took its pipe\n"
         "  4    nothing wrong seen, but c:\\log.txt cannot be written, so the log was not judged\n"
+        "  5    the plug-in did nothing wrong, but a script step failed as the page's script\n"
+        "       would: a method or property that the plug-in's object lacks\n"
         "  6    the run reached testhost's own run limit (--run-timeout); the report so far,\n"
         "       no verdict on the plug-in\n"
         "  70   testhost itself crashed, outside any call into the plug-in\n"

@@ -32,6 +32,9 @@ struct HostOptions {
     // testhost's own limit on the whole run (--run-timeout); 0: it follows the steps
     // (RunLimitSeconds).
     int runTimeoutSeconds = 0;
+    // The environment says that nobody can see the display (kVisibleDisplayVariable is 0), so
+    // nobody can answer dialogs left to a person: such a run gets a run limit all the same.
+    bool displayUnseen = false;
     // Act as a person at the screen during the pauses of a call (InputProbe.h).
     bool inputProbe = false;
     // Out of process: the plug-in process unties its input queue from the browser's.
@@ -46,7 +49,12 @@ struct HostOptions {
 // The method whose call runs the dialog test, so whose dialogs the host answers and checks.
 constexpr char kDialogTestMethod[] = "TestDlg";
 
+// Set by the project's Wine runner (tools/winenv.sh): 1 when its display is one a person can
+// see, 0 when it is a virtual one (Xvfb). Unset elsewhere, where the display is taken as seen.
+constexpr wchar_t kVisibleDisplayVariable[] = L"TESSAVOK_VISIBLE_DISPLAY";
+
 // testhost's own limit on a run: --run-timeout when given, else what the steps need with
 // room to spare (a dialog test call takes about 3 s, another step milliseconds), and never
-// less than 120 s. 0 for no limit: dialogs answered by hand, without --run-timeout.
+// less than 120 s. 0 for no limit: dialogs answered by hand on a display that a person can
+// see, without --run-timeout.
 int RunLimitSeconds(const HostOptions& options);

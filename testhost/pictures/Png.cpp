@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "testhost/base/WidePath.h"
+#include "testhost/base/Writability.h"
 
 namespace {
 
@@ -41,7 +41,24 @@ bool SaveBitmapPng(HBITMAP pixels, const std::string& path) {
     if (bitmap.GetLastStatus() != Gdiplus::Ok) return false;
     CLSID pngClsid;
     if (!FindPngEncoder(&pngClsid)) return false;
-    std::wstring widePath = Widen(path);
-    if (widePath.empty()) return false;
-    return bitmap.Save(widePath.c_str(), &pngClsid, nullptr) == Gdiplus::Ok;
+    // Encoded in memory, then written and read back as any output of the run is, so that a
+    // file that does not take or keep every byte is a picture not saved.
+    IStream* pStream = nullptr;
+    if (CreateStreamOnHGlobal(nullptr, TRUE, &pStream) != S_OK) return false;
+    std::string bytes;
+    STATSTG stat = {};
+    bool encoded = bitmap.Save(pStream, &pngClsid, nullptr) == Gdiplus::Ok &&
+                   pStream->Stat(&stat, STATFLAG_NONAME) == S_OK;
+    HGLOBAL memory = nullptr;
+    if (encoded && GetHGlobalFromStream(pStream, &memory) == S_OK) {
+        const char* pBytes = static_cast<const char*>(GlobalLock(memory));
+        if (pBytes != nullptr) {
+            bytes.assign(pBytes, static_cast<size_t>(stat.cbSize.QuadPart));
+            GlobalUnlock(memory);
+        } else {
+            encoded = false;
+        }
+    }
+    pStream->Release();
+    return encoded && !bytes.empty() && WriteWholeFile(path, bytes).empty();
 }

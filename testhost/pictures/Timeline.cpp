@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "testhost/record/ExitStatus.h"
+
 namespace {
 
 std::string ProcessModelTitle(const std::string& model) {
@@ -133,6 +135,18 @@ bool TimelineFromReport(const JsonValue& report, Timeline& timeline) {
     if (report["processModel"].Text() != "out")
         timeline.browser.limitMs = report["hangTimeoutS"].Integer(0) * 1000;
     ReadWaits(series["probeWaits"], timeline.browser);
+    // As the report's table gives the stalls: those of the calls, a call that did not return
+    // until the run's end. Out of process the browser waits outside them too, for the plug-in
+    // process to start.
+    timeline.browser.countedWhere = "in a call";
+    for (const TimelineBar& call : timeline.calls)
+        timeline.browser.countedWithin.push_back(
+            {call.fromMs, call.toMs >= 0 ? call.toMs : timeline.endMs});
+    if (report["interrupted"].Boolean()) {
+        timeline.cutShort = "interrupted";
+    } else if (report["exitStatus"].Integer(0) == kExitRunLimit) {
+        timeline.cutShort = "ended by testhost's run limit";
+    }
     ReadPluginProcess(report, timeline);
     ReadInputProbe(report, timeline);
     return true;
@@ -156,10 +170,23 @@ long long WaitEnd(const TimelineSeries& series, const TimelineWait& wait) {
 bool LongestWait(const TimelineSeries& series, TimelineWait& longest, long long& lengthMs) {
     lengthMs = -1;
     for (const TimelineWait& wait : series.waits) {
-        long long length = WaitEnd(series, wait) - wait.fromMs;
-        if (length > lengthMs) {
-            lengthMs = length;
+        long long end = WaitEnd(series, wait);
+        if (series.countedWhere == nullptr) {
+            if (end - wait.fromMs > lengthMs) {
+                lengthMs = end - wait.fromMs;
+                longest = wait;
+            }
+            continue;
+        }
+        for (const std::pair<long long, long long>& stretch : series.countedWithin) {
+            long long from = std::max(wait.fromMs, stretch.first);
+            long long to = std::min(end, stretch.second);
+            if (to <= from || to - from <= lengthMs) continue;
+            lengthMs = to - from;
             longest = wait;
+            longest.fromMs = from;
+            if (longest.toMs >= 0) longest.toMs = to;
+            longest.openUntilMs = to;
         }
     }
     return lengthMs >= 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testhost/report/JsonReader.h"
@@ -36,6 +37,11 @@ struct TimelineSeries {
     long long openUntilMs = 0;  // where a wait never answered ends in the picture
     const char* unanswered = "never answered";
     std::vector<TimelineWait> waits;
+    // When set, the longest wait counts only the parts of the waits within these stretches
+    // (from, to), as the report's table counts the browser window's stalls: those of the
+    // calls. where says so in the picture ("in a call").
+    const char* countedWhere = nullptr;
+    std::vector<std::pair<long long, long long>> countedWithin;
 };
 
 struct Timeline {
@@ -53,13 +59,17 @@ struct Timeline {
     bool hasInput = false;  // --input-probe: its clicks on the page, and its focus moves
     TimelineSeries input;
     std::vector<TimelineMark> focusBlocks;  // when each move began, labelled with its block
+    // How a run cut short ended, said at its end: "interrupted", "ended by testhost's run
+    // limit"; empty for a run that ended by itself.
+    std::string cutShort;
 };
 
 // The timeline of a run from its JSON report; false, with why, for a text that is not one.
 bool TimelineFromReport(const std::string& jsonText, Timeline& timeline, std::string& error);
 bool TimelineFromReport(const JsonValue& report, Timeline& timeline);
 
-// The longest wait of a series, from..to, and its length; false when it has none.
+// The longest wait of a series, from..to, and its length; false when it has none. With
+// countedWhere, the longest part of a wait within countedWithin.
 bool LongestWait(const TimelineSeries& series, TimelineWait& longest, long long& lengthMs);
 // The end of a wait as the picture draws it.
 long long WaitEnd(const TimelineSeries& series, const TimelineWait& wait);

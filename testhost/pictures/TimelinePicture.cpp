@@ -46,7 +46,20 @@ public:
             FocusBlocks(timeline, panel.inputStrip);
         }
         ProcessEnd(timeline, panel);
+        CutShort(timeline, panel);
         Axis(panel.axis);
+    }
+
+    // A run cut short says so where it ended: what is drawn is the run so far.
+    void CutShort(const Timeline& timeline, const TimelinePanelLayout& panel) {
+        if (timeline.cutShort.empty()) return;
+        int x = X(timeline.endMs);
+        canvas.Line(x, panel.calls.top, x, panel.StripsBottom(), kTimelineProblemColour, 3);
+        std::string text = timeline.cutShort + " at " + SecondsText(timeline.endMs);
+        int width = canvas.TextWidth(text);
+        int textX = x + width + 6 <= TimelineLayout::kPlotRight ? x + 6 : x - 6 - width;
+        canvas.Label(textX, panel.calls.top + 5, text, kTimelineProblemColour,
+                     kTimelineBackgroundColour);
     }
 
     void Caption(const std::vector<Timeline>& timelines) {
@@ -95,8 +108,12 @@ private:
     void Heading(const Timeline& timeline, const TimelinePanelLayout& panel) {
         canvas.Text(panel.title.left, panel.title.top + 6, timeline.title, kTextColour,
                     Font::Title);
-        canvas.TextLeftOf(panel.title.right, panel.title.top + 10,
-                          "the run took " + SecondsText(timeline.endMs), kQuietTextColour);
+        canvas.TextLeftOf(
+            panel.title.right, panel.title.top + 10,
+            timeline.cutShort.empty()
+                ? "the run took " + SecondsText(timeline.endMs)
+                : timeline.cutShort + " after " + SecondsText(timeline.endMs) + ": the run so far",
+            kQuietTextColour);
         const int labelX = 14;
         canvas.Text(labelX, panel.calls.top + 5, "calls", kTextColour);
         canvas.Text(labelX, panel.dialogs.top + 5, "dialogs", kTextColour);
@@ -261,21 +278,26 @@ private:
         }
     }
 
+    static std::string Where(const TimelineSeries& series) {
+        return series.countedWhere != nullptr ? std::string(series.countedWhere) + " " : "";
+    }
+
     void Longest(const TimelineSeries& series, const RECT& strip, const std::string& limit) {
         TimelineWait longest;
         long long length = 0;
         std::string note;
         if (!LongestWait(series, longest, length)) {
-            note = "no waits recorded";
-        } else if (IsStall(series, longest)) {
-            std::string text = "longest stall " + std::to_string(length) + " ms" +
+            note = series.countedWhere == nullptr ? "no waits recorded"
+                                                  : std::string("no waits ") + series.countedWhere;
+        } else if (length > kTimelineStallPeriods * series.periodMs) {
+            std::string text = "longest stall " + Where(series) + std::to_string(length) + " ms" +
                                (longest.toMs < 0 ? std::string(", ") + series.unanswered : "");
             int x = X(longest.fromMs) + 4;
             int width = canvas.TextWidth(text);
             if (x + width > strip.right - 4) x = strip.right - 4 - width;
             canvas.Label(x, strip.top + 4, text, kTimelineProblemColour, kTimelineStallColour);
         } else {
-            note = "longest wait " + std::to_string(length) + " ms: no stall";
+            note = "longest wait " + Where(series) + std::to_string(length) + " ms: no stall";
         }
         if (!limit.empty()) note += (note.empty() ? "" : "; ") + limit;
         canvas.TextLeftOf(strip.right, strip.top - 20, note, kQuietTextColour, Font::Small);

@@ -98,6 +98,11 @@ struct RunJudgement {
     std::vector<InjectionJudgement> injections;  // one per observed injection
     Stall afterCalls;                            // the browser window's thread after the calls
     bool answeredAfterCalls = false;
+    // False when the run was cut short before the stretch after the calls began, so that
+    // nothing is known of it: the reports say "not yet seen" rather than a failure.
+    bool afterCallsSeen = true;
+    // Why each script step that the page's script could not do failed, in the order they ran.
+    std::vector<std::string> stepFailures;
     // Out of process, a plug-in process that hung or ended during a call: how long after
     // that call began it was noticed; -1 when it was not during a call of the record's.
     long long processEndAfterCallStartMs = -1;

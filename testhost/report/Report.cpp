@@ -32,6 +32,16 @@ std::string HitTestText(int hitTest) {
     }
 }
 
+// Only what was checked is stated: a run may end before the owner of a dialog just shown was.
+std::string OwnerWhileOpenText(const DialogRecord& dialog) {
+    if (!dialog.ownerChecked) {
+        return dialog.closedTick == 0 ? "owner while open: not yet seen"
+                                      : "owner while open: not seen, it closed first";
+    }
+    return dialog.ownerDisabledWhileOpen ? "owner disabled while open"
+                                         : "owner NOT disabled while open";
+}
+
 void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
     const std::vector<DialogRecord>& dialogs = run.observed.dialogs;
     std::fprintf(pOut, "dialogs:\n");
@@ -41,9 +51,7 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
         const DialogJudgement& judged = run.judged.dialogs[i];
         std::string line = "  " + judged.name + ": owned by " + judged.ownerName;
         if (judged.ownerAsExpected) line += ", the foreground window when the call began";
-        line += dialog.ownerChecked && dialog.ownerDisabledWhileOpen
-                    ? "; owner disabled while open"
-                    : "; owner NOT disabled while open";
+        line += "; " + OwnerWhileOpenText(dialog);
         if (dialog.closedTick == 0) {
             line += "; still open";
         } else {
@@ -108,6 +116,10 @@ void PrintCalls(std::FILE* pOut, const RunRecord& run) {
                               : std::string(": did not return");
         std::fprintf(pOut, "%s\n", line.c_str());
     }
+    if (!run.judged.afterCallsSeen) {
+        std::fprintf(pOut, "  after the calls: not yet seen, the run was cut short first\n");
+        return;
+    }
     std::fprintf(pOut, run.judged.answeredAfterCalls
                            ? "  after the calls the browser window answered its probes\n"
                            : "  after the calls the browser window did NOT answer its probes\n");
@@ -124,6 +136,10 @@ void PrintStalls(std::FILE* pOut, const RunRecord& run) {
                      CallName(run.observed.calls[i]).c_str(),
                      StallText(run.judged.calls[i].stall).c_str(),
                      static_cast<unsigned long>(run.probePeriodMs));
+    }
+    if (!run.judged.afterCallsSeen) {
+        std::fprintf(pOut, "  after the calls: not yet seen\n");
+        return;
     }
     std::fprintf(pOut, "  after the calls: %d probes answered in %s; %s\n",
                  run.probesAnsweredAfterCalls,
@@ -281,6 +297,11 @@ void PrintReport(std::FILE* pOut, const RunRecord& run) {
     // A problem may quote what the plug-in gave (a misuse's arguments): shown escaped.
     for (const Problem& problem : problems)
         std::fprintf(pOut, "  %s\n", EscapeControls(ProblemText(problem)).c_str());
+    if (!run.judged.stepFailures.empty()) {
+        std::fprintf(pOut, "script steps that failed:\n");
+        for (const std::string& failure : run.judged.stepFailures)
+            std::fprintf(pOut, "  %s\n", failure.c_str());
+    }
     if (!run.observed.outputFailures.empty()) {
         std::fprintf(pOut, "outputs not written:\n");
         for (const std::string& failure : run.observed.outputFailures)

@@ -3,6 +3,7 @@
 #include "testhost/report/InputProbeReport.h"
 #include "testhost/report/JsonWriter.h"
 #include "testhost/report/Report.h"
+#include "testhost/record/StepText.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ const char* StepKindName(StepKind kind) {
         return "has-method";
     case StepKind::New:
         return "new";
+    case StepKind::Get:
+        return "get";
+    case StepKind::Set:
+        return "set";
     }
     return "?";
 }
@@ -29,9 +34,24 @@ void WriteSteps(JsonWriter& json, const RunRecord& run) {
     for (const StepRecord& step : run.steps) {
         json.BeginObject().Name("step").String(StepKindName(step.step.kind));
         if (!step.step.name.empty()) json.Name("name").String(step.step.name);
+        if (step.step.kind == StepKind::Call) {
+            std::vector<std::string> arguments;
+            for (const ScriptValue& value : step.step.arguments)
+                arguments.push_back(ScriptValueSource(value));
+            json.Name("arguments").Strings(arguments);
+        }
+        if (step.step.kind == StepKind::Set)
+            json.Name("value").String(ScriptValueSource(step.step.value));
         json.Name("ran").Bool(step.ran).Name("returned").Bool(step.result);
-        if (step.step.kind != StepKind::HasMethod) json.Name("result").String(step.resultText);
+        bool hasResult = step.step.kind != StepKind::HasMethod && step.step.kind != StepKind::Set;
+        if (hasResult) json.Name("result").String(step.resultText);
         if (step.call != 0) json.Name("call").Number(step.call);
+        json.Name("failure");
+        if (step.failure.empty()) {
+            json.Null();
+        } else {
+            json.String(step.failure);
+        }
         json.EndObject();
     }
     json.EndArray();
@@ -123,9 +143,14 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
             .String(judged.processName)
             .Name("ownerProcessName")
             .String(judged.ownerProcessName)
-            .Name("ownerDisabledWhileOpen")
-            .Bool(dialog.ownerChecked && dialog.ownerDisabledWhileOpen)
-            .Name("ownerEnabledAfterClose")
+            .Name("ownerDisabledWhileOpen");
+        // null: not yet seen (the run ended first) or not seen (the dialog closed first).
+        if (dialog.ownerChecked) {
+            json.Bool(dialog.ownerDisabledWhileOpen);
+        } else {
+            json.Null();
+        }
+        json.Name("ownerEnabledAfterClose")
             .Bool(dialog.closedTick != 0 && dialog.ownerEnabledAfterClose)
             .Name("rect")
             .Rect(dialog.rect)
@@ -299,9 +324,13 @@ void WriteSurvival(JsonWriter& json, const RunRecord& run) {
         .BeginObject()
         .Name("probesAnswered")
         .Number(run.probesAnsweredAfterCalls)
-        .Name("answering")
-        .Bool(run.judged.answeredAfterCalls)
-        .Name("browserEnabled")
+        .Name("answering");
+    if (run.judged.afterCallsSeen) {
+        json.Bool(run.judged.answeredAfterCalls);
+    } else {
+        json.Null();  // not yet seen
+    }
+    json.Name("browserEnabled")
         .Bool(run.browserEnabledAfterCalls)
         .Name("durationMs")
         .Number(static_cast<long>(run.afterCallsEndTick - run.afterCallsStartTick))

@@ -82,8 +82,9 @@ void ReadDialogs(const JsonValue& report, RunRecord& run) {
         dialog.rect = RectOf(item["rect"]);
         dialog.shownTick = TickOf(item["shownMs"]);
         dialog.closedTick = TickOf(item["closedMs"]);
-        dialog.ownerChecked = item["ownerDisabledWhileOpen"].Boolean();
-        dialog.ownerDisabledWhileOpen = dialog.ownerChecked;
+        // null: the owner was not looked at while the dialog was open.
+        dialog.ownerChecked = !item["ownerDisabledWhileOpen"].IsNull();
+        dialog.ownerDisabledWhileOpen = item["ownerDisabledWhileOpen"].Boolean();
         dialog.ownerEnabledAfterClose = item["ownerEnabledAfterClose"].Boolean();
         dialog.answer = item["answer"].IsNull() ? 0 : AnswerFromName(item["answer"].Text());
         dialog.answeredTick = TickOf(item["answeredMs"]);
@@ -149,6 +150,8 @@ void ReadSurvival(const JsonValue& report, RunRecord& run) {
     run.probePeriodMs = Dword(report["probePeriodMs"]);
     const JsonValue& after = report["afterCalls"];
     run.probesAnsweredAfterCalls = static_cast<int>(after["probesAnswered"].Integer(0));
+    // null: the run was cut short before that stretch began.
+    run.judged.afterCallsSeen = !after["answering"].IsNull();
     run.judged.answeredAfterCalls = after["answering"].Boolean();
     run.afterCallsStartTick = kStartTick;
     run.afterCallsEndTick = kStartTick + Dword(after["durationMs"]);
@@ -202,6 +205,15 @@ void ReadMisuse(const JsonValue& report, RunRecord& run) {
     run.asyncCallsRun = static_cast<size_t>(report["asyncCalls"]["run"].Integer(0));
 }
 
+// What the text report shows of the steps: why those the page's script could not do failed.
+void ReadStepFailures(const JsonValue& report, RunRecord& run) {
+    const JsonValue& steps = report["steps"];
+    for (size_t i = 0; i < steps.Size(); ++i) {
+        std::string failure = steps[i]["failure"].Text();
+        if (!failure.empty()) run.judged.stepFailures.push_back(failure);
+    }
+}
+
 void ReadTexts(const JsonValue& texts, std::vector<std::string>& into) {
     for (size_t i = 0; i < texts.Size(); ++i) into.push_back(texts[i].Text());
 }
@@ -229,6 +241,7 @@ bool RecordFromJson(const JsonValue& report, RunRecord& run, std::string& error)
     run.pluginProcess = Dword(report["processes"]["plugin"]);
     run.trace = report["traceText"].Text();
     ReadTexts(report["log"], run.logLines);
+    ReadStepFailures(report, run);
     ReadCalls(report, run);
     ReadDialogs(report, run);
     ReadInjections(report, run);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "testhost/load/PluginCalls.h"
+#include "testhost/record/StepText.h"
 #include "testhost/script/VariantText.h"
 
 namespace {
@@ -11,21 +12,18 @@ namespace {
 const DWORD kReentryDelayMs = 300;
 const DWORD kReentryRetryMs = 100;
 
-}  // namespace
-
-std::string StepName(const ScriptStep& step) {
-    switch (step.kind) {
-    case StepKind::Call:
-        return "call " + step.name;
-    case StepKind::CallDefault:
-        return "call-default";
-    case StepKind::HasMethod:
-        return "has-method " + step.name;
-    case StepKind::New:
-        return "new";
-    }
-    return std::string();
+std::vector<NPVariant> VariantsOf(const std::vector<ScriptValue>& values) {
+    std::vector<NPVariant> variants;
+    for (const ScriptValue& value : values) variants.push_back(VariantOf(value));
+    return variants;
 }
+
+std::string NoMember(const char* member, const std::string& name, const char* consequence) {
+    return std::string("the plug-in's object has no ") + member + " " + name +
+           "; the page's script would " + consequence;
+}
+
+}  // namespace
 
 ScriptSteps::ScriptSteps(RecordingBrowser& browserIn, NPObject* pScriptableIn,
                          Observations& observationsIn, DialogNotes& notesIn,
@@ -63,6 +61,25 @@ StepRecord ScriptSteps::RunStep(const ScriptStep& step) {
     switch (step.kind) {
     case StepKind::Call:
         break;
+    case StepKind::Get:
+        // As page script reads obj.NAME: a member the object does not have reads undefined.
+        if (!browser.HasProperty(pScriptable, step.name.c_str())) {
+            record.failure = NoMember("property", step.name, "read undefined");
+            break;
+        }
+        record.result = browser.GetProperty(pScriptable, step.name.c_str(), &result);
+        break;
+    case StepKind::Set: {
+        // A property the object does not have is set on the page's element, not on it.
+        if (!browser.HasProperty(pScriptable, step.name.c_str())) {
+            record.failure = NoMember("property", step.name,
+                                      "set it on the element, out of the plug-in's reach");
+            break;
+        }
+        NPVariant value = VariantOf(step.value);
+        record.result = browser.SetProperty(pScriptable, step.name.c_str(), &value);
+        break;
+    }
     case StepKind::CallDefault:
         record.result = browser.InvokeDefault(pScriptable, nullptr, 0, &result);
         break;
@@ -83,6 +100,18 @@ StepRecord ScriptSteps::CallMethod(const ScriptStep& step, bool byTimer) {
     StepRecord record;
     record.step = step;
     record.ran = true;
+    // The browser asks before it invokes; page script calling a method the object lacks gets
+    // a TypeError, and the plug-in is not called at all.
+    bool hasMethod = false;
+    {
+        PluginCall call("has-method " + step.name);
+        hasMethod = browser.HasMethod(pScriptable, step.name.c_str());
+    }
+    if (!hasMethod) {
+        record.failure = NoMember("method", step.name, "get a TypeError");
+        Print(record, byTimer, observations.InnermostCall());
+        return record;
+    }
     bool startsReentry = reenter && !reentryStarted && step.name == kDialogTestMethod;
     int outerCall = observations.InnermostCall();
     record.call = observations.BeginCall(step.name, GetForegroundWindow());
@@ -100,7 +129,10 @@ StepRecord ScriptSteps::CallMethod(const ScriptStep& step, bool byTimer) {
     VOID_TO_NPVARIANT(result);
     {
         PluginCall call("call " + std::to_string(record.call) + " of " + step.name);
-        record.result = browser.Invoke(pScriptable, step.name.c_str(), nullptr, 0, &result);
+        std::vector<NPVariant> arguments = VariantsOf(step.arguments);
+        record.result = browser.Invoke(pScriptable, step.name.c_str(),
+                                       arguments.empty() ? nullptr : arguments.data(),
+                                       static_cast<uint32_t>(arguments.size()), &result);
     }
     record.resultText = DescribeVariant(result);
     browser.ReleaseVariantValue(&result);
@@ -121,7 +153,7 @@ void ScriptSteps::CallFromTimer() {
         window.CallLater(kReentryRetryMs, [this]() { CallFromTimer(); });
         return;
     }
-    ScriptStep step = {StepKind::Call, kDialogTestMethod};
+    ScriptStep step(StepKind::Call, kDialogTestMethod);
     records.push_back(CallMethod(step, true));
 }
 
@@ -131,7 +163,9 @@ void ScriptSteps::Print(const StepRecord& record, bool byTimer, int outerCall) {
         what += " (by the browser window's timer, inside call " + std::to_string(outerCall) + ")";
     if (!record.ran) {
         std::printf("step: %s -> not run, no scriptable object\n", what.c_str());
-    } else if (record.step.kind == StepKind::HasMethod) {
+    } else if (!record.failure.empty()) {
+        std::printf("step: %s -> failed: %s\n", what.c_str(), record.failure.c_str());
+    } else if (record.step.kind == StepKind::HasMethod || record.step.kind == StepKind::Set) {
         std::printf("step: %s -> %s\n", what.c_str(), record.result ? "true" : "false");
     } else {
         std::printf("step: %s -> %s, result %s\n", what.c_str(), record.result ? "true" : "false",

@@ -7,20 +7,21 @@
 #include "testhost/options/RunSettings.h"
 #include "testhost/page/BrowserWindow.h"
 #include "testhost/script/StepRecord.h"
+#include "testhost/record/StepText.h"
 #include "testhost/watch/DialogNotes.h"
 #include "testhost/watch/Observations.h"
 
 // The page script of a run: the steps from the command line, in order, on the plug-in's
 // scriptable object, each through the object's class record as a browser's script engine
-// makes them. Each step prints a "step:" line with its boolean result and result variant,
+// makes them, the browser asking HasMethod before it invokes a method and HasProperty before
+// it reads or writes a property. Each step prints a "step:" line with its boolean result and
+// result variant (or why it failed: a method or property the object lacks),
 // which it then releases as NPN_ReleaseVariantValue does. The browser window comes to the
 // foreground before each step, as after a click on a page button.
 //
 // With reenter, the first call of TestDlg also starts the browser window's timer, which
 // calls TestDlg a second time from within the first call's dialog 102 (whose modal loop
 // dispatches the timer); the first call's dialogs wait until that nested call has returned.
-// "call NAME", "call-default", "has-method NAME" or "new", as the step lines name steps.
-std::string StepName(const ScriptStep& step);
 
 class ScriptSteps {
 public:

@@ -29,3 +29,32 @@ std::string DescribeVariant(const NPVariant& variant) {
                   static_cast<int>(variant.type));
     return number;
 }
+
+NPVariant VariantOf(const ScriptValue& value) {
+    NPVariant variant;
+    VOID_TO_NPVARIANT(variant);
+    switch (value.kind) {
+    case ScriptValue::Kind::Void:
+        break;
+    case ScriptValue::Kind::Null:
+        NULL_TO_NPVARIANT(variant);
+        break;
+    case ScriptValue::Kind::Bool:
+        BOOLEAN_TO_NPVARIANT(value.boolean, variant);
+        break;
+    case ScriptValue::Kind::Int32:
+        INT32_TO_NPVARIANT(value.int32, variant);
+        break;
+    case ScriptValue::Kind::Double:
+        DOUBLE_TO_NPVARIANT(value.number, variant);
+        break;
+    case ScriptValue::Kind::String:
+        STRINGN_TO_NPVARIANT(value.text.data(), static_cast<uint32_t>(value.text.size()), variant);
+        break;
+    }
+    return variant;
+}
+
+std::string DescribeValue(const ScriptValue& value) {
+    return DescribeVariant(VariantOf(value));
+}

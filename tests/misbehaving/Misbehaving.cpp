@@ -45,6 +45,10 @@ enum class Twist {
     // close), and the owner stays disabled once the dialogs have gone.
     OwnerDisabledAtClose,
     SilentCallbacks,  // no banner at NP_Initialize and no trace line from any callback
+    // TestDlg answers at once, with no dialog, a string naming the arguments it was given, and
+    // the object has a property "value" that keeps what is written to it: what the page's
+    // script passes is seen arriving.
+    ScriptValues,
 };
 
 struct Behaviour {
@@ -116,6 +120,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::OwnerDisabledAtClose},
     {"silent-callbacks", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::SilentCallbacks},
+    {"script-values", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ScriptValues},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -347,8 +353,82 @@ bool HasMethod(NPObject*, NPIdentifier name) {
     return IsMethod(name);
 }
 
-bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant*, uint32_t, NPVariant* result) {
+// A string variant of the browser's memory, as a result must be.
+void SetString(const std::string& text, NPVariant* result) {
+    NPUTF8* pCopy = static_cast<NPUTF8*>(gBrowser.memalloc(static_cast<uint32_t>(text.size() + 1)));
+    if (pCopy == nullptr) return;
+    std::memcpy(pCopy, text.c_str(), text.size() + 1);
+    STRINGN_TO_NPVARIANT(pCopy, static_cast<uint32_t>(text.size()), *result);
+}
+
+std::string ValueText(const NPVariant& value) {
+    char number[64];
+    switch (value.type) {
+    case NPVariantType_Void:
+        return "void";
+    case NPVariantType_Null:
+        return "null";
+    case NPVariantType_Bool:
+        return value.value.boolValue ? "bool true" : "bool false";
+    case NPVariantType_Int32:
+        std::snprintf(number, sizeof number, "int32 %d", static_cast<int>(value.value.intValue));
+        return number;
+    case NPVariantType_Double:
+        std::snprintf(number, sizeof number, "double %.17g", value.value.doubleValue);
+        return number;
+    case NPVariantType_String:
+        return "string " + std::string(value.value.stringValue.UTF8Characters,
+                                       value.value.stringValue.UTF8Length);
+    default:
+        return "other";
+    }
+}
+
+// What was last written to the property "value", kept in the plug-in's own memory.
+NPVariant gValue = {NPVariantType_Void, {}};
+std::string gValueText;
+
+bool IsValueProperty(NPIdentifier name) {
+    if (kBehaviour.twist != Twist::ScriptValues) return false;
+    NPUTF8* pName = gBrowser.utf8fromidentifier(name);
+    bool same = pName != nullptr && std::strcmp(pName, "value") == 0;
+    if (pName != nullptr) gBrowser.memfree(pName);
+    return same;
+}
+
+bool HasProperty(NPObject*, NPIdentifier name) {
+    return IsValueProperty(name);
+}
+
+bool GetProperty(NPObject*, NPIdentifier name, NPVariant* result) {
+    if (!IsValueProperty(name)) return false;
+    if (gValue.type == NPVariantType_String) {
+        SetString(gValueText, result);
+    } else {
+        *result = gValue;
+    }
+    return true;
+}
+
+bool SetProperty(NPObject*, NPIdentifier name, const NPVariant* value) {
+    if (!IsValueProperty(name)) return false;
+    gValue = *value;
+    if (value->type == NPVariantType_String) {
+        gValueText.assign(value->value.stringValue.UTF8Characters,
+                          value->value.stringValue.UTF8Length);
+    }
+    return true;
+}
+
+bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+            NPVariant* result) {
     if (!IsMethod(name)) return false;
+    if (kBehaviour.twist == Twist::ScriptValues) {
+        std::string text = std::to_string(argCount) + " arguments";
+        for (uint32_t i = 0; i < argCount; ++i) text += (i == 0 ? ": " : ", ") + ValueText(args[i]);
+        SetString(text, result);
+        return true;
+    }
     if (MisusedResult(result)) return true;
     FloodTheBrowser(pObject);
     RunDialogTest();
@@ -362,9 +442,9 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
                         HasMethod,
                         Invoke,
                         nullptr,
-                        nullptr,
-                        nullptr,
-                        nullptr,
+                        HasProperty,
+                        GetProperty,
+                        SetProperty,
                         nullptr,
                         nullptr,
                         nullptr};

@@ -36,4 +36,23 @@ TEST(WritabilityTest, FoldersAreMadeAndFilesCanBeMadeInThem) {
     EXPECT_EQ("it cannot be made: ", belowFile.substr(0, 19)) << belowFile;
 }
 
+// An output is written whole and read back; a device that takes bytes and keeps none on
+// purpose (NUL) is written without being read back, which would wait on a terminal or pipe.
+TEST(WritabilityTest, AnOutputIsWrittenWholeOrTheReasonIsGiven) {
+    TempFolder folder;
+    std::string report = folder.Write("report.json", "an older, longer report\n");
+    std::string bytes(200000, 'x');
+    bytes[7] = '\0';
+    EXPECT_EQ("", WriteWholeFile(report, bytes));
+    EXPECT_EQ(bytes, ReadFileFrom(report, 0));
+    EXPECT_EQ("", WriteWholeFile(report, ""));
+    EXPECT_EQ(0, FileSize(report));
+    EXPECT_EQ("", WriteWholeFile("NUL", bytes));
+    std::string directory = folder.MakeFolder("dir.json");
+    std::string why = WriteWholeFile(directory, bytes);
+    EXPECT_EQ("it cannot be opened: ", why.substr(0, 21)) << why;
+    why = WriteWholeFile(folder.PathOf("missing\\report.json"), bytes);
+    EXPECT_EQ("it cannot be opened: ", why.substr(0, 21)) << why;
+}
+
 }  // namespace

@@ -98,4 +98,61 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
     }
 }
 
+// A step the page's script could not do (a method the object lacks) is the page's failure:
+// its own status, outranked by any problem of the plug-in's and by what outranks those.
+TEST(VerdictTest, AFailedStepIsThePagesAndOutrankedByThePlugins) {
+    const std::string kNoMethod =
+        "the plug-in's object has no method testdlg; the page's script would get a TypeError";
+    struct {
+        const char* name;
+        Problems problems;
+        const char* logUnwritable;
+        bool interrupted;
+        int status;
+        std::string result;
+    } const cases[] = {
+        {"alone",
+         {},
+         "",
+         false,
+         kExitPageFailed,
+         "as expected, but the page's script failed: " + kNoMethod},
+        {"over a log not judged",
+         {},
+         "it is a directory",
+         false,
+         kExitPageFailed,
+         "as expected, but the page's script failed: " + kNoMethod},
+        {"under a problem", {"p"}, "", false, kExitMisbehaved, "the plug-in misbehaved"},
+        {"under an interrupt",
+         {},
+         "",
+         true,
+         kExitInterrupted,
+         "interrupted; this is the report so far"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord run;
+        CallRecord call;
+        call.method = kDialogTestMethod;
+        run.observed.calls.push_back(call);
+        run.logUnwritable = c.logUnwritable;
+        run.interrupted = c.interrupted;
+        StepRecord done;
+        done.ran = true;
+        StepRecord failed;
+        failed.ran = true;
+        failed.failure = kNoMethod;
+        run.steps = {done, failed};
+        std::vector<Problem> problems;
+        for (const std::string& text : c.problems)
+            problems.push_back(Problem::Said(ProblemKind::Call, text));
+        Verdict verdict = JudgeRun(run, problems);
+        EXPECT_EQ(c.status, verdict.exitStatus);
+        EXPECT_EQ(c.result, verdict.result);
+        EXPECT_EQ(std::vector<std::string>{kNoMethod}, StepFailures(run));
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testhost/options/Options.h"
+#include "testhost/options/StepSyntax.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ std::string Describe(const HostOptions& options) {
         if (!steps.empty()) steps += ",";
         switch (step.kind) {
         case StepKind::Call:
-            steps += "call " + step.name;
+        case StepKind::Get:
+        case StepKind::Set:
+            steps += StepName(step);
             break;
         case StepKind::CallDefault:
             steps += "default";
@@ -83,6 +86,14 @@ TEST(OptionsTest, ParsesArgumentLists) {
          "plugin=p type=application/duvodad-tessavok steps=[call TestDlg,default,has Foo,new,call "
          "Other] "
          "answer=ok,ok window=-"},
+        // Steps with values, written as page script writes them.
+        {{"--call", "F( -1 , 2.5e3,\"a\\\"b\", true,false, null , undefined)", "--get", "x",
+          "--set=y = \"\"", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[call F(-1, 2500.0, \"a\\\"b\", "
+         "true, false, null, undefined),get x,set y=\"\"] answer=ok,ok window=-"},
+        {{"--call", "F()", "--call", "F", "p"},
+         "plugin=p type=application/duvodad-tessavok steps=[call F(),call F] answer=ok,ok "
+         "window=-"},
         {{"--type", "application/x-a", "p"},
          "plugin=p type=application/x-a steps=[] answer=ok,ok window=-"},
         {{"--type=text/x-b", "p"}, "plugin=p type=text/x-b steps=[] answer=ok,ok window=-"},
@@ -175,6 +186,16 @@ TEST(OptionsTest, RefusesBadUsageWithItsReason) {
         {{"--call=", "p"}, "--call needs a method name"},
         {{"--has-method", "", "p"}, "--has-method needs a method name"},
         {{"--type=", "p"}, "--type needs a MIME type"},
+        {{"--get", "", "p"}, "--get needs a property name"},
+        {{"--set=", "p"}, "--set needs a property name and value"},
+        // A malformed step points at the character where it went wrong.
+        {{"--call", "TestDlg(1 2)", "p"},
+         "bad --call 'TestDlg(1 2)': a ',' or ')' was expected after an argument (character "
+         "11)\n  TestDlg(1 2)\n            ^"},
+        {{"--set", "x", "p"},
+         "bad --set 'x': a '=' and the value were expected: NAME=VALUE (character 2)\n  x\n   ^"},
+        {{"--get", "a.b", "p"},
+         "bad --get 'a.b': nothing may follow the property name (character 2)\n  a.b\n   ^"},
         {{"--answer", "ok", "p"}, "bad --answer 'ok" + kBadAnswer},
         {{"--answer", "ok,maybe", "p"}, "bad --answer 'ok,maybe" + kBadAnswer},
         {{"--answer", "ok,ok,ok", "p"}, "bad --answer 'ok,ok,ok" + kBadAnswer},
@@ -260,27 +281,44 @@ TEST(OptionsTest, TheRunLimitFollowsTheSteps) {
         const char* name;
         Args args;
         int seconds;
+        bool displayUnseen;
     } const cases[] = {
-        {"no steps: the least limit", {"p"}, 120},
-        {"one dialog test call", {"--call", "TestDlg", "p"}, 120},
-        {"fifty dialog test calls: 60 s and 30 s each", fifty, 1560},
+        {"no steps: the least limit", {"p"}, 120, false},
+        {"one dialog test call", {"--call", "TestDlg", "p"}, 120, false},
+        {"fifty dialog test calls: 60 s and 30 s each", fifty, 1560, false},
         {"other steps take 5 s each",
          {"--call-default", "--has-method", "x", "--new", "--call", "Other", "p"},
-         120},
+         120,
+         false},
         {"a reentered call counts as one more",
          {"--call", "TestDlg", "--call", "TestDlg", "--call", "TestDlg", "--reenter", "p"},
-         180},
-        {"dialogs answered by hand: no limit", {"--answer", "manual", "--call", "TestDlg", "p"}, 0},
-        {"--run-timeout outright", fiftyWithLimit, 7},
+         180,
+         false},
+        {"dialogs answered by hand: no limit",
+         {"--answer", "manual", "--call", "TestDlg", "p"},
+         0,
+         false},
+        // Nobody can answer them on a display nobody sees.
+        {"answered by hand on a display nobody sees: the steps' limit",
+         {"--answer", "manual", "--call", "TestDlg", "p"},
+         120,
+         true},
+        {"on a display nobody sees, the steps' limit follows them",
+         {"--answer", "manual", "--call", "TestDlg", "--call", "TestDlg", "--call", "TestDlg", "p"},
+         150,
+         true},
+        {"--run-timeout outright", fiftyWithLimit, 7, false},
         {"--run-timeout with manual answers",
          {"--answer", "manual", "--run-timeout", "30", "p"},
-         30},
+         30,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostOptions options;
         std::string error;
         ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        options.displayUnseen = c.displayUnseen;
         EXPECT_EQ(c.seconds, RunLimitSeconds(options));
     }
 }

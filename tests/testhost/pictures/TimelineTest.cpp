@@ -250,6 +250,28 @@ TEST_F(TimelineTest, StallIsShadedWhereTheRecordHasIt) {
     DeleteFileA(path.c_str());
 }
 
+// A run cut short is marked where it ended, across its lanes; a run that ended by itself is not.
+TEST_F(TimelineTest, ARunCutShortIsMarkedWhereItEnded) {
+    for (bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "interrupted" : "ended by itself");
+        Timeline timeline = ReadTimeline("in-okok.json");
+        if (cutShort) timeline.cutShort = "interrupted";
+        std::string path = TempPngPath("cut-short");
+        ASSERT_TRUE(SaveTimelinePng(path, {timeline}));
+        TimelineLayout layout = LayoutOf({timeline});
+        const TimelinePanelLayout& panel = layout.panels[0];
+        int x = layout.XOf(timeline.endMs);
+        {
+            Picture picture(path);
+            for (const RECT* pLane : {&panel.calls, &panel.dialogs, &panel.log}) {
+                RECT column = {x - 1, pLane->top + 1, x + 2, pLane->bottom - 1};
+                EXPECT_EQ(cutShort, picture.Count(column, kTimelineProblemColour) > 0);
+            }
+        }
+        DeleteFileA(path.c_str());
+    }
+}
+
 TEST(TimelineFromReportTest, RefusesWhatIsNoReport) {
     const char* kTexts[] = {"", "{\"processModel\":\"in\"", "[1, 2]", "\"text\"", "{} {}"};
     for (const char* text : kTexts) {
@@ -302,6 +324,52 @@ TEST(TimelineFromReportTest, ReadsTheRecordedSeries) {
     // A run without the probe lays out no input strip.
     EXPECT_TRUE(IsRectEmpty(&LayoutOf({in}).panels[0].inputStrip));
     EXPECT_FALSE(IsRectEmpty(&LayoutOf({probed}).panels[0].inputStrip));
+}
+
+// The browser window's longest stall, as the picture labels it, is the one the report's table
+// gives: within the calls. Out of process the browser waits for the plug-in process to start
+// before the call, which is no stall of a call.
+TEST(TimelineFromReportTest, TheLongestStallIsCountedWithinTheCalls) {
+    const std::string kReport =
+        R"({"processModel":"out","probePeriodMs":20,"hangTimeoutS":45,)"
+        R"("calls":[{"number":1,"method":"TestDlg","returned":true,"result":true,)"
+        R"("startMs":200,"durationMs":1000,"stallLongestMs":50}],)"
+        R"("timeline":{"endMs":1500,"probeWaits":[[10,135],[300,305],[1150,1210]]}})";
+    Timeline timeline = ReadTimeline(kReport);
+    TimelineWait longest;
+    long long length = 0;
+    ASSERT_TRUE(LongestWait(timeline.browser, longest, length));
+    EXPECT_EQ(50, length);  // 1150 to the call's end at 1200, as stallLongestMs says
+    EXPECT_EQ(1150, longest.fromMs);
+    ASSERT_NE(nullptr, timeline.browser.countedWhere);
+    EXPECT_STREQ("in a call", timeline.browser.countedWhere);
+    // A run without calls has no stall of a call at all.
+    Timeline none = ReadTimeline(
+        R"({"processModel":"out","probePeriodMs":20,"timeline":{"endMs":500,"probeWaits":[[10,135]]}})");
+    EXPECT_FALSE(LongestWait(none.browser, longest, length));
+    // The plug-in process's pings count wherever they wait, as the report gives them.
+    EXPECT_EQ(nullptr, timeline.pings.countedWhere);
+}
+
+// A run cut short says so at its end, and a run that ended by itself says nothing of the kind.
+TEST(TimelineFromReportTest, ARunCutShortSaysHowItEnded) {
+    struct {
+        const char* name;
+        std::string report;
+        std::string cutShort;
+    } const cases[] = {
+        {"interrupted",
+         R"({"processModel":"in","interrupted":true,"exitStatus":130,"timeline":{"endMs":900}})",
+         "interrupted"},
+        {"run limit", R"({"processModel":"in","interrupted":false,"exitStatus":6,"timeline":{}})",
+         "ended by testhost's run limit"},
+        {"ended by itself", R"({"processModel":"in","interrupted":false,"exitStatus":1})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.cutShort, ReadTimeline(c.report).cutShort);
+    }
+    EXPECT_EQ("", ReadTimeline("in-okok.json").cutShort);
 }
 
 bool HasEntry(const std::vector<LegendItem>& items, const std::string& text) {
