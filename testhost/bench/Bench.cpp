@@ -234,8 +234,58 @@ double IdleMsPerS(HANDLE hProcess) {
     return double(CpuNs(hProcess) - before) / 1e6 / (kIdleMs / 1000.0);
 }
 
+// The batches of the four figures across the processes, and how many calls said yes.
+struct CrossBatches {
+    Batches floorTrips, waitTrips, hasMethods, defaultCalls;
+    long long answered = 0;
+};
+
 // In batches that take turns, so that a change in the machine's load meanwhile falls on the
-// raw trips and on the calls alike; each figure is the median of its batches.
+// raw trips and on the calls alike; each figure is the median of its batches. Returns whether
+// the raw loops still run.
+bool RunCrossBatches(seam::RawRoundTrip& floorLoop, seam::RawRoundTrip& waitLoop, bool rawRunning,
+                     std::string& rawWhy, RecordingBrowser& browser, NPObject* pScriptable,
+                     HANDLE hPluginProcess, const BenchCounts& counts, CrossBatches& batches) {
+    NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
+    for (int batch = 0; batch < kCrossBatches; ++batch) {
+        for (seam::RawRoundTrip* pLoop : {&floorLoop, &waitLoop}) {
+            double ns = 0;
+            rawRunning = rawRunning &&
+                         RunBatch(pLoop == &floorLoop ? batches.floorTrips : batches.waitTrips,
+                                  pLoop->FarProcess(), counts.crossBatchMs,
+                                  [&](int trips) { return pLoop->Measure(trips, ns, rawWhy); });
+        }
+        RunBatch(batches.hasMethods, hPluginProcess, counts.crossBatchMs, [&](int calls) {
+            int yes = 0;
+            TimeHasMethod(pScriptable, testDlg, calls, yes);
+            batches.answered += yes;
+            return true;
+        });
+        RunBatch(batches.defaultCalls, hPluginProcess, counts.crossBatchMs, [&](int calls) {
+            int yes = 0;
+            TimeDefaultCalls(browser, pScriptable, calls, yes);
+            batches.answered += yes;
+            return true;
+        });
+    }
+    return rawRunning;
+}
+
+// The TestDlg call on an instance of its own: its dialogs and its pause, and the plug-in
+// process's CPU over it.
+void MeasureDialogTestAcross(PluginUnderTest& plugin, const std::string& pluginPath,
+                             RecordingBrowser& browser, BrowserWindow& window,
+                             HANDLE hPluginProcess, CrossProcessFigures& figures) {
+    long long dialogCpuBefore = CpuNs(hPluginProcess);
+    figures.dialogTest = MeasureDialogTest(
+        plugin.Callbacks(), pluginPath, browser, window,
+        plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()), plugin.Remote());
+    if (figures.dialogTest.measured) {
+        figures.dialogMsPerS = double(CpuNs(hPluginProcess) - dialogCpuBefore) / 1e6 /
+                               (figures.dialogTest.callMs / 1000.0);
+    }
+}
+
 CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, RecordingBrowser& browser,
                                         BrowserWindow& window, const BenchCounts& counts) {
     CrossProcessFigures figures;
@@ -255,53 +305,24 @@ CrossProcessFigures MeasureOutOfProcess(const std::string& pluginPath, Recording
         return figures;
     }
     HANDLE hPluginProcess = plugin.Remote()->Process().Handle();
-    NPIdentifier testDlg = browser.Identifier(kDialogTestMethod);
-    long long answered = 0;
-    Batches floorTrips, waitTrips, hasMethods, defaultCalls;
-    for (int batch = 0; batch < kCrossBatches; ++batch) {
-        for (seam::RawRoundTrip* pLoop : {&floorLoop, &waitLoop}) {
-            double ns = 0;
-            rawRunning = rawRunning &&
-                         RunBatch(pLoop == &floorLoop ? floorTrips : waitTrips, pLoop->FarProcess(),
-                                  counts.crossBatchMs,
-                                  [&](int trips) { return pLoop->Measure(trips, ns, rawWhy); });
-        }
-        RunBatch(hasMethods, hPluginProcess, counts.crossBatchMs, [&](int calls) {
-            int yes = 0;
-            TimeHasMethod(pScriptable, testDlg, calls, yes);
-            answered += yes;
-            return true;
-        });
-        RunBatch(defaultCalls, hPluginProcess, counts.crossBatchMs, [&](int calls) {
-            int yes = 0;
-            TimeDefaultCalls(browser, pScriptable, calls, yes);
-            answered += yes;
-            return true;
-        });
-    }
+    CrossBatches batches;
+    rawRunning = RunCrossBatches(floorLoop, waitLoop, rawRunning, rawWhy, browser, pScriptable,
+                                 hPluginProcess, counts, batches);
     figures.idleMsPerS = IdleMsPerS(hPluginProcess);
-    // The TestDlg call on an instance of its own: its dialogs and its pause.
-    long long dialogCpuBefore = CpuNs(hPluginProcess);
-    figures.dialogTest = MeasureDialogTest(
-        plugin.Callbacks(), pluginPath, browser, window,
-        plugin.WindowForSetWindow(window.Handle(), window.PluginHandle()), plugin.Remote());
-    if (figures.dialogTest.measured) {
-        figures.dialogMsPerS = double(CpuNs(hPluginProcess) - dialogCpuBefore) / 1e6 /
-                               (figures.dialogTest.callMs / 1000.0);
-    }
+    MeasureDialogTestAcross(plugin, pluginPath, browser, window, hPluginProcess, figures);
     figures.rawMeasured = rawRunning;
     figures.rawWhy = rawWhy;
-    figures.floorTrip = floorTrips.Figures();
-    figures.waitTrip = waitTrips.Figures();
-    figures.hasMethod = hasMethods.Figures();
-    figures.defaultCall = defaultCalls.Figures();
-    figures.hasMethodCalls = hasMethods.calls;
-    figures.defaultCalls = defaultCalls.calls;
+    figures.floorTrip = batches.floorTrips.Figures();
+    figures.waitTrip = batches.waitTrips.Figures();
+    figures.hasMethod = batches.hasMethods.Figures();
+    figures.defaultCall = batches.defaultCalls.Figures();
+    figures.hasMethodCalls = batches.hasMethods.calls;
+    figures.defaultCalls = batches.defaultCalls.calls;
     browser.ReleaseObject(pScriptable);
     page.Destroy();
     plugin.Unload();
     browser.ClearCalls();
-    figures.measured = answered == hasMethods.calls + defaultCalls.calls;
+    figures.measured = batches.answered == batches.hasMethods.calls + batches.defaultCalls.calls;
     if (!figures.measured)
         figures.why = "a call across the pipes failed: " + plugin.Remote()->Fault();
     return figures;
@@ -391,6 +412,170 @@ void Progress(const char* text) {
     std::fprintf(stderr, "testhost: bench: %s\n", text);
 }
 
+// Everything the benchmark measured in process and across the processes.
+struct BenchResults {
+    ScriptFigures script;
+    MemoryFigures memory;
+    DialogTestFigures dialogTest;
+    CrossProcessFigures crossProcess;
+    bool scriptOk = false;
+    bool memoryOk = false;
+};
+
+// Leaves error set when the plug-in did not load or start.
+void MeasureAll(const std::string& pluginPath, const BenchCounts& counts, BrowserWindow& window,
+                RecordingBrowser& browser, PluginModule& module, BenchResults& results,
+                std::string& error) {
+    // The plug-in prints a trace line in every callback; during the loops that goes
+    // nowhere, so the figures include the printing but not a terminal or a file growing.
+    // Fully buffered, as a browser's redirected output would be: unbuffered, every line is
+    // a system call that costs ten times the rest of the callback.
+    StdoutRedirect quiet("NUL");
+    setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    if (!module.Load(pluginPath, error) || !module.Start(browser.Table(), error)) {
+        return;  // told by the caller, once standard output is back
+    }
+    Progress("script calls and instance cycles");
+    results.scriptOk =
+        MeasureScriptCalls(module.Callbacks(), browser, window, counts, results.script);
+    Progress("memory over create/destroy and default-method cycles");
+    results.memoryOk = MeasureMemory(module.Callbacks(), browser, window, counts, results.memory);
+    Progress("one TestDlg call, answered ok, ok");
+    results.dialogTest =
+        MeasureDialogTest(module.Callbacks(), pluginPath, browser, window, window.PluginHandle());
+    module.Unload();
+    Progress(
+        "raw round trips, and HasMethod and InvokeDefault with the plug-in in a plug-in "
+        "process");
+    results.crossProcess = MeasureOutOfProcess(pluginPath, browser, window, counts);
+}
+
+// The printers below return false for a figure not measured or out of bounds.
+bool PrintScriptTable(const BenchResults& results, const BenchCounts& counts) {
+    const ScriptFigures& script = results.script;
+    if (!results.scriptOk) {
+        std::printf("  script calls: the plug-in refused an instance or a call\n");
+        return false;
+    }
+    std::printf("  %-36s %12s %10s %14s\n", "", "time", "vs empty", "vs trace line");
+    PrintFigure("empty indirect call", script.emptyCallNs, script, counts.scriptCalls, "calls");
+    PrintFigure("printf of one trace line", script.traceLineNs, script, counts.traceLines, "lines");
+    PrintFigure("HasMethod through the class record", script.hasMethodNs, script,
+                counts.scriptCalls, "calls");
+    PrintFigure("InvokeDefault, variant released", script.defaultCallNs, script,
+                counts.defaultCalls, "calls");
+    PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles,
+                "cycles");
+    return true;
+}
+
+bool PrintRawLoops(const CrossProcessFigures& crossProcess) {
+    if (!crossProcess.rawMeasured) {
+        std::printf("  raw round trips: not measured, %s\n", crossProcess.rawWhy.c_str());
+        return false;
+    }
+    std::printf(
+        "  raw round trips, %zu bytes over shared memory and two events between testhost and "
+        "a second process:\n"
+        "    floor: each side looks at the memory, then spins on the count for at most %u us, "
+        "then blocks;\n"
+        "           the writer sets the event only for a side that blocks\n"
+        "    message wait: SetEvent and MsgWaitForMultipleObjectsEx on every trip, both "
+        "sides\n",
+        seam::kRawTripBytes, seam::kMostSpinUs);
+    return true;
+}
+
+// The plug-in process's CPU while idle and over a TestDlg call.
+bool PrintPluginProcessCpu(const CrossProcessFigures& crossProcess) {
+    // Wine counts process times in steps of kCpuStepMs: the figure is that coarse.
+    std::printf("  plug-in process's CPU while idle: %.2f ms/s (over %lu ms, in steps of %.2f)\n",
+                crossProcess.idleMsPerS, static_cast<unsigned long>(kIdleMs),
+                kCpuStepMs * 1000.0 / kIdleMs);
+    if (!crossProcess.dialogTest.measured) {
+        std::printf("  plug-in process's CPU over a TestDlg call: not measured, %s\n",
+                    crossProcess.dialogTest.why.c_str());
+        return false;
+    }
+    std::printf(
+        "  plug-in process's CPU over a TestDlg call: %.2f ms/s (over %.0f ms, in steps of "
+        "%.2f)\n",
+        crossProcess.dialogMsPerS, crossProcess.dialogTest.callMs,
+        kCpuStepMs * 1000.0 / crossProcess.dialogTest.callMs);
+    return true;
+}
+
+bool PrintOutOfProcess(const BenchResults& results, const BenchCounts& counts) {
+    const CrossProcessFigures& crossProcess = results.crossProcess;
+    if (!crossProcess.measured) {
+        std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
+        return false;
+    }
+    std::printf(
+        "  out of process, each call a round trip between the processes, against the same "
+        "call in process and both raw loops;\n"
+        "  each the median of %d batches of %lu ms (%lld HasMethod and %lld InvokeDefault "
+        "calls "
+        "in all);\n"
+        "  CPU: the process times of testhost and the far process per call\n",
+        kCrossBatches, static_cast<unsigned long>(counts.crossBatchMs), crossProcess.hasMethodCalls,
+        crossProcess.defaultCalls);
+    std::printf("  %-34s %11s %8s %9s %9s %11s\n", "", "time", "vs in", "vs floor", "vs wait",
+                "CPU");
+    PrintCrossFigure("raw floor", crossProcess.floorTrip, 0, crossProcess);
+    PrintCrossFigure("raw message wait", crossProcess.waitTrip, 0, crossProcess);
+    if (results.scriptOk) {
+        PrintCrossFigure("HasMethod through the proxy", crossProcess.hasMethod,
+                         results.script.hasMethodNs, crossProcess);
+        PrintCrossFigure("InvokeDefault, variant released", crossProcess.defaultCall,
+                         results.script.defaultCallNs, crossProcess);
+        std::printf("  InvokeDefault / HasMethod out of process: %.2fx\n",
+                    crossProcess.defaultCall.ns / crossProcess.hasMethod.ns);
+    }
+    return PrintPluginProcessCpu(crossProcess);
+}
+
+bool PrintDialogTest(const DialogTestFigures& dialogTest) {
+    if (!dialogTest.measured) {
+        std::printf("  TestDlg call: not measured, %s\n", dialogTest.why.c_str());
+        return false;
+    }
+    double beyond = dialogTest.callMs - dialogTest.answerWaitMs;
+    std::printf(
+        "  TestDlg call %.0f ms, of which the dialogs waited %.0f ms for their answers;\n"
+        "    the other %.0f ms are %.2fx the %.0f ms that the pause and the timer take by "
+        "design\n",
+        dialogTest.callMs, dialogTest.answerWaitMs, beyond, beyond / kDesignedDialogTestMs,
+        kDesignedDialogTestMs);
+    return true;
+}
+
+bool PrintMemory(const BenchResults& results, const BenchCounts& counts) {
+    if (!results.memoryOk) {
+        std::printf("  memory: the plug-in refused an instance or the default method\n");
+        return false;
+    }
+    const MemoryFigures& memory = results.memory;
+    long long growth = static_cast<long long>(memory.after.privateBytes) -
+                       static_cast<long long>(memory.before.privateBytes);
+    bool bounded = growth <= static_cast<long long>(kAllowedGrowth) &&
+                   growth >= -static_cast<long long>(kAllowedGrowth);
+    std::printf(
+        "  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth "
+        "%lld bytes"
+        " (allowed: 0 within 1 MiB): %s\n",
+        counts.memoryCycles, memory.before.privateBytes, memory.after.privateBytes, growth,
+        bounded ? "ok" : "TOO MUCH");
+    if (memory.after.liveObjects != memory.before.liveObjects ||
+        memory.after.outstandingBlocks != memory.before.outstandingBlocks) {
+        std::printf("  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
+                    memory.before.liveObjects, memory.after.liveObjects,
+                    memory.before.outstandingBlocks, memory.after.outstandingBlocks);
+        bounded = false;
+    }
+    return bounded;
+}
+
 }  // namespace
 
 int RunBench(const HostOptions& options) {
@@ -413,36 +598,8 @@ int RunBenchmark(const std::string& pluginPath) {
     RecordingBrowser browser;
     PluginModule module;
     std::string error;
-    ScriptFigures script;
-    MemoryFigures memory;
-    DialogTestFigures dialogTest;
-    CrossProcessFigures crossProcess;
-    bool scriptOk = false;
-    bool memoryOk = false;
-    {
-        // The plug-in prints a trace line in every callback; during the loops that goes
-        // nowhere, so the figures include the printing but not a terminal or a file growing.
-        // Fully buffered, as a browser's redirected output would be: unbuffered, every line is
-        // a system call that costs ten times the rest of the callback.
-        StdoutRedirect quiet("NUL");
-        setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-        if (!module.Load(pluginPath, error) || !module.Start(browser.Table(), error)) {
-            // Told below, once standard output is back.
-        } else {
-            Progress("script calls and instance cycles");
-            scriptOk = MeasureScriptCalls(module.Callbacks(), browser, window, counts, script);
-            Progress("memory over create/destroy and default-method cycles");
-            memoryOk = MeasureMemory(module.Callbacks(), browser, window, counts, memory);
-            Progress("one TestDlg call, answered ok, ok");
-            dialogTest = MeasureDialogTest(module.Callbacks(), pluginPath, browser, window,
-                                           window.PluginHandle());
-            module.Unload();
-            Progress(
-                "raw round trips, and HasMethod and InvokeDefault with the plug-in in a plug-in "
-                "process");
-            crossProcess = MeasureOutOfProcess(pluginPath, browser, window, counts);
-        }
-    }
+    BenchResults results;
+    MeasureAll(pluginPath, counts, window, browser, module, results, error);
     window.Destroy();
     if (!error.empty()) {
         std::fprintf(stderr, "testhost: %s\n", error.c_str());
@@ -452,114 +609,12 @@ int RunBenchmark(const std::string& pluginPath) {
     std::printf("benchmark of %s (%s host%s)\n", pluginPath.c_str(),
                 MachineName(HostMachine()).c_str(), quick ? ", quick run" : "");
     std::printf("  DLL size: %lld bytes (%.1f KiB)\n", dllSize, double(dllSize) / 1024.0);
-    int status = 0;
-    if (scriptOk) {
-        std::printf("  %-36s %12s %10s %14s\n", "", "time", "vs empty", "vs trace line");
-        PrintFigure("empty indirect call", script.emptyCallNs, script, counts.scriptCalls, "calls");
-        PrintFigure("printf of one trace line", script.traceLineNs, script, counts.traceLines,
-                    "lines");
-        PrintFigure("HasMethod through the class record", script.hasMethodNs, script,
-                    counts.scriptCalls, "calls");
-        PrintFigure("InvokeDefault, variant released", script.defaultCallNs, script,
-                    counts.defaultCalls, "calls");
-        PrintFigure("NPP_New + NPP_Destroy", script.instanceCycleNs, script, counts.instanceCycles,
-                    "cycles");
-    } else {
-        std::printf("  script calls: the plug-in refused an instance or a call\n");
-        status = 1;
-    }
-    if (crossProcess.rawMeasured) {
-        std::printf(
-            "  raw round trips, %zu bytes over shared memory and two events between testhost and "
-            "a second process:\n"
-            "    floor: each side looks at the memory, then spins on the count for at most %u us, "
-            "then blocks;\n"
-            "           the writer sets the event only for a side that blocks\n"
-            "    message wait: SetEvent and MsgWaitForMultipleObjectsEx on every trip, both "
-            "sides\n",
-            seam::kRawTripBytes, seam::kMostSpinUs);
-    } else {
-        std::printf("  raw round trips: not measured, %s\n", crossProcess.rawWhy.c_str());
-        status = 1;
-    }
-    if (crossProcess.measured) {
-        std::printf(
-            "  out of process, each call a round trip between the processes, against the same "
-            "call in process and both raw loops;\n"
-            "  each the median of %d batches of %lu ms (%lld HasMethod and %lld InvokeDefault "
-            "calls "
-            "in all);\n"
-            "  CPU: the process times of testhost and the far process per call\n",
-            kCrossBatches, static_cast<unsigned long>(counts.crossBatchMs),
-            crossProcess.hasMethodCalls, crossProcess.defaultCalls);
-        std::printf("  %-34s %11s %8s %9s %9s %11s\n", "", "time", "vs in", "vs floor", "vs wait",
-                    "CPU");
-        PrintCrossFigure("raw floor", crossProcess.floorTrip, 0, crossProcess);
-        PrintCrossFigure("raw message wait", crossProcess.waitTrip, 0, crossProcess);
-        if (scriptOk) {
-            PrintCrossFigure("HasMethod through the proxy", crossProcess.hasMethod,
-                             script.hasMethodNs, crossProcess);
-            PrintCrossFigure("InvokeDefault, variant released", crossProcess.defaultCall,
-                             script.defaultCallNs, crossProcess);
-            std::printf("  InvokeDefault / HasMethod out of process: %.2fx\n",
-                        crossProcess.defaultCall.ns / crossProcess.hasMethod.ns);
-        }
-        // Wine counts process times in steps of kCpuStepMs: the figure is that coarse.
-        std::printf(
-            "  plug-in process's CPU while idle: %.2f ms/s (over %lu ms, in steps of %.2f)\n",
-            crossProcess.idleMsPerS, static_cast<unsigned long>(kIdleMs),
-            kCpuStepMs * 1000.0 / kIdleMs);
-        if (crossProcess.dialogTest.measured) {
-            std::printf(
-                "  plug-in process's CPU over a TestDlg call: %.2f ms/s (over %.0f ms, in steps of "
-                "%.2f)\n",
-                crossProcess.dialogMsPerS, crossProcess.dialogTest.callMs,
-                kCpuStepMs * 1000.0 / crossProcess.dialogTest.callMs);
-        } else {
-            std::printf("  plug-in process's CPU over a TestDlg call: not measured, %s\n",
-                        crossProcess.dialogTest.why.c_str());
-            status = 1;
-        }
-    } else {
-        std::printf("  out of process: not measured, %s\n", crossProcess.why.c_str());
-        status = 1;
-    }
-    if (dialogTest.measured) {
-        double beyond = dialogTest.callMs - dialogTest.answerWaitMs;
-        std::printf(
-            "  TestDlg call %.0f ms, of which the dialogs waited %.0f ms for their answers;\n"
-            "    the other %.0f ms are %.2fx the %.0f ms that the pause and the timer take by "
-            "design\n",
-            dialogTest.callMs, dialogTest.answerWaitMs, beyond, beyond / kDesignedDialogTestMs,
-            kDesignedDialogTestMs);
-    } else {
-        std::printf("  TestDlg call: not measured, %s\n", dialogTest.why.c_str());
-        status = 1;
-    }
-    if (memoryOk) {
-        long long growth = static_cast<long long>(memory.after.privateBytes) -
-                           static_cast<long long>(memory.before.privateBytes);
-        bool bounded = growth <= static_cast<long long>(kAllowedGrowth) &&
-                       growth >= -static_cast<long long>(kAllowedGrowth);
-        std::printf(
-            "  private bytes over %d create/destroy and default-method cycles: %zu -> %zu, growth "
-            "%lld bytes"
-            " (allowed: 0 within 1 MiB): %s\n",
-            counts.memoryCycles, memory.before.privateBytes, memory.after.privateBytes, growth,
-            bounded ? "ok" : "TOO MUCH");
-        if (memory.after.liveObjects != memory.before.liveObjects ||
-            memory.after.outstandingBlocks != memory.before.outstandingBlocks) {
-            std::printf(
-                "  left behind: script objects %zu -> %zu, browser memory blocks %zu -> %zu\n",
-                memory.before.liveObjects, memory.after.liveObjects,
-                memory.before.outstandingBlocks, memory.after.outstandingBlocks);
-            bounded = false;
-        }
-        if (!bounded) status = 1;
-    } else {
-        std::printf("  memory: the plug-in refused an instance or the default method\n");
-        status = 1;
-    }
+    // Every part is printed, whichever failed before it.
+    bool ok = PrintScriptTable(results, counts);
+    ok = PrintRawLoops(results.crossProcess) && ok;
+    ok = PrintOutOfProcess(results, counts) && ok;
+    ok = PrintDialogTest(results.dialogTest) && ok;
+    ok = PrintMemory(results, counts) && ok;
     std::fflush(stdout);
-    return status;
+    return ok ? 0 : 1;
 }

@@ -84,14 +84,12 @@ std::string ClassOfOrdinal(int ordinal) {
     }
 }
 
-}  // namespace
-
-bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog) {
-    TemplateReader in(static_cast<const unsigned char*>(pData), size);
-    dialog = DialogTemplate();
+// The fields before the controls: fills in the size and the title, says whether the template
+// is extended, returns the count of controls.
+uint16_t ReadDialogHeader(TemplateReader& in, DialogTemplate& dialog, bool& extended) {
     uint16_t version = in.Read<uint16_t>();
     uint16_t signature = in.Read<uint16_t>();
-    bool extended = version == 1 && signature == 0xFFFF;
+    extended = version == 1 && signature == 0xFFFF;
     uint32_t style;
     if (extended) {
         in.Read<uint32_t>();  // help id
@@ -119,28 +117,42 @@ bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog)
         }
         in.Text();  // typeface
     }
-    for (uint16_t i = 0; in.Ok() && i < count; ++i) {
-        in.AlignTo(sizeof(uint32_t));
-        TemplateControl control;
-        if (extended) {
-            in.Read<uint32_t>();  // help id
-            in.Read<uint32_t>();  // extended style
-            in.Read<uint32_t>();  // style
-        } else {
-            in.Read<uint32_t>();  // style
-            in.Read<uint32_t>();  // extended style
-        }
-        control.x = in.Read<short>();
-        control.y = in.Read<short>();
-        control.cx = in.Read<short>();
-        control.cy = in.Read<short>();
-        control.id = extended ? static_cast<int>(in.Read<uint32_t>()) : in.Read<uint16_t>();
-        std::string className = in.NameOrOrdinal(ordinal);
-        control.className = ordinal != 0 ? ClassOfOrdinal(ordinal) : className;
-        in.NameOrOrdinal(ordinal);     // the control's text
-        in.Skip(in.Read<uint16_t>());  // creation data
-        dialog.controls.push_back(control);
+    return count;
+}
+
+TemplateControl ReadControl(TemplateReader& in, bool extended) {
+    in.AlignTo(sizeof(uint32_t));
+    TemplateControl control;
+    if (extended) {
+        in.Read<uint32_t>();  // help id
+        in.Read<uint32_t>();  // extended style
+        in.Read<uint32_t>();  // style
+    } else {
+        in.Read<uint32_t>();  // style
+        in.Read<uint32_t>();  // extended style
     }
+    control.x = in.Read<short>();
+    control.y = in.Read<short>();
+    control.cx = in.Read<short>();
+    control.cy = in.Read<short>();
+    control.id = extended ? static_cast<int>(in.Read<uint32_t>()) : in.Read<uint16_t>();
+    int ordinal = 0;
+    std::string className = in.NameOrOrdinal(ordinal);
+    control.className = ordinal != 0 ? ClassOfOrdinal(ordinal) : className;
+    in.NameOrOrdinal(ordinal);     // the control's text
+    in.Skip(in.Read<uint16_t>());  // creation data
+    return control;
+}
+
+}  // namespace
+
+bool ParseDialogTemplate(const void* pData, size_t size, DialogTemplate& dialog) {
+    TemplateReader in(static_cast<const unsigned char*>(pData), size);
+    dialog = DialogTemplate();
+    bool extended = false;
+    uint16_t count = ReadDialogHeader(in, dialog, extended);
+    for (uint16_t i = 0; in.Ok() && i < count; ++i)
+        dialog.controls.push_back(ReadControl(in, extended));
     return in.Ok();
 }
 

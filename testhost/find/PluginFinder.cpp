@@ -65,6 +65,69 @@ bool IsPluginFileName(const std::string& fileName) {
            lower.compare(lower.size() - 4, 4, ".dll") == 0;
 }
 
+namespace {
+
+// The files to look at: the one named, or the np*.dll of the folder; false with the error.
+bool CandidatePaths(const std::string& fileOrFolder, bool isFolder, std::vector<std::string>& paths,
+                    std::string& error) {
+    if (isFolder) {
+        for (const std::string& name : PluginFilesIn(fileOrFolder))
+            paths.push_back(JoinPath(fileOrFolder, name));
+        if (paths.empty()) {
+            error = fileOrFolder + ": no np*.dll in this folder";
+            return false;
+        }
+    } else {
+        if (!IsPluginFileName(BaseName(fileOrFolder))) {
+            error = fileOrFolder + ": not a plug-in file name (a browser considers only np*.dll)";
+            return false;
+        }
+        paths.push_back(fileOrFolder);
+    }
+    return true;
+}
+
+// One candidate: passed over with a note, or its types added to typesFound and the first
+// that matches taken. False when the search ends here with an error: a file named alone
+// that cannot be loaded.
+bool ExamineCandidate(const std::string& path, const std::string& fileOrFolder, bool isFolder,
+                      const std::string& mimeType, FinderResult& result, std::string& typesFound) {
+    std::string name = BaseName(path);
+    PeInfo info = ReadPeInfo(path);
+    std::string why = Unsuitability(info);
+    if (!why.empty()) {
+        if (!isFolder) {
+            // A DLL of the other architecture is passed over as in a folder, only louder.
+            bool otherMachine = info.isPe && info.isDll;
+            result.error =
+                (otherMachine ? "skipping " : "") + fileOrFolder + ": " + why +
+                (otherMachine ? "; use the " + MachineName(info.machine) + " testhost" : "");
+            return false;
+        }
+        result.notes.push_back("skipping " + name + ": " + why);
+        return true;
+    }
+    RegisteredTypes registered = ReadRegisteredTypes(path);
+    if (!registered.damage.empty()) {
+        result.notes.push_back("skipping " + name + ": " + registered.damage);
+        return true;
+    }
+    if (registered.entries.empty())
+        result.notes.push_back("skipping " + name + ": its version block registers no MIME type");
+    for (const MimeEntry& entry : registered.entries) {
+        if (!result.found && Lower(entry.type) == Lower(mimeType)) {
+            result.found = true;
+            result.plugin.path = path;
+            result.plugin.fileName = name;
+            result.plugin.entry = entry;
+        }
+        typesFound += (typesFound.empty() ? "" : ", ") + entry.type + " (" + name + ")";
+    }
+    return true;
+}
+
+}  // namespace
+
 FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mimeType) {
     FinderResult result;
     DWORD attributes = GetFileAttributesW(Widen(fileOrFolder).c_str());
@@ -72,59 +135,13 @@ FinderResult FindPlugin(const std::string& fileOrFolder, const std::string& mime
         result.error = fileOrFolder + ": no such file or folder";
         return result;
     }
-
     bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     std::vector<std::string> paths;
-    if (isFolder) {
-        for (const std::string& name : PluginFilesIn(fileOrFolder))
-            paths.push_back(JoinPath(fileOrFolder, name));
-        if (paths.empty()) {
-            result.error = fileOrFolder + ": no np*.dll in this folder";
-            return result;
-        }
-    } else {
-        if (!IsPluginFileName(BaseName(fileOrFolder))) {
-            result.error =
-                fileOrFolder + ": not a plug-in file name (a browser considers only np*.dll)";
-            return result;
-        }
-        paths.push_back(fileOrFolder);
-    }
-
+    if (!CandidatePaths(fileOrFolder, isFolder, paths, result.error)) return result;
     std::string typesFound;
     for (const std::string& path : paths) {
-        std::string name = BaseName(path);
-        PeInfo info = ReadPeInfo(path);
-        std::string why = Unsuitability(info);
-        if (!why.empty()) {
-            if (!isFolder) {
-                // A DLL of the other architecture is passed over as in a folder, only louder.
-                bool otherMachine = info.isPe && info.isDll;
-                result.error =
-                    (otherMachine ? "skipping " : "") + fileOrFolder + ": " + why +
-                    (otherMachine ? "; use the " + MachineName(info.machine) + " testhost" : "");
-                return result;
-            }
-            result.notes.push_back("skipping " + name + ": " + why);
-            continue;
-        }
-        RegisteredTypes registered = ReadRegisteredTypes(path);
-        if (!registered.damage.empty()) {
-            result.notes.push_back("skipping " + name + ": " + registered.damage);
-            continue;
-        }
-        if (registered.entries.empty())
-            result.notes.push_back("skipping " + name +
-                                   ": its version block registers no MIME type");
-        for (const MimeEntry& entry : registered.entries) {
-            if (!result.found && Lower(entry.type) == Lower(mimeType)) {
-                result.found = true;
-                result.plugin.path = path;
-                result.plugin.fileName = name;
-                result.plugin.entry = entry;
-            }
-            typesFound += (typesFound.empty() ? "" : ", ") + entry.type + " (" + name + ")";
-        }
+        if (!ExamineCandidate(path, fileOrFolder, isFolder, mimeType, result, typesFound))
+            return result;
         if (result.found) return result;
     }
     result.error = "no plug-in registers " + mimeType +

@@ -24,6 +24,31 @@ void Complain(const std::string& text) {
     std::fprintf(stderr, "pluginhost: %s\n", text.c_str());
 }
 
+// The plug-in's standard output goes to the browser over the channel, in posts of its own
+// before each request and with each reply.
+void ForwardOutput(seam::Channel& channel, OutputForwarder& output) {
+    // However much the plug-in printed in one call, each post stays well within a frame.
+    auto post = [&channel](const std::string& text) {
+        seam::OutputNote note;
+        note.text = text;
+        return seam::Post<seam::Operation::Output>(channel, note);
+    };
+    channel.SetBeforeSend([&output, post]() {
+        for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
+            if (!post(text)) return;
+        }
+    });
+    // What the plug-in printed while it served a request goes with the reply; only the first
+    // bytes of more than a post's worth go ahead of it as posts of their own.
+    channel.SetReplyOutput([&output, post]() {
+        for (;;) {
+            std::string text = output.Take(kOutputPostBytes);
+            if (text.size() < kOutputPostBytes) return text;
+            if (!post(text)) return std::string();
+        }
+    });
+}
+
 }  // namespace
 
 bool ParsePluginProcessArgs(int argc, char** argv, std::string& pipeName, DWORD& browserId,
@@ -64,26 +89,7 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
         if (!fault.Triggered())
             ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);
     });
-    // However much the plug-in printed in one call, each post stays well within a frame.
-    auto post = [&channel](const std::string& text) {
-        seam::OutputNote note;
-        note.text = text;
-        return seam::Post<seam::Operation::Output>(channel, note);
-    };
-    channel.SetBeforeSend([&output, post]() {
-        for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
-            if (!post(text)) return;
-        }
-    });
-    // What the plug-in printed while it served a request goes with the reply; only the first
-    // bytes of more than a post's worth go ahead of it as posts of their own.
-    channel.SetReplyOutput([&output, post]() {
-        for (;;) {
-            std::string text = output.Take(kOutputPostBytes);
-            if (text.size() < kOutputPostBytes) return text;
-            if (!post(text)) return std::string();
-        }
-    });
+    ForwardOutput(channel, output);
     if (!channel.Start(handler, error)) {
         Complain(error);
         return kPluginProcessNoPipe;

@@ -44,6 +44,45 @@ std::string TakenFault(const std::string& path, ULONG holder, DWORD expected) {
            std::to_string(holder) + ", not by process " + std::to_string(expected) + ")";
 }
 
+// Duplicates each local handle into the plug-in process and writes its value there into the
+// setup; stops at the first that fails, with its error code.
+bool GiveHandles(const HANDLE (&locals)[kSetupHandles], HANDLE hTarget,
+                 HANDLE (&remotes)[kSetupHandles], WireWriter& setup, DWORD& code) {
+    bool given = true;
+    for (int i = 0; given && i < kSetupHandles; ++i) {
+        DWORD access = i == 0 ? FILE_MAP_READ | FILE_MAP_WRITE : kEventAccess;
+        given = DuplicateHandle(GetCurrentProcess(), locals[i], hTarget, &remotes[i], access, FALSE,
+                                0) != FALSE;
+        if (!given) code = GetLastError();
+        setup.U64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(remotes[i])));
+    }
+    return given;
+}
+
+// The setup down the pipe, waited for in full.
+bool WriteSetup(HANDLE hOut, HANDLE hDone, const WireWriter& setup, DWORD& code) {
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = hDone;
+    DWORD count = 0;
+    bool written;
+    if (!WriteFile(hOut, setup.Data().data(), kSetupBytes, &count, &overlapped) &&
+        GetLastError() != ERROR_IO_PENDING) {
+        written = false;
+    } else {
+        written = GetOverlappedResult(hOut, &overlapped, &count, TRUE) && count == kSetupBytes;
+    }
+    if (!written) code = GetLastError();
+    return written;
+}
+
+// Closes in the plug-in process the handles given to it before the setup failed.
+void TakeBackHandles(HANDLE hTarget, const HANDLE (&remotes)[kSetupHandles]) {
+    for (HANDLE hRemote : remotes) {
+        if (hRemote != nullptr)
+            DuplicateHandle(hTarget, hRemote, nullptr, nullptr, 0, FALSE, DUPLICATE_CLOSE_SOURCE);
+    }
+}
+
 // Starts an overlapped connection; true when the client is already there or the wait began.
 bool BeginConnect(HANDLE hPipe, OVERLAPPED& overlapped, bool& connected) {
     connected = false;
@@ -180,6 +219,27 @@ bool PipeTransport::Offer(HANDLE hPeer, DWORD peerId, std::string& error) {
             return false;
         }
     }
+    if (!CreateShared(error) || !MapSection(true, error)) return false;
+    HANDLE locals[kSetupHandles] = {section.Get(), outOwnerData.Get(), outReaderData.Get(),
+                                    outRoom.Get(), inOwnerData.Get(),  inReaderData.Get(),
+                                    inRoom.Get()};
+    HANDLE remotes[kSetupHandles] = {};
+    WireWriter setup;
+    setup.U32(kSetupWord);
+    DWORD code = 0;
+    bool given = GiveHandles(locals, hTarget, remotes, setup, code) &&
+                 WriteSetup(out.Get(), pipeDone.Get(), setup, code);
+    if (!given) {
+        TakeBackHandles(hTarget, remotes);
+        error = Failed("cannot give the shared section to the plug-in process", code);
+        return false;
+    }
+    WatchForEnd();
+    shared = true;
+    return true;
+}
+
+bool PipeTransport::CreateShared(std::string& error) {
     section.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                      kSectionBytes, nullptr));
     if (!section) {
@@ -196,46 +256,6 @@ bool PipeTransport::Offer(HANDLE hPeer, DWORD peerId, std::string& error) {
             return false;
         }
     }
-    if (!MapSection(true, error)) return false;
-    HANDLE locals[kSetupHandles] = {section.Get(), outOwnerData.Get(), outReaderData.Get(),
-                                    outRoom.Get(), inOwnerData.Get(),  inReaderData.Get(),
-                                    inRoom.Get()};
-    HANDLE remotes[kSetupHandles] = {};
-    WireWriter setup;
-    setup.U32(kSetupWord);
-    bool given = true;
-    DWORD code = 0;
-    for (int i = 0; given && i < kSetupHandles; ++i) {
-        DWORD access = i == 0 ? FILE_MAP_READ | FILE_MAP_WRITE : kEventAccess;
-        given = DuplicateHandle(GetCurrentProcess(), locals[i], hTarget, &remotes[i], access, FALSE,
-                                0) != FALSE;
-        if (!given) code = GetLastError();
-        setup.U64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(remotes[i])));
-    }
-    if (given) {
-        OVERLAPPED overlapped = {};
-        overlapped.hEvent = pipeDone.Get();
-        DWORD count = 0;
-        if (!WriteFile(out.Get(), setup.Data().data(), kSetupBytes, &count, &overlapped) &&
-            GetLastError() != ERROR_IO_PENDING) {
-            given = false;
-        } else {
-            given =
-                GetOverlappedResult(out.Get(), &overlapped, &count, TRUE) && count == kSetupBytes;
-        }
-        if (!given) code = GetLastError();
-    }
-    if (!given) {
-        for (HANDLE hRemote : remotes) {
-            if (hRemote != nullptr)
-                DuplicateHandle(hTarget, hRemote, nullptr, nullptr, 0, FALSE,
-                                DUPLICATE_CLOSE_SOURCE);
-        }
-        error = Failed("cannot give the shared section to the plug-in process", code);
-        return false;
-    }
-    WatchForEnd();
-    shared = true;
     return true;
 }
 

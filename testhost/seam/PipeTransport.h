@@ -101,6 +101,8 @@ private:
     bool CreatePipeEvents(std::string& error);
     bool ShareLocked(HANDLE hStop, DWORD timeoutMs, std::string& error);
     bool Offer(HANDLE hPeer, DWORD peerId, std::string& error);
+    // The section and the six events of the two rings, unnamed.
+    bool CreateShared(std::string& error);
     bool MapSection(bool browserSide, std::string& error);
     bool ReadExactly(char* pBytes, DWORD count, HANDLE hStop, DWORD timeoutMs);
     void WatchForEnd();
