@@ -84,6 +84,13 @@ bool StartedDuring(DWORD child, const Lifetime& program) {
     return created >= program.created && (program.exited == 0 || created <= program.exited);
 }
 
+// Wine starts its desktop process (explorer.exe) from the first program that needs the desktop
+// while none runs, and the desktop outlives that program by design: it is no process of the
+// run's own.
+bool IsWineDesktop(const PROCESSENTRY32& entry) {
+    return _stricmp(entry.szExeFile, "explorer.exe") == 0;
+}
+
 // The processes the program started that are still running.
 std::vector<DWORD> ChildrenOf(DWORD parent, const Lifetime& program) {
     std::vector<DWORD> children;
@@ -94,7 +101,7 @@ std::vector<DWORD> ChildrenOf(DWORD parent, const Lifetime& program) {
     for (BOOL more = Process32First(snapshot.Get(), &entry); more;
          more = Process32Next(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent &&
-            StartedDuring(entry.th32ProcessID, program))
+            !IsWineDesktop(entry) && StartedDuring(entry.th32ProcessID, program))
             children.push_back(entry.th32ProcessID);
     }
     return children;

@@ -37,15 +37,7 @@ RunRecord CorrectRun() {
     RunRecord run;
     run.windows.browser = kBrowser;
     run.windows.plugin = kPlugin;
-    CallRecord call;
-    call.number = 1;
-    call.method = "TestDlg";
-    call.foreground = kBrowser;
-    call.startTick = 1000;
-    call.endTick = 4000;
-    call.returned = true;
-    call.result = true;
-    run.observed.calls.push_back(call);
+    run.observed.calls.push_back(CorrectCall(1, kBrowser, 1000, 4000));
     run.observed.dialogs = {Dialog(kFirstDialog, kFirst, 1100),
                             Dialog(kAutoClickDialog, kSecond, 2700)};
     InjectionRecord injection;

@@ -27,15 +27,7 @@ RunRecord DialogTestRun() {
     RunRecord run;
     run.startTick = 1000;
     run.windows.browser = kBrowser;
-    CallRecord call;
-    call.number = 1;
-    call.method = "TestDlg";
-    call.foreground = kBrowser;
-    call.startTick = 1100;
-    call.endTick = 4000;
-    call.returned = true;
-    call.result = true;
-    run.observed.calls = {call};
+    run.observed.calls = {CorrectCall(1, kBrowser, 1100, 4000)};
     run.observed.dialogs = {Dialog(kFirstDialog, kFirst, 1200, 1500),
                             Dialog(kAutoClickDialog, kSecond, 2500, 3900)};
     run.logLines = {"273", "9999", "273", "3"};

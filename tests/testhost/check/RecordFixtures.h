@@ -12,6 +12,19 @@ inline HWND FakeWindow(uintptr_t value) {
     return reinterpret_cast<HWND>(value);
 }
 
+// A call of TestDlg that began with foreground in front and returned true.
+inline CallRecord CorrectCall(int number, HWND foreground, DWORD start, DWORD end) {
+    CallRecord call;
+    call.number = number;
+    call.method = "TestDlg";
+    call.foreground = foreground;
+    call.startTick = start;
+    call.endTick = end;
+    call.returned = true;
+    call.result = true;
+    return call;
+}
+
 // A dialog of the call, owned by owner, shown and closed at those ticks, its owner disabled
 // while it was open and enabled after, answered OK.
 inline DialogRecord CorrectDialog(int call, int templateId, HWND hwnd, HWND owner, DWORD shown,

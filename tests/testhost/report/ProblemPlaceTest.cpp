@@ -40,15 +40,7 @@ RunRecord TwelveCalls() {
     run.windows.browser = kBrowser;
     for (int number = 1; number <= kCalls; ++number) {
         DWORD begin = kStart + kCallEvery * static_cast<DWORD>(number);
-        CallRecord call;
-        call.number = number;
-        call.method = "TestDlg";
-        call.foreground = kBrowser;
-        call.startTick = begin;
-        call.endTick = begin + 3000;
-        call.returned = true;
-        call.result = true;
-        run.observed.calls.push_back(call);
+        run.observed.calls.push_back(CorrectCall(number, kBrowser, begin, begin + 3000));
         run.observed.dialogs.push_back(Dialog(number, kFirstDialog, begin + 100));
         DialogRecord second = Dialog(number, kAutoClickDialog, begin + 1600);
         if (number == kCalls) second.closedByFallback = true;

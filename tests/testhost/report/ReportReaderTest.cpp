@@ -51,14 +51,7 @@ RunRecord DialogTestRun() {
     run.windows.browser = kBrowser;
     run.windows.plugin = kPlugin;
     run.probePeriodMs = 20;
-    CallRecord call;
-    call.number = 1;
-    call.method = "TestDlg";
-    call.foreground = kBrowser;
-    call.startTick = 1100;
-    call.endTick = 4100;
-    call.returned = true;
-    call.result = true;
+    CallRecord call = CorrectCall(1, kBrowser, 1100, 4100);
     call.resultText = "void";
     run.observed.calls = {call};
     run.observed.dialogs = {CorrectDialog(1, kFirstDialog, kFirst, kBrowser, 1200, 1700),
