@@ -87,6 +87,12 @@ RECT ScreenRectOf(HWND hwnd) {
     return rect;
 }
 
+// The script call or the plug-in's stage running on the browser's side now; empty for none.
+std::string InnermostPluginCall(const Observations& observations) {
+    std::string call = observations.InnermostCallName();
+    return call.empty() ? CurrentPluginStage() : call;
+}
+
 void NoteTracedCalls(const EmbeddedPage& page, RunRecord& run) {
     run.tracedCalls.insert(run.tracedCalls.end(), page.CallsMade().begin(), page.CallsMade().end());
 }
@@ -110,7 +116,8 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
 
     NPObject* pScriptable = nullptr;
     result = page.GetScriptable(pScriptable);
-    if (result != NPERR_NO_ERROR || pScriptable == nullptr) {
+    // An object the browser refused is a misuse of its own, named as such.
+    if (result != NPERR_NO_ERROR || (pScriptable == nullptr && !browser.RefusedScriptable())) {
         run.problems.push_back("the plug-in gave no scriptable object (NPP_GetValue returned " +
                                std::to_string(result) + ")");
         pScriptable = nullptr;
@@ -125,6 +132,8 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
 
     result = page.Destroy();
     NoteTracedCalls(page, run);
+    run.heldAtDestroy =
+        plugin.OutOfProcess() ? plugin.Remote()->HeldAtDestroy() : page.HeldAtDestroy();
     if (result != NPERR_NO_ERROR)
         run.problems.push_back("NPP_Destroy failed with " + std::to_string(result));
     if (pScriptable != nullptr && browser.IsLive(pScriptable)) {
@@ -257,10 +266,16 @@ int RunHost(const HostOptions& options) {
         return NotRun(options, "cannot create the browser window (is there a display?)");
     }
     run.windows.browser = window.Handle();
+    Observations observations;
+    // Only the run destroys the browser window; in process and out the plug-in's calls run
+    // while this thread dispatches, so the call is known here.
+    window.OnDestroyedByOther([&run, &observations]() {
+        run.browserWindowDestroyed = true;
+        run.browserWindowDestroyedDuring = InnermostPluginCall(observations);
+    });
     run.screenRect = ScreenRectOf(GetDesktopWindow());
     run.browserRect = ScreenRectOf(window.Handle());
 
-    Observations observations;
     ShotsFolder shots(options.shotsDir);
     DialogAnswerer answerer(observations, options.answers,
                             options.shotsDir.empty() ? nullptr : &shots, run.windows,
@@ -374,6 +389,7 @@ int RunHost(const HostOptions& options) {
     survival.Settle(window.Handle(), run);
     plugin.Unload();
     if (!plugin.ShutdownProblem().empty()) run.problems.push_back(plugin.ShutdownProblem());
+    run.windowsLeftOpen = plugin.WindowsLeftOpen();
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();
@@ -386,6 +402,7 @@ int RunHost(const HostOptions& options) {
     watchdog.Disarm();
     NoteBrowserErrors(browser, run);
     NoteProcesses(plugin, browser, run);
+    run.quitPostedDuring = CallsThatPostedQuit();
 
     // The answerer takes the notes still queued (the last dialog's close) before it stops.
     watch.Remove();

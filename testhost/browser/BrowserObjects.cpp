@@ -1,6 +1,7 @@
 // Script objects as a browser keeps them: creation through the class record, reference
 // counts with deallocate at zero, script operations through the record's members, and the
 // page's window object.
+#include <algorithm>
 #include <cstdlib>
 
 #include "testhost/browser/RecordingBrowser.h"
@@ -111,6 +112,24 @@ size_t RecordingBrowser::DeallocationCount() const {
 
 size_t RecordingBrowser::StrayReferenceCount() const {
     return strayReferences;
+}
+
+bool RecordingBrowser::TakesExceptionOn(NPObject* pObject) {
+    if (pObject == nullptr || IsLive(pObject)) return true;
+    NoteMisuse(UnknownObject("NPN_SetException", ObjectArguments(pObject)));
+    return false;
+}
+
+NPObject* RecordingBrowser::AcceptScriptable(NPObject* pObject) {
+    if (pObject == nullptr || IsLive(pObject)) return pObject;
+    NoteMisuse(ForeignScriptable());
+    return nullptr;
+}
+
+// Out of process the plug-in process refused it, and its note came here before the answer.
+bool RecordingBrowser::RefusedScriptable() const {
+    std::vector<Misuse> noted = Misuses();
+    return std::find(noted.begin(), noted.end(), ForeignScriptable()) != noted.end();
 }
 
 // Only the plug-in's requests run out of memory; the browser's own objects still come.

@@ -44,6 +44,7 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
     range = RangeOf(module.Get());
     fileName = BaseName(path);
     shutdownProblem.clear();
+    windowsLeftOpen.clear();
     pGetEntryPoints = Export<NP_GetEntryPointsFunc>(module.Get(), "NP_GetEntryPoints");
     pInitialize = Export<NP_InitializeFunc>(module.Get(), "NP_Initialize");
     pShutdown = Export<NP_ShutdownFunc>(module.Get(), "NP_Shutdown");
@@ -99,6 +100,7 @@ void PluginModule::Unload() {
         pShutdown();
     }
     started = false;
+    windowsLeftOpen = TopLevelWindowsOf(module.Get());
     // A thread the plug-in started just before (in NPP_Destroy, say) may not have run yet, so
     // its start is not yet known: freeing the DLL then would let it run where the DLL was.
     DWORD shutDownTick = GetTickCount();
@@ -110,7 +112,7 @@ void PluginModule::Unload() {
         Sleep(kThreadsPollMs);
         threads = ThreadsStartedIn(range, fileName);
     }
-    if (!threads.inRange.empty() || threads.unknown > 0) {
+    if (!threads.inRange.empty() || threads.unknown > 0 || !windowsLeftOpen.empty()) {
         shutdownProblem = LingeringThreadsProblem(threads.inRange);
         module.Release();
         pBrowserTable.release();  // they may read it yet; it goes with the process

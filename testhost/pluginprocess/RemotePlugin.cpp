@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testhost/base/PluginCalls.h"
 #include "testhost/base/PluginFaults.h"
 
 namespace {
@@ -353,6 +354,14 @@ bool RemotePlugin::ServePost(Operation operation, seam::WireReader& body) {
         return seam::ServePost<Operation::Misuse>(*this, &RemotePlugin::ServeMisuse, body);
     case Operation::AsyncCalls:
         return seam::ServePost<Operation::AsyncCalls>(*this, &RemotePlugin::ServeAsyncCalls, body);
+    case Operation::QuitPosted:
+        NotePostedQuit();  // during the call this thread waits for
+        return true;
+    case Operation::WindowLeftOpen:
+        return seam::ServePost<Operation::WindowLeftOpen>(*this, &RemotePlugin::ServeWindowLeftOpen,
+                                                          body);
+    case Operation::HeldObject:
+        return seam::ServePost<Operation::HeldObject>(*this, &RemotePlugin::ServeHeldObject, body);
     default:
         return false;
     }
@@ -391,6 +400,16 @@ bool RemotePlugin::ServeMisuse(const seam::MisuseNote& note) {
 bool RemotePlugin::ServeAsyncCalls(const seam::AsyncCallsNote& note) {
     asyncCallsAsked = note.asked;
     asyncCallsRun = note.run;
+    return true;
+}
+
+bool RemotePlugin::ServeWindowLeftOpen(const seam::WindowLeftOpenNote& note) {
+    windowsLeftOpen.push_back({note.className, note.title});
+    return true;
+}
+
+bool RemotePlugin::ServeHeldObject(const seam::HeldObjectNote& note) {
+    heldAtDestroy.push_back({note.object, note.obtained, note.references});
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "npfunctions.h"
 #include "testhost/desktop/DialogMessageHook.h"
+#include "testhost/base/TopLevelWindows.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/ObjectBridge.h"
@@ -75,6 +76,11 @@ public:
     // NPN_PluginThreadAsyncCall as the plug-in process served it: requests, and those run.
     size_t AsyncCallsAsked() const { return asyncCallsAsked; }
     size_t AsyncCallsRun() const { return asyncCallsRun; }
+    // The objects the plug-in still held as each NPP_Destroy returned, as the plug-in process
+    // told them.
+    const std::vector<HeldObject>& HeldAtDestroy() const { return heldAtDestroy; }
+    // The plug-in's top-level windows still open once NP_Shutdown had returned.
+    const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
 
     bool ServeRequest(seam::Operation operation, seam::WireReader& body,
                       seam::WireWriter& reply) override;
@@ -109,6 +115,8 @@ private:
     bool ServeException(const seam::ExceptionNote& note);
     bool ServeMisuse(const seam::MisuseNote& note);
     bool ServeAsyncCalls(const seam::AsyncCallsNote& note);
+    bool ServeHeldObject(const seam::HeldObjectNote& note);
+    bool ServeWindowLeftOpen(const seam::WindowLeftOpenNote& note);
     void Abandon();
 
     RecordingBrowser& browser;
@@ -132,6 +140,8 @@ private:
     seam::ObjectLedger pluginLedger;
     size_t asyncCallsAsked = 0;
     size_t asyncCallsRun = 0;
+    std::vector<HeldObject> heldAtDestroy;
+    std::vector<WindowRecord> windowsLeftOpen;
     std::map<uint32_t, Instance> instances;
     uint32_t nextInstance = 0;
     std::set<std::string> keptStrings;

@@ -462,6 +462,25 @@ bool MisuseNote::Read(WireReader& in) {
     return in.Ok();
 }
 
+void HeldObjectNote::Write(WireWriter& out) const {
+    out.String(object).String(obtained).U32(references);
+}
+bool HeldObjectNote::Read(WireReader& in) {
+    object = in.String();
+    obtained = in.String();
+    references = in.U32();
+    return in.Ok();
+}
+
+void WindowLeftOpenNote::Write(WireWriter& out) const {
+    out.String(className).String(title);
+}
+bool WindowLeftOpenNote::Read(WireReader& in) {
+    className = in.String();
+    title = in.String();
+    return in.Ok();
+}
+
 void AsyncCallsNote::Write(WireWriter& out) const {
     out.U32(asked).U32(run);
 }

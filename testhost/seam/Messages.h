@@ -394,6 +394,27 @@ struct MisuseNote {
     bool Read(WireReader& in);
 };
 
+// string object, string obtained, u32 references: a HeldObject record, sent for each object
+// the plug-in still held when NPP_Destroy returned.
+struct HeldObjectNote {
+    std::string object;
+    std::string obtained;
+    uint32_t references = 0;
+
+    void Write(WireWriter& out) const;
+    bool Read(WireReader& in);
+};
+
+// string class name, string title: a top-level window of the plug-in still open once
+// NP_Shutdown had returned, sent before the Shutdown reply.
+struct WindowLeftOpenNote {
+    std::string className;
+    std::string title;
+
+    void Write(WireWriter& out) const;
+    bool Read(WireReader& in);
+};
+
 // u32 NPN_PluginThreadAsyncCall requests, u32 of them run, so far (never more than asked).
 struct AsyncCallsNote {
     uint32_t asked = 0;

@@ -44,3 +44,6 @@ SEAM_OPERATION(DialogClosed, 47, Signal, DialogClosedNote, None, "a dialog note"
 SEAM_OPERATION(PressTarget, 48, Signal, PressTargetNote, None, "a press note")
 SEAM_OPERATION(Misuse, 49, Post, MisuseNote, None, "a misuse note")
 SEAM_OPERATION(AsyncCalls, 50, Post, AsyncCallsNote, None, "an asynchronous calls note")
+SEAM_OPERATION(HeldObject, 51, Post, HeldObjectNote, None, "a held object note")
+SEAM_OPERATION(QuitPosted, 52, Post, Empty, None, "a posted quit note")
+SEAM_OPERATION(WindowLeftOpen, 53, Post, WindowLeftOpenNote, None, "a window left open note")

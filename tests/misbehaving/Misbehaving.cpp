@@ -45,6 +45,25 @@ enum class Twist {
     // close), and the owner stays disabled once the dialogs have gone.
     OwnerDisabledAtClose,
     SilentCallbacks,  // no banner at NP_Initialize and no trace line from any callback
+    // The banner and the trace lines printed through another C runtime (msvcr120.dll), whose
+    // standard output is in text mode: each line ends in CR LF, the banner printed as "====\n".
+    TextModeTrace,
+    // NPP_New calls NPN_SetException on an object the browser never made, NPN_ReleaseObject
+    // with NULL and NPN_CreateObject with a NULL class.
+    MisuseObjects,
+    StaticScriptable,  // NPP_GetValue answers a static object that no NPN_CreateObject made
+    // NPP_New makes an object with NPN_CreateObject and takes the window object with
+    // NPN_GetValue, and releases neither.
+    LeaksObjects,
+    // TestDlg, once the dialogs have closed, destroys the top-level window around the plug-in
+    // window: the browser's.
+    DestroysBrowserWindow,
+    // NPP_SetWindow makes a child of the plug-in window whose WM_DESTROY calls PostQuitMessage,
+    // and NPP_Destroy destroys it: WM_QUIT on the thread that called.
+    PostsQuit,
+    // NPP_New makes a hidden top-level window of the plug-in's own class, which nothing
+    // destroys: still there after NP_Shutdown.
+    WindowOutlivesShutdown,
 };
 
 struct Behaviour {
@@ -116,6 +135,20 @@ constexpr Behaviour kBehaviours[] = {
      Twist::OwnerDisabledAtClose},
     {"silent-callbacks", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::SilentCallbacks},
+    {"text-mode-trace", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::TextModeTrace},
+    {"misuse-objects", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::MisuseObjects},
+    {"static-scriptable", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::StaticScriptable},
+    {"leaks-objects", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::LeaksObjects},
+    {"destroys-browser-window", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::DestroysBrowserWindow},
+    {"posts-quit", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::PostsQuit},
+    {"window-outlives-shutdown", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::WindowOutlivesShutdown},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -137,6 +170,7 @@ const char kMethod[] = "TestDlg";
 
 NPNetscapeFuncs gBrowser = {};
 NPP gInstance = nullptr;
+HWND gPluginWindow = nullptr;  // from NPP_SetWindow
 
 // Lines of 100 bytes, the last one cut where the count ends.
 std::string LongText(size_t bytes) {
@@ -171,6 +205,34 @@ INT_PTR CALLBACK ChangedDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM l
         if (Designed == AutoClickDlgProc && !kBehaviour.injectsClick) return TRUE;
     }
     return Designed(hDlg, message, wParam, lParam);
+}
+
+LRESULT CALLBACK QuitsWhenDestroyed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND gQuittingChild = nullptr;
+
+void MakeQuittingChild(HWND hParent) {
+    if (gQuittingChild != nullptr || hParent == nullptr) return;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = QuitsWhenDestroyed;
+    windowClass.hInstance = gModuleHandle;
+    windowClass.lpszClassName = "MisbehavingQuitter";
+    RegisterClassA(&windowClass);
+    gQuittingChild = CreateWindowExA(0, windowClass.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
+                                     10, 10, hParent, nullptr, gModuleHandle, nullptr);
+}
+
+void MakeWindowLeftOpen() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = gModuleHandle;
+    windowClass.lpszClassName = "MisbehavingLeftOpen";
+    RegisterClassA(&windowClass);
+    CreateWindowExA(0, windowClass.lpszClassName, "left open", WS_POPUP, 0, 0, 100, 100, nullptr,
+                    nullptr, gModuleHandle, nullptr);
 }
 
 HWND MakeOwnWindow() {
@@ -281,6 +343,15 @@ void MakeMisuseCalls(NPP npp) {
                     &result);
 }
 
+// Rules about objects: an exception set on an object no browser made, a release of NULL,
+// and an object of no class.
+void MisuseObjects(NPP npp) {
+    gBrowser.setexception(&gForeignObject, "on an object the browser never made");
+    gBrowser.releaseobject(nullptr);
+    NPObject* pObject = gBrowser.createobject(npp, nullptr);
+    if (pObject != nullptr) gBrowser.releaseobject(pObject);
+}
+
 DWORD gMainThread = 0;
 
 void ReportAsyncThread(void*) {
@@ -352,6 +423,8 @@ bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant*, uint32_t, NP
     if (MisusedResult(result)) return true;
     FloodTheBrowser(pObject);
     RunDialogTest();
+    if (kBehaviour.twist == Twist::DestroysBrowserWindow)
+        DestroyWindow(GetAncestor(gPluginWindow, GA_ROOT));
     return true;
 }
 
@@ -369,9 +442,48 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
                         nullptr,
                         nullptr};
 
+// A scriptable object that the plug-in made itself, as a static, and hands over as if the
+// browser had made it.
+NPObject gStaticScriptable = {&gScriptClass, 1};
+
+// Both references are kept for ever: the instance goes, the objects stay.
+void LeakObjects(NPP npp) {
+    gBrowser.createobject(npp, &gScriptClass);
+    NPObject* pWindow = nullptr;
+    gBrowser.getvalue(npp, NPNVWindowNPObject, &pWindow);
+}
+
+// Another C runtime's printf, loaded once the browser calls: its standard output starts then,
+// from the process's standard output handle, in text mode.
+void PrintInTextMode(const char* text) {
+    using Printf = int(__cdecl*)(const char*, ...);
+    using Fflush = int(__cdecl*)(FILE*);
+    static HMODULE hRuntime = LoadLibraryA("msvcr120.dll");
+    if (hRuntime == nullptr) {
+        std::printf("msvcr120.dll did not load\n");
+        return;
+    }
+    // GetProcAddress's generic pointer goes through void (*)() to the function's own type.
+    Printf pPrintf =
+        reinterpret_cast<Printf>(reinterpret_cast<void (*)()>(GetProcAddress(hRuntime, "printf")));
+    Fflush pFflush =
+        reinterpret_cast<Fflush>(reinterpret_cast<void (*)()>(GetProcAddress(hRuntime, "fflush")));
+    if (pPrintf == nullptr || pFflush == nullptr) return;
+    pPrintf("%s", text);
+    pFflush(nullptr);  // every stream of that runtime, its standard output among them
+}
+
 // The banner and the callbacks' trace lines, as the dialog test prints them, first thing.
 void Trace(const char* text) {
-    if (kBehaviour.twist != Twist::SilentCallbacks) std::printf("%s", text);
+    if (kBehaviour.twist == Twist::SilentCallbacks) return;
+    if (kBehaviour.twist == Twist::TextModeTrace) {
+        std::string line = text;
+        // The banner's source line for a text-mode runtime, which adds the carriage return.
+        if (line == "============================\r\n") line = "============================\n";
+        PrintInTextMode(line.c_str());
+        return;
+    }
+    std::printf("%s", text);
 }
 
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
@@ -381,6 +493,9 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
     gInstance = npp;
     if (kBehaviour.twist == Twist::MisuseCalls) MakeMisuseCalls(npp);
     if (kBehaviour.twist == Twist::OffThread) CallOffThread(npp);
+    if (kBehaviour.twist == Twist::MisuseObjects) MisuseObjects(npp);
+    if (kBehaviour.twist == Twist::LeaksObjects) LeakObjects(npp);
+    if (kBehaviour.twist == Twist::WindowOutlivesShutdown) MakeWindowLeftOpen();
     return kBehaviour.newResult;
 }
 
@@ -390,11 +505,15 @@ NPError Destroy(NPP npp, NPSavedData**) {
     if (npp->pdata != nullptr) gBrowser.releaseobject(static_cast<NPObject*>(npp->pdata));
     npp->pdata = nullptr;
     if (kBehaviour.twist == Twist::PrintsAfterDestroy) StartThread(PrintsLate);
+    if (gQuittingChild != nullptr) DestroyWindow(gQuittingChild);
+    gQuittingChild = nullptr;
     return NPERR_NO_ERROR;
 }
 
-NPError SetWindow(NPP npp, NPWindow*) {
+NPError SetWindow(NPP npp, NPWindow* pWindow) {
     Trace("NPP_SetWindow...\n");
+    if (pWindow != nullptr) gPluginWindow = static_cast<HWND>(pWindow->window);
+    if (kBehaviour.twist == Twist::PostsQuit) MakeQuittingChild(gPluginWindow);
     return npp == nullptr ? NPERR_INVALID_INSTANCE_ERROR : NPERR_NO_ERROR;
 }
 
@@ -402,6 +521,10 @@ NPError GetValue(NPP npp, NPPVariable variable, void* pValue) {
     Trace(("NPP_GetValue(" + std::to_string(variable) + ")...\n").c_str());
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     if (variable != NPPVpluginScriptableNPObject) return NPERR_GENERIC_ERROR;
+    if (kBehaviour.twist == Twist::StaticScriptable) {
+        *static_cast<NPObject**>(pValue) = &gStaticScriptable;
+        return NPERR_NO_ERROR;
+    }
     if (npp->pdata == nullptr) npp->pdata = gBrowser.createobject(npp, &gScriptClass);
     NPObject* pObject = static_cast<NPObject*>(npp->pdata);
     if (pObject == nullptr) return NPERR_OUT_OF_MEMORY_ERROR;
