@@ -14,9 +14,7 @@ BOOL CALLBACK TakeWindowOfModule(HWND hwnd, LPARAM lParam) {
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
     if (process != GetCurrentProcessId()) return TRUE;
-    HMODULE hInstance = reinterpret_cast<HMODULE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    HMODULE hClassModule = reinterpret_cast<HMODULE>(GetClassLongPtrW(hwnd, GCLP_HMODULE));
-    if (hInstance != search.hModule && hClassModule != search.hModule) return TRUE;
+    if (!IsWindowOfModule(hwnd, search.hModule)) return TRUE;
     wchar_t className[256] = {};
     GetClassNameW(hwnd, className, 256);
     std::wstring title(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -27,6 +25,13 @@ BOOL CALLBACK TakeWindowOfModule(HWND hwnd, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool IsWindowOfModule(HWND hwnd, HMODULE hModule) {
+    if (hModule == nullptr) return false;
+    HMODULE hInstance = reinterpret_cast<HMODULE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    HMODULE hClassModule = reinterpret_cast<HMODULE>(GetClassLongPtrW(hwnd, GCLP_HMODULE));
+    return hInstance == hModule || hClassModule == hModule;
+}
 
 std::vector<WindowRecord> TopLevelWindowsOf(HMODULE hModule) {
     Search search{hModule, {}};

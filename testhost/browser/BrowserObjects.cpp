@@ -78,6 +78,7 @@ void RecordingBrowser::ReleaseObject(NPObject* pObject) {
     // Forgotten before deallocate runs, so a release that deallocate itself makes (an
     // object dropping what it holds) cannot reach this object again.
     liveObjects.erase(pObject);
+    ForgetObtained(pObject);  // its address may serve another object next
     ++deallocations;
     if (pObject->_class != nullptr && pObject->_class->deallocate != nullptr)
         pObject->_class->deallocate(pObject);

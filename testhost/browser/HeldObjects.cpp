@@ -35,6 +35,14 @@ void RecordingBrowser::NoteObtained(NPObject* pObject, NPP npp, Obtained how,
     obtained.push_back({pObject, npp, how, ownReferences});
 }
 
+void RecordingBrowser::ForgetObtained(NPObject* pObject) {
+    for (auto it = obtained.begin(); it != obtained.end(); ++it) {
+        if (it->pObject != pObject) continue;
+        obtained.erase(it);
+        return;
+    }
+}
+
 std::vector<HeldObject> RecordingBrowser::TakeHeldObjects(NPP npp) {
     std::vector<HeldObject> held;
     for (auto it = obtained.begin(); it != obtained.end();) {

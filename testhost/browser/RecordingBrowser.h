@@ -200,6 +200,7 @@ private:
     intptr_t ResultFor(const std::string& member) const;
 
     bool CreateObjectShouldFail();
+    void ForgetObtained(NPObject* pObject);
     void* AllocateBlock(uint32_t size);
     void FreeBlock(void* pBlock);
     NPError GetValue(NPP npp, NPNVariable variable, void* pValue);

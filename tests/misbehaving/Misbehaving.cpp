@@ -2,6 +2,7 @@
 // each of its verdicts. One source for all of them: TESSAVOK_MISBEHAVIOUR names the row of
 // kBehaviours that a build follows. Everything a row does not change is done as the dialog
 // test does it, with the dialog test's own dialog procedures, templates and log.
+#include <process.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +65,12 @@ enum class Twist {
     // NPP_New makes a hidden top-level window of the plug-in's own class, which nothing
     // destroys: still there after NP_Shutdown.
     WindowOutlivesShutdown,
+    // NPP_New starts a timer-queue timer of the DLL's, firing every 10 ms, that nothing
+    // deletes: it fires where the DLL was once it is unloaded.
+    TimerOutlivesDll,
+    // NP_Shutdown leaves a thread running that the C runtime's _beginthreadex started: it
+    // starts in the runtime and waits in the DLL's code.
+    RuntimeThreadOutlivesDll,
 };
 
 struct Behaviour {
@@ -149,6 +156,10 @@ constexpr Behaviour kBehaviours[] = {
      Twist::PostsQuit},
     {"window-outlives-shutdown", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
      kMarker, Twist::WindowOutlivesShutdown},
+    {"timer-outlives-dll", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::TimerOutlivesDll},
+    {"runtime-thread-outlives-dll", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::RuntimeThreadOutlivesDll},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -212,38 +223,49 @@ LRESULT CALLBACK QuitsWhenDestroyed(HWND hwnd, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// A window of a class of the plug-in's own, registered on first use.
+struct OwnWindow {
+    const char* className;
+    WNDPROC procedure;
+    const char* title;
+    DWORD exStyle;
+    DWORD style;
+    RECT place;  // left, top, width, height
+};
+
+HWND MakeWindow(const OwnWindow& window, HWND hParent) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = window.procedure;
+    windowClass.hInstance = gModuleHandle;
+    windowClass.lpszClassName = window.className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(window.exStyle, window.className, window.title, window.style,
+                           window.place.left, window.place.top, window.place.right,
+                           window.place.bottom, hParent, nullptr, gModuleHandle, nullptr);
+}
+
 HWND gQuittingChild = nullptr;
 
 void MakeQuittingChild(HWND hParent) {
     if (gQuittingChild != nullptr || hParent == nullptr) return;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = QuitsWhenDestroyed;
-    windowClass.hInstance = gModuleHandle;
-    windowClass.lpszClassName = "MisbehavingQuitter";
-    RegisterClassA(&windowClass);
-    gQuittingChild = CreateWindowExA(0, windowClass.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
-                                     10, 10, hParent, nullptr, gModuleHandle, nullptr);
+    gQuittingChild = MakeWindow(
+        {"MisbehavingQuitter", QuitsWhenDestroyed, "", 0, WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}},
+        hParent);
 }
 
 void MakeWindowLeftOpen() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gModuleHandle;
-    windowClass.lpszClassName = "MisbehavingLeftOpen";
-    RegisterClassA(&windowClass);
-    CreateWindowExA(0, windowClass.lpszClassName, "left open", WS_POPUP, 0, 0, 100, 100, nullptr,
-                    nullptr, gModuleHandle, nullptr);
+    MakeWindow({"MisbehavingLeftOpen", DefWindowProcA, "left open", 0, WS_POPUP, {0, 0, 100, 100}},
+               nullptr);
 }
 
 HWND MakeOwnWindow() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gModuleHandle;
-    windowClass.lpszClassName = kOwnWindowClass;
-    RegisterClassA(&windowClass);
-    return CreateWindowExA(WS_EX_NOACTIVATE, kOwnWindowClass, "not the browser",
-                           WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, gModuleHandle,
-                           nullptr);
+    return MakeWindow({kOwnWindowClass,
+                       DefWindowProcA,
+                       "not the browser",
+                       WS_EX_NOACTIVATE,
+                       WS_POPUP | WS_VISIBLE,
+                       {0, 0, 200, 100}},
+                      nullptr);
 }
 
 // A thread of the DLL's own that never ends: it outlives NP_Shutdown, and the DLL if the
@@ -258,6 +280,22 @@ DWORD WINAPI PrintsLate(LPVOID) {
     std::printf("a line after NPP_Destroy\n");
     std::fflush(stdout);
     return 0;
+}
+
+unsigned __stdcall RunsForEverFromTheRuntime(void*) {
+    for (;;) Sleep(50);
+}
+
+void StartRuntimeThread() {
+    uintptr_t hThread = _beginthreadex(nullptr, 0, RunsForEverFromTheRuntime, nullptr, 0, nullptr);
+    if (hThread != 0) CloseHandle(reinterpret_cast<HANDLE>(hThread));
+}
+
+VOID CALLBACK Ticks(PVOID, BOOLEAN) {}
+
+void StartTimerNeverDeleted() {
+    HANDLE hTimer = nullptr;
+    CreateTimerQueueTimer(&hTimer, nullptr, Ticks, nullptr, 10, 10, WT_EXECUTEDEFAULT);
 }
 
 void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
@@ -496,6 +534,7 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
     if (kBehaviour.twist == Twist::MisuseObjects) MisuseObjects(npp);
     if (kBehaviour.twist == Twist::LeaksObjects) LeakObjects(npp);
     if (kBehaviour.twist == Twist::WindowOutlivesShutdown) MakeWindowLeftOpen();
+    if (kBehaviour.twist == Twist::TimerOutlivesDll) StartTimerNeverDeleted();
     return kBehaviour.newResult;
 }
 
@@ -566,6 +605,7 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
 
 NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
+    if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll) StartRuntimeThread();
     return NPERR_NO_ERROR;
 }
 

@@ -285,6 +285,21 @@ const ProblemCase kProblemCases[] = {
      [](RunRecord& run) { run.trace = "NPP_New...\nNPP_GetValue(15)...\nNPP_Destroy...\n"; },
      {"the plug-in wrote no trace line \"============================\\r\" for NP_Initialize",
       "the plug-in wrote no trace line \"NPP_SetWindow...\" for NPP_SetWindow"}},
+    {"WhatThePluginLeftBehind",
+     [](RunRecord& run) {
+         run.browserWindowDestroyed = true;
+         run.browserWindowDestroyedDuring = "call 1 TestDlg";
+         run.quitPostedDuring = {"NPP_Destroy"};
+         run.windowsLeftOpen = {{"MisbehavingLeftOpen", "left open"}};
+         run.heldAtDestroy = {{"the window object", "NPN_GetValue(NPNVWindowNPObject)", 2}};
+     },
+     {"the plug-in destroyed the browser window during call 1 TestDlg",
+      "the plug-in posted WM_QUIT to its main thread during NPP_Destroy; a browser's message "
+      "loop there would end",
+      "a window of the plug-in (class MisbehavingLeftOpen, title \"left open\") was still open "
+      "when the plug-in was unloaded",
+      "the plug-in still held the window object (2 references, from "
+      "NPN_GetValue(NPNVWindowNPObject)) when NPP_Destroy returned"}},
     // A run cut short, or a plug-in process that ended, may have lost output the plug-in had
     // not flushed: that is not held against the trace.
     {"RunCutShortIsNotHeldToItsTrace",
