@@ -81,6 +81,12 @@ RECT ScreenRectOf(HWND hwnd) {
     return rect;
 }
 
+// The script call or the plug-in's stage running on the browser's side now; empty for none.
+std::string InnermostPluginCall(const Observations& observations) {
+    std::string call = observations.InnermostCallName();
+    return call.empty() ? CurrentPluginStage() : call;
+}
+
 void NoteTracedCalls(const EmbeddedPage& page, RunRecord& run) {
     run.tracedCalls.insert(run.tracedCalls.end(), page.CallsMade().begin(), page.CallsMade().end());
 }
@@ -106,7 +112,8 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
 
     NPObject* pScriptable = nullptr;
     result = page.GetScriptable(pScriptable);
-    if (result != NPERR_NO_ERROR || pScriptable == nullptr) {
+    // An object the browser refused is a misuse of its own, named as such.
+    if (result != NPERR_NO_ERROR || (pScriptable == nullptr && !browser.RefusedScriptable())) {
         run.problems.push_back(Problem::Said(
             ProblemKind::Instance, "the plug-in gave no scriptable object (NPP_GetValue returned " +
                                        std::to_string(result) + ")"));
@@ -122,6 +129,8 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
 
     result = page.Destroy();
     NoteTracedCalls(page, run);
+    run.heldAtDestroy =
+        plugin.OutOfProcess() ? plugin.Remote()->HeldAtDestroy() : page.HeldAtDestroy();
     if (result != NPERR_NO_ERROR)
         run.problems.push_back(Problem::Said(ProblemKind::Instance,
                                              "NPP_Destroy failed with " + std::to_string(result)));
@@ -354,6 +363,12 @@ bool HostRun::OpenPage(int& status) {
         return false;
     }
     run.windows.browser = window.Handle();
+    // Only the run destroys the browser window; in process and out the plug-in's calls run
+    // while this thread dispatches, so the call is known here.
+    window.OnDestroyedByOther([this]() {
+        run.browserWindowDestroyed = true;
+        run.browserWindowDestroyedDuring = InnermostPluginCall(observations);
+    });
     run.windows.desktop = GetDesktopWindow();
     run.screenRect = ScreenRectOf(GetDesktopWindow());
     run.browserRect = ScreenRectOf(window.Handle());
@@ -453,6 +468,7 @@ void HostRun::AfterTheCalls() {
     pPlugin->Unload();
     if (!pPlugin->ShutdownProblem().empty())
         run.problems.push_back(Problem::Said(ProblemKind::Shutdown, pPlugin->ShutdownProblem()));
+    run.windowsLeftOpen = pPlugin->WindowsLeftOpen();
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();
@@ -463,6 +479,7 @@ void HostRun::AfterTheCalls() {
     watchdog.Disarm();
     NoteBrowserErrors(browser, run);
     NoteProcesses(*pPlugin, browser, run);
+    run.quitPostedDuring = CallsThatPostedQuit();
 }
 
 // The answerer takes the notes still queued (the last dialog's close) before it stops.

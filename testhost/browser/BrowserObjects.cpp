@@ -1,6 +1,7 @@
 // Script objects as a browser keeps them: creation through the class record, reference
 // counts with deallocate at zero, script operations through the record's members, and the
 // page's window object.
+#include <algorithm>
 #include <cstdlib>
 
 #include "testhost/browser/RecordingBrowser.h"
@@ -77,6 +78,7 @@ void RecordingBrowser::ReleaseObject(NPObject* pObject) {
     // Forgotten before deallocate runs, so a release that deallocate itself makes (an
     // object dropping what it holds) cannot reach this object again.
     liveObjects.erase(pObject);
+    ForgetObtained(pObject);  // its address may serve another object next
     ++deallocations;
     if (pObject->_class != nullptr && pObject->_class->deallocate != nullptr)
         pObject->_class->deallocate(pObject);
@@ -111,6 +113,24 @@ size_t RecordingBrowser::DeallocationCount() const {
 
 size_t RecordingBrowser::StrayReferenceCount() const {
     return strayReferences;
+}
+
+bool RecordingBrowser::TakesExceptionOn(NPObject* pObject) {
+    if (pObject == nullptr || IsLive(pObject)) return true;
+    NoteMisuse(UnknownObject("NPN_SetException", ObjectArguments(pObject)));
+    return false;
+}
+
+NPObject* RecordingBrowser::AcceptScriptable(NPObject* pObject) {
+    if (pObject == nullptr || IsLive(pObject)) return pObject;
+    NoteMisuse(ForeignScriptable());
+    return nullptr;
+}
+
+// Out of process the plug-in process refused it, and its note came here before the answer.
+bool RecordingBrowser::RefusedScriptable() const {
+    std::vector<Misuse> noted = Misuses();
+    return std::find(noted.begin(), noted.end(), ForeignScriptable()) != noted.end();
 }
 
 // Only the plug-in's requests run out of memory; the browser's own objects still come.

@@ -230,6 +230,9 @@ NPError BrowserTable::GetValue(NPP instance, NPNVariable variable, void* value) 
         return NPERR_INVALID_PARAM;
     }
     NPError result = browser.GetValue(instance, variable, value);
+    // The browser keeps one reference of its own to its window object.
+    if (result == NPERR_NO_ERROR && variable == NPNVWindowNPObject)
+        browser.NoteObtained(*static_cast<NPObject**>(value), instance, Obtained::WindowObject, 1);
     browser.SetCallResult(call, IntArg(result));
     return result;
 }

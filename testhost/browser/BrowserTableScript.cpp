@@ -168,8 +168,14 @@ NPObject* BrowserTable::CreateObject(NPP npp, NPClass* aClass) {
     if (OffMainThread("NPN_CreateObject")) return nullptr;
     RecordingBrowser& browser = Browser();
     size_t call = browser.Record("createobject", {PtrArg(npp), PtrArg(aClass)});
+    if (aClass == nullptr) {
+        Note(NullClass("NPN_CreateObject",
+                       CreateObjectArguments(browser.IsInstance(npp), npp, aClass)));
+        return nullptr;
+    }
     NPObject* pObject =
         browser.CreateObjectShouldFail() ? nullptr : browser.CreateObject(npp, aClass);
+    browser.NoteObtained(pObject, npp, Obtained::Created, 0);
     browser.SetCallResult(call, PtrArg(pObject));
     return pObject;
 }
@@ -189,6 +195,10 @@ NPObject* BrowserTable::RetainObject(NPObject* obj) {
 void BrowserTable::ReleaseObject(NPObject* obj) {
     if (OffMainThread("NPN_ReleaseObject")) return;
     Browser().Record("releaseobject", {PtrArg(obj)});
+    if (obj == nullptr) {
+        Note(NullObject("NPN_ReleaseObject", "(NULL)"));
+        return;
+    }
     Browser().ReleaseObject(obj);
 }
 
@@ -315,6 +325,7 @@ void BrowserTable::ReleaseVariantValue(NPVariant* variant) {
 void BrowserTable::SetException(NPObject* obj, const NPUTF8* message) {
     if (OffMainThread("NPN_SetException")) return;
     Browser().Record("setexception", {PtrArg(obj), PtrArg(message)}, Text(message));
+    Browser().TakesExceptionOn(obj);
 }
 
 bool BrowserTable::Enumerate(NPP npp, NPObject* obj, NPIdentifier** identifier, uint32_t* count) {

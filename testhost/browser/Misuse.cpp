@@ -48,6 +48,15 @@ Misuse NullValuePointer(const char* call, const std::string& arguments) {
     return {call, arguments, "the value pointer is NULL"};
 }
 
+Misuse NullClass(const char* call, const std::string& arguments) {
+    return {call, arguments, "the class is NULL"};
+}
+
+Misuse ForeignScriptable() {
+    return {"NPP_GetValue", "",
+            "returned an object the browser did not create with NPN_CreateObject"};
+}
+
 bool IsSoundVariant(const NPVariant& variant) {
     switch (variant.type) {
     case NPVariantType_Void:
@@ -78,6 +87,11 @@ std::string GetValueArguments(bool knownInstance, const void* npp, int variable,
                               const void* value) {
     return std::string("(instance") + (knownInstance ? "" : " " + PointerText(npp)) +
            ", variable " + NumberText(variable) + ", value " + PointerText(value) + ")";
+}
+
+std::string CreateObjectArguments(bool knownInstance, const void* npp, const void* aClass) {
+    return std::string("(instance") + (knownInstance ? "" : " " + PointerText(npp)) + ", class " +
+           PointerText(aClass) + ")";
 }
 
 Misuse BadResult(const char* member, NPIdentifier name, const NPVariant& result) {

@@ -23,6 +23,9 @@ Misuse UnknownIdentifier(const char* call, const std::string& arguments);
 Misuse NullObject(const char* call, const std::string& arguments);
 Misuse UnknownObject(const char* call, const std::string& arguments);
 Misuse NullValuePointer(const char* call, const std::string& arguments);
+Misuse NullClass(const char* call, const std::string& arguments);
+// NPP_GetValue answered, as the instance's scriptable object, one that no NPN_CreateObject made.
+Misuse ForeignScriptable();
 // A variant the plug-in handed over (an argument, a result) that cannot be read: a string
 // with NULL characters but a length, or a type the interface does not have. Empty rule when
 // the variant is sound.
@@ -37,3 +40,5 @@ std::string IdentifierText(NPIdentifier identifier);
 std::string ObjectArguments(const void* pObject);
 // NPN_GetValue's arguments; the instance by its pointer only when it is not the browser's.
 std::string GetValueArguments(bool knownInstance, const void* npp, int variable, const void* value);
+// NPN_CreateObject's, the same way.
+std::string CreateObjectArguments(bool knownInstance, const void* npp, const void* aClass);

@@ -17,6 +17,7 @@
 #include "npapi.h"
 #include "npfunctions.h"
 #include "npruntime.h"
+#include "testhost/browser/HeldObjects.h"
 #include "testhost/browser/Misuse.h"
 
 class AsyncWindow;
@@ -74,6 +75,14 @@ public:
     bool RefuseOffMainThread(const char* call);
     void NoteMisuse(const Misuse& misuse);
     std::vector<Misuse> Misuses() const;
+    // NPN_SetException's object: NULL (the script that called) or a live object of the
+    // browser's. Any other is noted as misuse and the exception dropped: false.
+    bool TakesExceptionOn(NPObject* pObject);
+    // The object NPP_GetValue answered as an instance's scriptable object, when the browser
+    // made it; one that no NPN_CreateObject made is noted as misuse and never used (nothing is
+    // called on it, no reference taken or dropped): null.
+    NPObject* AcceptScriptable(NPObject* pObject);
+    bool RefusedScriptable() const;
 
     // --- NPN_PluginThreadAsyncCall --------------------------------------------------------
     // The function runs on the main thread as its messages are dispatched (a modal loop's
@@ -119,6 +128,15 @@ public:
     // retainobject/releaseobject calls on objects that are not live here (already gone,
     // never created): each is a reference error of the caller, ignored but counted.
     size_t StrayReferenceCount() const;
+
+    // An object the plug-in got for instance npp (the table's createobject and getvalue note
+    // theirs; out of process the plug-in process's forwarding notes the window object's
+    // proxy). ownReferences are the browser's own references to it, which the plug-in does
+    // not hold. Noted once per object.
+    void NoteObtained(NPObject* pObject, NPP npp, Obtained how, uint32_t ownReferences);
+    // Once NPP_Destroy has returned: the objects of npp that the plug-in still holds, each
+    // with the references it holds; the notes of npp are forgotten.
+    std::vector<HeldObject> TakeHeldObjects(NPP npp);
 
     // A browser out of memory: createobject returns null without calling allocate, for the
     // next count calls, or for all while set.
@@ -182,6 +200,7 @@ private:
     intptr_t ResultFor(const std::string& member) const;
 
     bool CreateObjectShouldFail();
+    void ForgetObtained(NPObject* pObject);
     void* AllocateBlock(uint32_t size);
     void FreeBlock(void* pBlock);
     NPError GetValue(NPP npp, NPNVariable variable, void* pValue);
@@ -223,6 +242,14 @@ private:
     size_t strayReferences = 0;
     int failNextCreates = 0;
     bool createFails = false;
+
+    struct ObtainedObject {
+        NPObject* pObject;
+        NPP npp;
+        Obtained how;
+        uint32_t ownReferences;
+    };
+    std::vector<ObtainedObject> obtained;  // in the order the plug-in got them
 
     std::map<NPP, NPObject*> windowObjects;  // key null: the object shared by all instances
     bool windowPerInstance = false;

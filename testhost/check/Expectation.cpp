@@ -266,6 +266,59 @@ void CheckLedgers(const RunRecord& run, std::vector<Problem>& problems) {
     }
 }
 
+// "the plug-in destroyed the browser window during call 1 TestDlg"
+Problem BrowserWindowDestroyedProblem(const std::string& during) {
+    return Problem::Said(
+        ProblemKind::Windows,
+        "the plug-in destroyed the browser window " +
+            (during.empty() ? std::string("while no call into it ran") : "during " + during));
+}
+
+void CheckBrowserWindow(const RunRecord& run, std::vector<Problem>& problems) {
+    if (run.browserWindowDestroyed)
+        problems.push_back(BrowserWindowDestroyedProblem(run.browserWindowDestroyedDuring));
+}
+
+// "a window of the plug-in (class X, title "Y") was still open when the plug-in was unloaded"
+Problem WindowLeftOpenProblem(const WindowRecord& window) {
+    return Problem::Said(ProblemKind::Windows,
+                         "a window of the plug-in (class " + window.className + ", title \"" +
+                             window.title + "\") was still open when the plug-in was unloaded");
+}
+
+void CheckWindowsLeftOpen(const RunRecord& run, std::vector<Problem>& problems) {
+    for (const WindowRecord& window : run.windowsLeftOpen)
+        problems.push_back(WindowLeftOpenProblem(window));
+}
+
+// "the plug-in posted WM_QUIT to its main thread during NPP_Destroy; ..."
+Problem PostedQuitProblem(const std::string& during) {
+    return Problem::Said(
+        ProblemKind::Windows,
+        "the plug-in posted WM_QUIT to its main thread " +
+            (during.empty() ? std::string("while no call into it ran") : "during " + during) +
+            "; a browser's message loop there would end");
+}
+
+void CheckPostedQuits(const RunRecord& run, std::vector<Problem>& problems) {
+    for (const std::string& during : run.quitPostedDuring)
+        problems.push_back(PostedQuitProblem(during));
+}
+
+// "the plug-in still held an object of class npX.dll+0x4020 (1 reference, from
+// NPN_CreateObject) when NPP_Destroy returned"
+Problem HeldObjectProblem(const HeldObject& held) {
+    return Problem::Said(ProblemKind::Objects,
+                         "the plug-in still held " + held.object + " (" +
+                             std::to_string(held.references) +
+                             (held.references == 1 ? " reference" : " references") + ", from " +
+                             held.obtained + ") when NPP_Destroy returned");
+}
+
+void CheckHeldObjects(const RunRecord& run, std::vector<Problem>& problems) {
+    for (const HeldObject& held : run.heldAtDestroy) problems.push_back(HeldObjectProblem(held));
+}
+
 // A run cut short (a crash, a hang, an ended plug-in process) may lose what the plug-in had
 // printed and not yet flushed, so only a run that ended by itself is held to its trace.
 void CheckTrace(const RunRecord& run, std::vector<Problem>& problems) {
@@ -316,6 +369,10 @@ std::vector<Problem> FindProblems(const RunRecord& run) {
     CheckDialogs(run, problems);
     CheckInjections(run, problems);
     CheckLog(run, problems);
+    CheckBrowserWindow(run, problems);
+    CheckPostedQuits(run, problems);
+    CheckWindowsLeftOpen(run, problems);
+    CheckHeldObjects(run, problems);
     CheckLedgers(run, problems);
     CheckTrace(run, problems);
     CheckMisuse(run, problems);

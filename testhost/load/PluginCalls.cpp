@@ -11,6 +11,7 @@ namespace {
 // faulted), so no lock.
 std::vector<std::string> gCalls;
 DWORD gCallThread = 0;
+std::vector<std::string> gQuitCalls;
 
 std::atomic<const char*> gStage{nullptr};
 
@@ -22,7 +23,21 @@ PluginCall::PluginCall(const std::string& name) {
 }
 
 PluginCall::~PluginCall() {
+    if (TakePostedQuit()) NotePostedQuit();
     gCalls.pop_back();
+}
+
+bool TakePostedQuit() {
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+void NotePostedQuit() {
+    gQuitCalls.push_back(CurrentPluginCall());
+}
+
+std::vector<std::string> CallsThatPostedQuit() {
+    return gQuitCalls;
 }
 
 std::string CurrentPluginCall() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Which call into the plug-in is running, so that a fault can be put down to it. A
 // PluginCall lives on the plug-in's thread for as long as the call; calls nest (a script
@@ -14,6 +15,17 @@ public:
 
 // The innermost call into the plug-in running on this thread, or empty when there is none.
 std::string CurrentPluginCall();
+
+// Takes a WM_QUIT waiting in this thread's queue; true when there was one. The browser's
+// message loop would end on it, so the plug-in must never post one to the thread that calls
+// it (PostQuitMessage in a window procedure of its own, say).
+bool TakePostedQuit();
+// A WM_QUIT that the plug-in posted to its main thread during the innermost call running on
+// the browser's thread now. Each call into the plug-in that ends with a WM_QUIT waiting in
+// this thread's queue notes it here itself; out of process the plug-in process tells it.
+void NotePostedQuit();
+// The calls during which the plug-in posted a WM_QUIT, in order ("NPP_Destroy", ...).
+std::vector<std::string> CallsThatPostedQuit();
 
 // The stage of the plug-in's life outside its instance that the browser is in, in either
 // process model: "loading the library (DllMain)", "starting the plug-in (NP_GetEntryPoints,

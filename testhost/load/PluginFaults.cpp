@@ -62,6 +62,75 @@ ModuleRange RangeOf(HMODULE hModule) {
     return range;
 }
 
+namespace {
+
+std::string OffsetText(const std::string& fileName, const ModuleRange& range, const void* pAt) {
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "+0x%lX",
+                  static_cast<unsigned long>(static_cast<const char*>(pAt) - range.pBase));
+    return fileName + offset;
+}
+
+// The image's code, where the return addresses of calls into it lie.
+ModuleRange CodeRangeOf(const ModuleRange& image) {
+    ModuleRange code;
+    if (image.pBase == nullptr) return code;
+    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.pBase);
+    const IMAGE_NT_HEADERS* pNt =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(image.pBase + pDos->e_lfanew);
+    code.pBase = image.pBase + pNt->OptionalHeader.BaseOfCode;
+    code.size = pNt->OptionalHeader.SizeOfCode;
+    return code;
+}
+
+// THREAD_BASIC_INFORMATION of NtQueryInformationThread (class 0): where the thread's TEB is.
+struct ThreadBasics {
+    LONG exitStatus;
+    void* pTeb;
+    void* clientId[2];
+    ULONG_PTR affinityMask;
+    LONG priority;
+    LONG basePriority;
+};
+const ULONG kThreadBasicInformation = 0;
+
+// The innermost value on a thread's stack, from its stack pointer up to the stack's base,
+// that lies in code: a return address of a call still running there. Null for none. The
+// thread is suspended meanwhile; nothing here takes a lock it may hold.
+const void* CodeOnStack(DWORD threadId, const ModuleRange& code) {
+    static QueryThread pQuery = reinterpret_cast<QueryThread>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    OwnedHandle thread(OpenThread(
+        THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, threadId));
+    ThreadBasics basics = {};
+    if (!thread || pQuery == nullptr ||
+        pQuery(thread.Get(), kThreadBasicInformation, &basics, sizeof basics, nullptr) != 0 ||
+        basics.pTeb == nullptr) {
+        return nullptr;
+    }
+    uintptr_t top = reinterpret_cast<uintptr_t>(static_cast<NT_TIB*>(basics.pTeb)->StackBase);
+    if (SuspendThread(thread.Get()) == static_cast<DWORD>(-1)) return nullptr;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    const void* pFound = nullptr;
+    if (GetThreadContext(thread.Get(), &context)) {
+#ifdef _WIN64
+        uintptr_t at = static_cast<uintptr_t>(context.Rsp);
+#else
+        uintptr_t at = static_cast<uintptr_t>(context.Esp);
+#endif
+        at &= ~static_cast<uintptr_t>(sizeof(void*) - 1);
+        for (; pFound == nullptr && at != 0 && at + sizeof(void*) <= top; at += sizeof(void*)) {
+            const void* pValue = *reinterpret_cast<const void* const*>(at);
+            if (code.Contains(pValue)) pFound = pValue;
+        }
+    }
+    ResumeThread(thread.Get());
+    return pFound;
+}
+
+}  // namespace
+
 ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const ModuleRange& range,
                               const std::string& fileName) {
     ThreadStarts sorted;
@@ -71,16 +140,17 @@ ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const Modu
             continue;
         }
         if (!range.Contains(pStart)) continue;
-        char offset[32];
-        std::snprintf(offset, sizeof offset, "+0x%lX",
-                      static_cast<unsigned long>(static_cast<const char*>(pStart) - range.pBase));
-        sorted.inRange.push_back(fileName + offset);
+        sorted.inRange.push_back(OffsetText(fileName, range, pStart));
     }
     return sorted;
 }
 
 ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName) {
     std::vector<const void*> starts;
+    std::vector<std::string> onStack;
+    ModuleRange code = CodeRangeOf(range);
+    // The program's own threads (its watches) are never the plug-in's, and are left running.
+    ModuleRange program = RangeOf(GetModuleHandleW(nullptr));
     OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     // Without a list no thread can be ruled out.
     if (!snapshot) return SortThreadStarts({nullptr}, range, fileName);
@@ -92,18 +162,33 @@ ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileN
             entry.th32ThreadID == GetCurrentThreadId())
             continue;
         const void* pStart = nullptr;
-        if (StartOf(entry.th32ThreadID, pStart)) starts.push_back(pStart);
+        if (!StartOf(entry.th32ThreadID, pStart)) continue;
+        starts.push_back(pStart);
+        if (pStart == nullptr || range.Contains(pStart) || program.Contains(pStart)) continue;
+        // Started elsewhere, whatever runtime started it: the plug-in's while its code runs.
+        const void* pCode = CodeOnStack(entry.th32ThreadID, code);
+        if (pCode != nullptr) onStack.push_back(OffsetText(fileName, range, pCode));
     }
-    return SortThreadStarts(starts, range, fileName);
+    ThreadStarts sorted = SortThreadStarts(starts, range, fileName);
+    sorted.onStack = onStack;
+    return sorted;
 }
 
-std::string LingeringThreadsProblem(const std::vector<std::string>& starts) {
-    if (starts.empty()) return std::string();
-    std::string list;
-    for (const std::string& start : starts) list += (list.empty() ? "" : ", ") + start;
-    std::string count = std::to_string(starts.size());
-    return count + (starts.size() == 1 ? " thread" : " threads") +
-           " of the plug-in still ran after NP_Shutdown returned, started at " + list +
+std::string LingeringThreadsProblem(const std::vector<std::string>& starts,
+                                    const std::vector<std::string>& onStack) {
+    size_t threads = starts.size() + onStack.size();
+    if (threads == 0) return std::string();
+    auto join = [](const std::vector<std::string>& places) {
+        std::string list;
+        for (const std::string& place : places) list += (list.empty() ? "" : ", ") + place;
+        return list;
+    };
+    std::string where;
+    if (!starts.empty()) where = "started at " + join(starts);
+    if (!onStack.empty())
+        where += (where.empty() ? "with " : ", with ") + join(onStack) + " on the stack";
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+           " of the plug-in still ran after NP_Shutdown returned, " + where +
            "; the DLL was left loaded";
 }
 

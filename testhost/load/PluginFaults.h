@@ -21,6 +21,12 @@ struct ThreadStarts {
     // is known only once the thread has begun to run, which on a loaded machine can be long
     // after CreateThread returned; until then it may be the plug-in's.
     int unknown = 0;
+    // Those that started elsewhere (in a C runtime's thread start, say) with the plug-in's code
+    // on their stack, a call into it still running: the innermost such place of each,
+    // "npX.dll+0x1A2B".
+    std::vector<std::string> onStack;
+
+    bool AnyOfThePlugin() const { return !inRange.empty() || !onStack.empty(); }
 };
 ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName);
 // The same from the start addresses of the running threads, nullptr for one not yet known.
@@ -29,8 +35,10 @@ ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const Modu
 
 // The problem line for threads of the plug-in that still run after NP_Shutdown returned:
 // "1 thread of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x1A2B;
-// the DLL was left loaded". Both process models say it this way.
-std::string LingeringThreadsProblem(const std::vector<std::string>& starts);
+// the DLL was left loaded", and for threads that started elsewhere "..., with npX.dll+0x1A2B
+// on the stack; ...". Both process models say it this way.
+std::string LingeringThreadsProblem(const std::vector<std::string>& starts,
+                                    const std::vector<std::string>& onStack = {});
 
 // A plug-in's range once the DLL is unloaded, so that a fault there is put down to the
 // thread of the plug-in that ran on.

@@ -15,6 +15,11 @@ const DWORD kThreadsPollMs = 20;
 // A thread whose start is not yet known has begun to exist but not to run; on a loaded
 // machine that can last a while. One still unknown after this keeps the DLL loaded.
 const DWORD kThreadsKnownMs = 5000;
+// A callback of the plug-in that nothing cancelled (a timer-queue timer never deleted, say)
+// runs where the DLL was and faults there. The unload waits this long, so that one that comes
+// often enough is seen in this stage in both process models: out of process the plug-in
+// process would end before it came.
+const DWORD kAfterUnloadMs = 100;
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
@@ -44,6 +49,7 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
     range = RangeOf(module.Get());
     fileName = BaseName(path);
     shutdownProblem.clear();
+    windowsLeftOpen.clear();
     pGetEntryPoints = Export<NP_GetEntryPointsFunc>(module.Get(), "NP_GetEntryPoints");
     pInitialize = Export<NP_InitializeFunc>(module.Get(), "NP_Initialize");
     pShutdown = Export<NP_ShutdownFunc>(module.Get(), "NP_Shutdown");
@@ -99,19 +105,20 @@ void PluginModule::Unload() {
         pShutdown();
     }
     started = false;
+    windowsLeftOpen = TopLevelWindowsOf(module.Get());
     // A thread the plug-in started just before (in NPP_Destroy, say) may not have run yet, so
     // its start is not yet known: freeing the DLL then would let it run where the DLL was.
     DWORD shutDownTick = GetTickCount();
     ThreadStarts threads = ThreadsStartedIn(range, fileName);
     for (DWORD waited = 0;
          waited < kThreadsKnownMs &&
-         (threads.unknown > 0 || (!threads.inRange.empty() && waited < kThreadsEndMs));
+         (threads.unknown > 0 || (threads.AnyOfThePlugin() && waited < kThreadsEndMs));
          waited = GetTickCount() - shutDownTick) {
         Sleep(kThreadsPollMs);
         threads = ThreadsStartedIn(range, fileName);
     }
-    if (!threads.inRange.empty() || threads.unknown > 0) {
-        shutdownProblem = LingeringThreadsProblem(threads.inRange);
+    if (threads.AnyOfThePlugin() || threads.unknown > 0 || !windowsLeftOpen.empty()) {
+        shutdownProblem = LingeringThreadsProblem(threads.inRange, threads.onStack);
         module.Release();
         pBrowserTable.release();  // they may read it yet; it goes with the process
         return;
@@ -121,4 +128,5 @@ void PluginModule::Unload() {
         module.Reset();
     }
     RememberUnloadedPlugin(range);
+    Sleep(kAfterUnloadMs);
 }

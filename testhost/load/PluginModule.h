@@ -8,6 +8,7 @@
 #include "testhost/load/GuardedTable.h"
 #include "testhost/base/Owned.h"
 #include "testhost/load/PluginFaults.h"
+#include "testhost/load/TopLevelWindows.h"
 
 // The plug-in library as a Windows NPAPI browser drives it: LoadLibrary, NP_GetEntryPoints
 // into the browser's NPPluginFuncs, NP_Initialize with the browser's function table, and at
@@ -24,14 +25,17 @@ public:
     bool Load(const std::string& path, std::string& error);
     // NP_GetEntryPoints, then NP_Initialize; false with a reason when either fails.
     bool Start(NPNetscapeFuncs* pBrowserFuncs, std::string& error);
-    // NP_Shutdown (once started), then FreeLibrary, unless threads of the plug-in still run
-    // then: the DLL stays loaded, so that they do not run on where it was.
+    // NP_Shutdown (once started), then FreeLibrary, unless threads or top-level windows of
+    // the plug-in are still there then: the DLL stays loaded, so that no thread runs on, and
+    // no window procedure is called, where it was.
     void Unload();
 
     // The plug-in's callbacks, valid after Start.
     const NPPluginFuncs& Callbacks() const { return callbacks; }
     // The problem line for the threads of the plug-in NP_Shutdown left running, or empty.
     const std::string& ShutdownProblem() const { return shutdownProblem; }
+    // The plug-in's top-level windows still open once NP_Shutdown had returned.
+    const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
 
 private:
     OwnedModule module;
@@ -44,5 +48,6 @@ private:
     ModuleRange range;
     std::string fileName;
     std::string shutdownProblem;
+    std::vector<WindowRecord> windowsLeftOpen;
     bool started = false;
 };

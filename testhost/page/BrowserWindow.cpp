@@ -121,6 +121,14 @@ LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
         return 0;
     case WM_CLOSE:
         return 0;  // the run ends the window, not the user
+    case WM_DESTROY:
+        // Destroy() takes the object away first; with it still here, someone else did it.
+        if (pWindow != nullptr) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            pWindow->hPluginWindow = nullptr;
+            if (pWindow->onDestroyedByOther) pWindow->onDestroyedByOther();
+        }
+        break;
     default:
         break;
     }

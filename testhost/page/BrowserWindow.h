@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "testhost/base/Owned.h"
 #include "testhost/options/RunSettings.h"
@@ -41,6 +42,12 @@ public:
     // From now on the window answers the probe's messages.
     void AnswerProbes(ThreadProbe* pProbe) { pAnsweredProbe = pProbe; }
 
+    // onDestroyed runs, on this thread, when anything but Destroy() destroys the window (a
+    // plug-in calling DestroyWindow on it, say).
+    void OnDestroyedByOther(std::function<void()> onDestroyed) {
+        onDestroyedByOther = std::move(onDestroyed);
+    }
+
     // The default placement: three quarters of the screen in each direction, centred.
     static WindowPlacement DefaultPlacement();
 
@@ -53,4 +60,5 @@ private:
     RECT pluginRect = {};
     std::function<void()> pendingCall;
     ThreadProbe* pAnsweredProbe = nullptr;
+    std::function<void()> onDestroyedByOther;
 };

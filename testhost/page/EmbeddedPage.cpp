@@ -51,7 +51,9 @@ NPError EmbeddedPage::GetScriptable(NPObject*& pObject) {
     pObject = nullptr;
     callsMade.push_back("NPP_GetValue(" + std::to_string(NPPVpluginScriptableNPObject) + ")");
     PluginCall call("NPP_GetValue");
-    return plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject);
+    NPError result = plugin.getvalue(npp, NPPVpluginScriptableNPObject, &pObject);
+    if (result == NPERR_NO_ERROR) pObject = browser.AcceptScriptable(pObject);
+    return result;
 }
 
 NPObject* EmbeddedPage::Embed(HWND hwnd) {
@@ -70,6 +72,7 @@ NPError EmbeddedPage::Destroy() {
         PluginCall call("NPP_Destroy");
         result = plugin.destroy(npp, &pSaved);
     }
+    heldAtDestroy = browser.TakeHeldObjects(npp);
     browser.DeleteInstance(npp);
     npp = nullptr;
     return result;

@@ -36,6 +36,8 @@ public:
     // The callbacks called so far, in order, named as the trace names them: "NPP_New",
     // "NPP_GetValue(15)", ...
     const std::vector<std::string>& CallsMade() const { return callsMade; }
+    // The objects the plug-in, in this process, still held when NPP_Destroy returned.
+    const std::vector<HeldObject>& HeldAtDestroy() const { return heldAtDestroy; }
 
 private:
     const NPPluginFuncs& plugin;
@@ -44,5 +46,6 @@ private:
     RECT place;
     NPP npp = nullptr;
     std::vector<std::string> callsMade;
+    std::vector<HeldObject> heldAtDestroy;
     NPWindow npWindow = {};  // the plug-in may keep its address until NPP_Destroy
 };

@@ -34,6 +34,10 @@ const NPPluginFuncs& PluginUnderTest::Callbacks() const {
     return pRemote ? pRemote->Callbacks() : module.Callbacks();
 }
 
+std::vector<WindowRecord> PluginUnderTest::WindowsLeftOpen() const {
+    return pRemote ? pRemote->WindowsLeftOpen() : module.WindowsLeftOpen();
+}
+
 std::string PluginUnderTest::ShutdownProblem() const {
     return pRemote ? pRemote->ShutdownProblem() : module.ShutdownProblem();
 }

@@ -26,6 +26,8 @@ public:
     const NPPluginFuncs& Callbacks() const;
     // After Unload: the threads of the plug-in that NP_Shutdown left running, or empty.
     std::string ShutdownProblem() const;
+    // After Unload: the plug-in's top-level windows still open once NP_Shutdown had returned.
+    std::vector<WindowRecord> WindowsLeftOpen() const;
 
     bool OutOfProcess() const { return pRemote != nullptr; }
     RemotePlugin* Remote() { return pRemote.get(); }

@@ -41,6 +41,9 @@ NPError GetValue(NPP npp, NPNVariable variable, void* value) {
         bool ok = false;
         NPObject* pObject = pServer->Bridge().Import(reply.value.object, ok);
         *static_cast<NPObject**>(value) = pObject;
+        // Every reference to the proxy here is the plug-in's.
+        if (variable == NPNVWindowNPObject)
+            pServer->LocalBrowser().NoteObtained(pObject, npp, Obtained::WindowObject, 0);
     } else if (reply.value.kind == seam::ValueKind::Handle) {
         void* pHandle = seam::HandleFromWire(reply.value.handle);
         std::memcpy(value, &pHandle, sizeof pHandle);
@@ -72,6 +75,7 @@ void Status(NPP npp, const char* message) {
 void SetException(NPObject* pObject, const NPUTF8* message) {
     if (OffMainThread("NPN_SetException")) return;
     PluginServer* pServer = PluginServer::Current();
+    if (!pServer->LocalBrowser().TakesExceptionOn(pObject)) return;
     seam::ExceptionNote note;
     note.object = pServer->Bridge().Export(pObject);
     note.message = message != nullptr ? message : "";

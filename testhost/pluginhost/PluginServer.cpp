@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "testhost/load/PluginCalls.h"
 #include "testhost/desktop/PluginWindow.h"
 #include "testhost/pluginhost/DetachInput.h"
 #include "testhost/seam/ObjectLedger.h"
@@ -54,6 +55,8 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
 }
 
 void PluginServer::SendNotes() {
+    // Taken, so that this process goes on; the browser puts it down to the call it is in.
+    if (TakePostedQuit()) seam::Post<Operation::QuitPosted>(channel, seam::Empty());
     std::vector<Misuse> misuse = local.Misuses();
     for (; misuseSent < misuse.size(); ++misuseSent) {
         const Misuse& record = misuse[misuseSent];
@@ -114,6 +117,12 @@ bool PluginServer::OnShutdown(const seam::Empty&, seam::ShutdownReply& reply) {
     if (!loaded) return false;
     plugin.Unload();
     reply.problem = plugin.ShutdownProblem();
+    for (const WindowRecord& window : plugin.WindowsLeftOpen()) {
+        seam::WindowLeftOpenNote note;
+        note.className = window.className;
+        note.title = window.title;
+        seam::Post<Operation::WindowLeftOpen>(channel, note);
+    }
     loaded = false;
     started = false;
     return true;
@@ -205,7 +214,7 @@ bool PluginServer::OnGetPluginValue(const seam::ValueRequest& request, seam::Val
     } else if (variable == NPPVpluginScriptableNPObject) {
         // The browser's proxy holds the object through the stub; the caller's reference that
         // the plug-in added goes back.
-        NPObject* pObject = static_cast<NPObject*>(pValue);
+        NPObject* pObject = local.AcceptScriptable(static_cast<NPObject*>(pValue));
         value.kind = seam::ValueKind::Object;
         value.object = bridge.Export(pObject);
         if (pObject != nullptr) runtime.ReleaseObject(pObject);
@@ -227,6 +236,13 @@ bool PluginServer::OnDestroyInstance(const seam::InstanceRequest& request,
     if (pInstance == nullptr || !started) return false;
     NPSavedData* pSaved = nullptr;
     NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
+    for (const HeldObject& held : local.TakeHeldObjects(pInstance->npp)) {
+        seam::HeldObjectNote note;
+        note.object = held.object;
+        note.obtained = held.obtained;
+        note.references = held.references;
+        seam::Post<Operation::HeldObject>(channel, note);
+    }
     pInstance->pluginWindow.Reset();
     local.DeleteInstance(pInstance->npp);
     instances.erase(id);

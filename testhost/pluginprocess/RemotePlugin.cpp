@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testhost/load/PluginCalls.h"
 #include "testhost/load/PluginFaults.h"
 
 namespace {
@@ -370,6 +371,21 @@ bool RemotePlugin::OnMisuse(const seam::MisuseNote& note) {
 bool RemotePlugin::OnAsyncCalls(const seam::AsyncCallsNote& note) {
     asyncCallsAsked = note.asked;
     asyncCallsRun = note.run;
+    return true;
+}
+
+bool RemotePlugin::OnWindowLeftOpen(const seam::WindowLeftOpenNote& note) {
+    windowsLeftOpen.push_back({note.className, note.title});
+    return true;
+}
+
+bool RemotePlugin::OnHeldObject(const seam::HeldObjectNote& note) {
+    heldAtDestroy.push_back({note.object, note.obtained, note.references});
+    return true;
+}
+
+bool RemotePlugin::OnQuitPosted(const seam::Empty&) {
+    NotePostedQuit();  // during the call this thread waits for
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "npfunctions.h"
 #include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/browser/RecordingBrowser.h"
+#include "testhost/record/WindowRecord.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/Handlers.h"
 #include "testhost/runtime/RecordingRuntime.h"
@@ -76,6 +77,11 @@ public:
     // NPN_PluginThreadAsyncCall as the plug-in process served it: requests, and those run.
     size_t AsyncCallsAsked() const { return asyncCallsAsked; }
     size_t AsyncCallsRun() const { return asyncCallsRun; }
+    // The objects the plug-in still held as each NPP_Destroy returned, as the plug-in process
+    // told them.
+    const std::vector<HeldObject>& HeldAtDestroy() const { return heldAtDestroy; }
+    // The plug-in's top-level windows still open once NP_Shutdown had returned.
+    const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
 
     bool ServeRequest(seam::Operation operation, seam::WireReader& body,
                       seam::WireWriter& reply) override;
@@ -114,6 +120,9 @@ private:
     void OnDialogShown(const seam::DialogShownNote& note) override;
     void OnDialogClosed(const seam::DialogClosedNote& note) override;
     void OnPressTarget(const seam::PressTargetNote& note) override;
+    bool OnHeldObject(const seam::HeldObjectNote& note) override;
+    bool OnQuitPosted(const seam::Empty& note) override;
+    bool OnWindowLeftOpen(const seam::WindowLeftOpenNote& note) override;
     void Abandon();
 
     RecordingBrowser& browser;
@@ -137,6 +146,8 @@ private:
     seam::ObjectLedger pluginLedger;
     size_t asyncCallsAsked = 0;
     size_t asyncCallsRun = 0;
+    std::vector<HeldObject> heldAtDestroy;
+    std::vector<WindowRecord> windowsLeftOpen;
     std::map<uint32_t, Instance> instances;
     uint32_t nextInstance = 0;
     std::set<std::string> keptStrings;

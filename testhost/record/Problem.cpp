@@ -18,7 +18,7 @@ const KindName kKindNames[] = {
     {ProblemKind::Misuse, "misuse"},     {ProblemKind::Crash, "crash"},
     {ProblemKind::Hang, "hang"},         {ProblemKind::ProcessEnd, "process-end"},
     {ProblemKind::Seam, "seam"},         {ProblemKind::Limit, "limit"},
-    {ProblemKind::Shutdown, "shutdown"},
+    {ProblemKind::Shutdown, "shutdown"}, {ProblemKind::Windows, "windows"},
 };
 
 }  // namespace

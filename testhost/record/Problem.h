@@ -24,6 +24,8 @@ enum class ProblemKind {
     Seam,        // a fault at the pipe between the processes
     Limit,       // testhost's own run limit
     Shutdown,    // NP_Shutdown
+    Windows,     // the browser window destroyed, WM_QUIT posted to the browser's thread, a window
+                 // of the plug-in still open once NP_Shutdown had returned
 };
 
 // "load", "instance", ..., as the JSON report writes the kind; ProblemKindFromName reads it

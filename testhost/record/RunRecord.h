@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testhost/record/FoundPlugin.h"
+#include "testhost/record/HeldObject.h"
 #include "testhost/record/InputProbeRecord.h"
 #include "testhost/record/Judgement.h"
 #include "testhost/record/Misuse.h"
@@ -14,6 +15,7 @@
 #include "testhost/record/Probes.h"
 #include "testhost/record/Problem.h"
 #include "testhost/record/Settings.h"
+#include "testhost/record/WindowRecord.h"
 
 // Everything the report shows about one run: plain data, filled as the run goes.
 struct RunRecord {
@@ -82,6 +84,16 @@ struct RunRecord {
     std::vector<Misuse> misuse;
     size_t asyncCallsAsked = 0;
     size_t asyncCallsRun = 0;
+    // The browser window destroyed by anyone but the run, and the call or stage during which
+    // it went (empty for none).
+    bool browserWindowDestroyed = false;
+    std::string browserWindowDestroyedDuring;
+    // The plug-in's top-level windows still open once NP_Shutdown had returned.
+    std::vector<WindowRecord> windowsLeftOpen;
+    // The calls during which the plug-in posted WM_QUIT to its main thread, in order.
+    std::vector<std::string> quitPostedDuring;
+    // The objects the plug-in still held when NPP_Destroy returned, where it ran.
+    std::vector<HeldObject> heldAtDestroy;
 
     // Why c:\log.txt could not be appended to before the run, or empty; the log is then
     // not judged, as the plug-in must drop its values without a word.

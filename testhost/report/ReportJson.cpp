@@ -396,6 +396,42 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
         .EndObject();
 }
 
+// What the plug-in did to the browser's window and thread, and what it left behind: the
+// browser window destroyed (and the call it went in), the calls during which it posted
+// WM_QUIT, its windows still open after NP_Shutdown, the objects it held past NPP_Destroy.
+void WriteLeftBehind(JsonWriter& json, const RunRecord& run) {
+    json.Name("leftBehind")
+        .BeginObject()
+        .Name("browserWindowDestroyed")
+        .Bool(run.browserWindowDestroyed)
+        .Name("browserWindowDestroyedDuring")
+        .String(run.browserWindowDestroyedDuring)
+        .Name("quitPostedDuring")
+        .BeginArray();
+    for (const std::string& during : run.quitPostedDuring) json.String(during);
+    json.EndArray().Name("windowsLeftOpen").BeginArray();
+    for (const WindowRecord& window : run.windowsLeftOpen) {
+        json.BeginObject()
+            .Name("className")
+            .String(window.className)
+            .Name("title")
+            .String(window.title)
+            .EndObject();
+    }
+    json.EndArray().Name("heldAtDestroy").BeginArray();
+    for (const HeldObject& held : run.heldAtDestroy) {
+        json.BeginObject()
+            .Name("object")
+            .String(held.object)
+            .Name("obtained")
+            .String(held.obtained)
+            .Name("references")
+            .Number(static_cast<long long>(held.references))
+            .EndObject();
+    }
+    json.EndArray().EndObject();
+}
+
 // The stretches of a probe or ping series as [postedMs, answeredMs], answeredMs -1 for one
 // never answered.
 void WriteWaits(JsonWriter& json, const RunRecord& run, const std::vector<ProbeWait>& waits) {
@@ -551,6 +587,7 @@ std::string ReportJson(const RunRecord& run) {
         .Name("problems")
         .Strings(ProblemTexts(run.judged.problems));
     WriteMisuse(json, run);
+    WriteLeftBehind(json, run);
     json.Name("logUnwritable")
         .String(run.logUnwritable)
         .Name("outputFailures")

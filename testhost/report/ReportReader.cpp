@@ -205,6 +205,22 @@ void ReadMisuse(const JsonValue& report, RunRecord& run) {
     run.asyncCallsRun = static_cast<size_t>(report["asyncCalls"]["run"].Integer(0));
 }
 
+void ReadLeftBehind(const JsonValue& report, RunRecord& run) {
+    const JsonValue& left = report["leftBehind"];
+    run.browserWindowDestroyed = left["browserWindowDestroyed"].Boolean(false);
+    run.browserWindowDestroyedDuring = left["browserWindowDestroyedDuring"].Text();
+    const JsonValue& quits = left["quitPostedDuring"];
+    for (size_t i = 0; i < quits.Size(); ++i) run.quitPostedDuring.push_back(quits[i].Text());
+    const JsonValue& windows = left["windowsLeftOpen"];
+    for (size_t i = 0; i < windows.Size(); ++i)
+        run.windowsLeftOpen.push_back({windows[i]["className"].Text(), windows[i]["title"].Text()});
+    const JsonValue& held = left["heldAtDestroy"];
+    for (size_t i = 0; i < held.Size(); ++i) {
+        run.heldAtDestroy.push_back({held[i]["object"].Text(), held[i]["obtained"].Text(),
+                                     static_cast<uint32_t>(held[i]["references"].Integer(0))});
+    }
+}
+
 // What the text report shows of the steps: why those the page's script could not do failed.
 void ReadStepFailures(const JsonValue& report, RunRecord& run) {
     const JsonValue& steps = report["steps"];
@@ -257,6 +273,7 @@ bool RecordFromJson(const JsonValue& report, RunRecord& run, std::string& error)
     run.pluginRect = RectOf(report["pluginRect"]);
     ReadProblems(report, run);
     ReadMisuse(report, run);
+    ReadLeftBehind(report, run);
     run.logUnwritable = report["logUnwritable"].Text();
     ReadTexts(report["outputFailures"], run.observed.outputFailures);
     run.interrupted = report["interrupted"].Boolean();

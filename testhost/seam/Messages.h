@@ -327,6 +327,20 @@ struct MisuseNote {
     SEAM_BODY(SEAM_MISUSE_NOTE)
 };
 
+// A HeldObject record, sent for each object the plug-in still held when NPP_Destroy returned.
+#define SEAM_HELD_OBJECT_NOTE(FIELD, RANGE) \
+    FIELD(String, object) FIELD(String, obtained) FIELD(U32, references)
+struct HeldObjectNote {
+    SEAM_BODY(SEAM_HELD_OBJECT_NOTE)
+};
+
+// The class name and title of a top-level window of the plug-in still open once NP_Shutdown
+// had returned, sent before the Shutdown reply.
+#define SEAM_WINDOW_LEFT_OPEN_NOTE(FIELD, RANGE) FIELD(String, className) FIELD(String, title)
+struct WindowLeftOpenNote {
+    SEAM_BODY(SEAM_WINDOW_LEFT_OPEN_NOTE)
+};
+
 // NPN_PluginThreadAsyncCall requests so far, and those of them run (never more than asked).
 #define SEAM_ASYNC_CALLS_NOTE(FIELD, RANGE) FIELD(U32, asked) RANGE(U32, run, 0, asked)
 struct AsyncCallsNote {

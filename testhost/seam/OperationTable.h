@@ -55,6 +55,9 @@ SEAM_OPERATION_ROW(DialogClosed, 47, Signal, ToBrowser, DialogClosedNote, None, 
 SEAM_OPERATION_ROW(PressTarget, 48, Signal, ToBrowser, PressTargetNote, None, "a press note")
 SEAM_OPERATION_ROW(Misuse, 49, Post, ToBrowser, MisuseNote, None, "a misuse note")
 SEAM_OPERATION_ROW(AsyncCalls, 50, Post, ToBrowser, AsyncCallsNote, None, "an asynchronous calls note")
+SEAM_OPERATION_ROW(HeldObject, 51, Post, ToBrowser, HeldObjectNote, None, "a held object note")
+SEAM_OPERATION_ROW(QuitPosted, 52, Post, ToBrowser, Empty, None, "a posted quit note")
+SEAM_OPERATION_ROW(WindowLeftOpen, 53, Post, ToBrowser, WindowLeftOpenNote, None, "a window left open note")
 // clang-format on
 
 #ifdef SEAM_OPERATION_ROW_OF_THE_TABLE

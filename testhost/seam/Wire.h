@@ -147,6 +147,12 @@
 //     body   string call, string arguments, string rule
 //   AsyncCalls = 50, Post to the browser
 //     body   u32 asked, u32 run (0 to asked)
+//   HeldObject = 51, Post to the browser
+//     body   string object, string obtained, u32 references
+//   QuitPosted = 52, Post to the browser
+//     body   no bytes
+//   WindowLeftOpen = 53, Post to the browser
+//     body   string className, string title
 //   END OPERATIONS
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // each of its verdicts. One source for all of them: TESSAVOK_MISBEHAVIOUR names the row of
 // kBehaviours that a build follows. Everything a row does not change is done as the dialog
 // test does it, with the dialog test's own dialog procedures, templates and log.
+#include <process.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -49,6 +50,31 @@ enum class Twist {
     // the object has a property "value" that keeps what is written to it: what the page's
     // script passes is seen arriving.
     ScriptValues,
+    // The banner and the trace lines printed through another C runtime (msvcr120.dll), whose
+    // standard output is in text mode: each line ends in CR LF, the banner printed as "====\n".
+    TextModeTrace,
+    // NPP_New calls NPN_SetException on an object the browser never made, NPN_ReleaseObject
+    // with NULL and NPN_CreateObject with a NULL class.
+    MisuseObjects,
+    StaticScriptable,  // NPP_GetValue answers a static object that no NPN_CreateObject made
+    // NPP_New makes an object with NPN_CreateObject and takes the window object with
+    // NPN_GetValue, and releases neither.
+    LeaksObjects,
+    // TestDlg, once the dialogs have closed, destroys the top-level window around the plug-in
+    // window: the browser's.
+    DestroysBrowserWindow,
+    // NPP_SetWindow makes a child of the plug-in window whose WM_DESTROY calls PostQuitMessage,
+    // and NPP_Destroy destroys it: WM_QUIT on the thread that called.
+    PostsQuit,
+    // NPP_New makes a hidden top-level window of the plug-in's own class, which nothing
+    // destroys: still there after NP_Shutdown.
+    WindowOutlivesShutdown,
+    // NPP_New starts a timer-queue timer of the DLL's, firing every 10 ms, that nothing
+    // deletes: it fires where the DLL was once it is unloaded.
+    TimerOutlivesDll,
+    // NP_Shutdown leaves a thread running that the C runtime's _beginthreadex started: it
+    // starts in the runtime and waits in the DLL's code.
+    RuntimeThreadOutlivesDll,
 };
 
 struct Behaviour {
@@ -122,6 +148,24 @@ constexpr Behaviour kBehaviours[] = {
      Twist::SilentCallbacks},
     {"script-values", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::ScriptValues},
+    {"text-mode-trace", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::TextModeTrace},
+    {"misuse-objects", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::MisuseObjects},
+    {"static-scriptable", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::StaticScriptable},
+    {"leaks-objects", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::LeaksObjects},
+    {"destroys-browser-window", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::DestroysBrowserWindow},
+    {"posts-quit", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::PostsQuit},
+    {"window-outlives-shutdown", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::WindowOutlivesShutdown},
+    {"timer-outlives-dll", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::TimerOutlivesDll},
+    {"runtime-thread-outlives-dll", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::RuntimeThreadOutlivesDll},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -143,6 +187,7 @@ const char kMethod[] = "TestDlg";
 
 NPNetscapeFuncs gBrowser = {};
 NPP gInstance = nullptr;
+HWND gPluginWindow = nullptr;  // from NPP_SetWindow
 
 // Lines of 100 bytes, the last one cut where the count ends.
 std::string LongText(size_t bytes) {
@@ -179,15 +224,54 @@ INT_PTR CALLBACK ChangedDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM l
     return Designed(hDlg, message, wParam, lParam);
 }
 
-HWND MakeOwnWindow() {
+LRESULT CALLBACK QuitsWhenDestroyed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A window of a class of the plug-in's own, registered on first use.
+struct OwnWindow {
+    const char* className;
+    WNDPROC procedure;
+    const char* title;
+    DWORD exStyle;
+    DWORD style;
+    RECT place;  // left, top, width, height
+};
+
+HWND MakeWindow(const OwnWindow& window, HWND hParent) {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = window.procedure;
     windowClass.hInstance = gModuleHandle;
-    windowClass.lpszClassName = kOwnWindowClass;
+    windowClass.lpszClassName = window.className;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(WS_EX_NOACTIVATE, kOwnWindowClass, "not the browser",
-                           WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, gModuleHandle,
-                           nullptr);
+    return CreateWindowExA(window.exStyle, window.className, window.title, window.style,
+                           window.place.left, window.place.top, window.place.right,
+                           window.place.bottom, hParent, nullptr, gModuleHandle, nullptr);
+}
+
+HWND gQuittingChild = nullptr;
+
+void MakeQuittingChild(HWND hParent) {
+    if (gQuittingChild != nullptr || hParent == nullptr) return;
+    gQuittingChild = MakeWindow(
+        {"MisbehavingQuitter", QuitsWhenDestroyed, "", 0, WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}},
+        hParent);
+}
+
+void MakeWindowLeftOpen() {
+    MakeWindow({"MisbehavingLeftOpen", DefWindowProcA, "left open", 0, WS_POPUP, {0, 0, 100, 100}},
+               nullptr);
+}
+
+HWND MakeOwnWindow() {
+    return MakeWindow({kOwnWindowClass,
+                       DefWindowProcA,
+                       "not the browser",
+                       WS_EX_NOACTIVATE,
+                       WS_POPUP | WS_VISIBLE,
+                       {0, 0, 200, 100}},
+                      nullptr);
 }
 
 // A thread of the DLL's own that never ends: it outlives NP_Shutdown, and the DLL if the
@@ -202,6 +286,22 @@ DWORD WINAPI PrintsLate(LPVOID) {
     std::printf("a line after NPP_Destroy\n");
     std::fflush(stdout);
     return 0;
+}
+
+unsigned __stdcall RunsForEverFromTheRuntime(void*) {
+    for (;;) Sleep(50);
+}
+
+void StartRuntimeThread() {
+    uintptr_t hThread = _beginthreadex(nullptr, 0, RunsForEverFromTheRuntime, nullptr, 0, nullptr);
+    if (hThread != 0) CloseHandle(reinterpret_cast<HANDLE>(hThread));
+}
+
+VOID CALLBACK Ticks(PVOID, BOOLEAN) {}
+
+void StartTimerNeverDeleted() {
+    HANDLE hTimer = nullptr;
+    CreateTimerQueueTimer(&hTimer, nullptr, Ticks, nullptr, 10, 10, WT_EXECUTEDEFAULT);
 }
 
 void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
@@ -285,6 +385,15 @@ void MakeMisuseCalls(NPP npp) {
     // A name that is not UTF-8, for the report to show.
     gBrowser.invoke(npp, &gForeignObject, gBrowser.getstringidentifier("bad\xFF"), nullptr, 0,
                     &result);
+}
+
+// Rules about objects: an exception set on an object no browser made, a release of NULL,
+// and an object of no class.
+void MisuseObjects(NPP npp) {
+    gBrowser.setexception(&gForeignObject, "on an object the browser never made");
+    gBrowser.releaseobject(nullptr);
+    NPObject* pObject = gBrowser.createobject(npp, nullptr);
+    if (pObject != nullptr) gBrowser.releaseobject(pObject);
 }
 
 DWORD gMainThread = 0;
@@ -432,6 +541,8 @@ bool Invoke(NPObject* pObject, NPIdentifier name, const NPVariant* args, uint32_
     if (MisusedResult(result)) return true;
     FloodTheBrowser(pObject);
     RunDialogTest();
+    if (kBehaviour.twist == Twist::DestroysBrowserWindow)
+        DestroyWindow(GetAncestor(gPluginWindow, GA_ROOT));
     return true;
 }
 
@@ -449,9 +560,48 @@ NPClass gScriptClass = {NP_CLASS_STRUCT_VERSION,
                         nullptr,
                         nullptr};
 
+// A scriptable object that the plug-in made itself, as a static, and hands over as if the
+// browser had made it.
+NPObject gStaticScriptable = {&gScriptClass, 1};
+
+// Both references are kept for ever: the instance goes, the objects stay.
+void LeakObjects(NPP npp) {
+    gBrowser.createobject(npp, &gScriptClass);
+    NPObject* pWindow = nullptr;
+    gBrowser.getvalue(npp, NPNVWindowNPObject, &pWindow);
+}
+
+// Another C runtime's printf, loaded once the browser calls: its standard output starts then,
+// from the process's standard output handle, in text mode.
+void PrintInTextMode(const char* text) {
+    using Printf = int(__cdecl*)(const char*, ...);
+    using Fflush = int(__cdecl*)(FILE*);
+    static HMODULE hRuntime = LoadLibraryA("msvcr120.dll");
+    if (hRuntime == nullptr) {
+        std::printf("msvcr120.dll did not load\n");
+        return;
+    }
+    // GetProcAddress's generic pointer goes through void (*)() to the function's own type.
+    Printf pPrintf =
+        reinterpret_cast<Printf>(reinterpret_cast<void (*)()>(GetProcAddress(hRuntime, "printf")));
+    Fflush pFflush =
+        reinterpret_cast<Fflush>(reinterpret_cast<void (*)()>(GetProcAddress(hRuntime, "fflush")));
+    if (pPrintf == nullptr || pFflush == nullptr) return;
+    pPrintf("%s", text);
+    pFflush(nullptr);  // every stream of that runtime, its standard output among them
+}
+
 // The banner and the callbacks' trace lines, as the dialog test prints them, first thing.
 void Trace(const char* text) {
-    if (kBehaviour.twist != Twist::SilentCallbacks) std::printf("%s", text);
+    if (kBehaviour.twist == Twist::SilentCallbacks) return;
+    if (kBehaviour.twist == Twist::TextModeTrace) {
+        std::string line = text;
+        // The banner's source line for a text-mode runtime, which adds the carriage return.
+        if (line == "============================\r\n") line = "============================\n";
+        PrintInTextMode(line.c_str());
+        return;
+    }
+    std::printf("%s", text);
 }
 
 NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
@@ -461,6 +611,10 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
     gInstance = npp;
     if (kBehaviour.twist == Twist::MisuseCalls) MakeMisuseCalls(npp);
     if (kBehaviour.twist == Twist::OffThread) CallOffThread(npp);
+    if (kBehaviour.twist == Twist::MisuseObjects) MisuseObjects(npp);
+    if (kBehaviour.twist == Twist::LeaksObjects) LeakObjects(npp);
+    if (kBehaviour.twist == Twist::WindowOutlivesShutdown) MakeWindowLeftOpen();
+    if (kBehaviour.twist == Twist::TimerOutlivesDll) StartTimerNeverDeleted();
     return kBehaviour.newResult;
 }
 
@@ -470,11 +624,15 @@ NPError Destroy(NPP npp, NPSavedData**) {
     if (npp->pdata != nullptr) gBrowser.releaseobject(static_cast<NPObject*>(npp->pdata));
     npp->pdata = nullptr;
     if (kBehaviour.twist == Twist::PrintsAfterDestroy) StartThread(PrintsLate);
+    if (gQuittingChild != nullptr) DestroyWindow(gQuittingChild);
+    gQuittingChild = nullptr;
     return NPERR_NO_ERROR;
 }
 
-NPError SetWindow(NPP npp, NPWindow*) {
+NPError SetWindow(NPP npp, NPWindow* pWindow) {
     Trace("NPP_SetWindow...\n");
+    if (pWindow != nullptr) gPluginWindow = static_cast<HWND>(pWindow->window);
+    if (kBehaviour.twist == Twist::PostsQuit) MakeQuittingChild(gPluginWindow);
     return npp == nullptr ? NPERR_INVALID_INSTANCE_ERROR : NPERR_NO_ERROR;
 }
 
@@ -482,6 +640,10 @@ NPError GetValue(NPP npp, NPPVariable variable, void* pValue) {
     Trace(("NPP_GetValue(" + std::to_string(variable) + ")...\n").c_str());
     if (npp == nullptr) return NPERR_INVALID_INSTANCE_ERROR;
     if (variable != NPPVpluginScriptableNPObject) return NPERR_GENERIC_ERROR;
+    if (kBehaviour.twist == Twist::StaticScriptable) {
+        *static_cast<NPObject**>(pValue) = &gStaticScriptable;
+        return NPERR_NO_ERROR;
+    }
     if (npp->pdata == nullptr) npp->pdata = gBrowser.createobject(npp, &gScriptClass);
     NPObject* pObject = static_cast<NPObject*>(npp->pdata);
     if (pObject == nullptr) return NPERR_OUT_OF_MEMORY_ERROR;
@@ -523,6 +685,7 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
 
 NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
+    if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll) StartRuntimeThread();
     return NPERR_NO_ERROR;
 }
 

@@ -275,6 +275,15 @@ const ProblemCase kProblemCases[] = {
      [](RunRecord& run) { run.trace = "NPP_New...\nNPP_GetValue(15)...\nNPP_Destroy...\n"; },
      {"the plug-in wrote no trace line \"============================\\r\" for NP_Initialize",
       "the plug-in wrote no trace line \"NPP_SetWindow...\" for NPP_SetWindow"}},
+    {"WhatThePluginLeftBehind",
+     LeaveBehind,
+     {"the plug-in destroyed the browser window during call 1 TestDlg",
+      "the plug-in posted WM_QUIT to its main thread during NPP_Destroy; a browser's message "
+      "loop there would end",
+      "a window of the plug-in (class MisbehavingLeftOpen, title \"left open\") was still open "
+      "when the plug-in was unloaded",
+      "the plug-in still held the window object (2 references, from "
+      "NPN_GetValue(NPNVWindowNPObject)) when NPP_Destroy returned"}},
     // A run cut short, or a plug-in process that ended, may have lost output the plug-in had
     // not flushed: that is not held against the trace.
     {"RunCutShortIsNotHeldToItsTrace",
@@ -305,6 +314,18 @@ INSTANTIATE_TEST_SUITE_P(Runs, ExpectationTest, testing::ValuesIn(kProblemCases)
                          [](const testing::TestParamInfo<ProblemCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The browser's window and thread come to harm as windows; what the plug-in held is an object
+// problem, judged as the ledgers are.
+TEST(ExpectationTest, WhatThePluginLeftBehindIsOfItsKind) {
+    RunRecord run = CorrectRun();
+    LeaveBehind(run);
+    std::vector<ProblemKind> kinds;
+    for (const Problem& problem : FindProblems(run)) kinds.push_back(problem.kind);
+    EXPECT_EQ((std::vector<ProblemKind>{ProblemKind::Windows, ProblemKind::Windows,
+                                        ProblemKind::Windows, ProblemKind::Objects}),
+              kinds);
+}
 
 TEST(ExpectationTest, LogLinesPerAnswerOfTheSecondDialog) {
     EXPECT_EQ((Lines{"273", "9999", "273", "3"}), ExpectedLogLines(IDOK));

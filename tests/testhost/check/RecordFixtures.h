@@ -42,3 +42,13 @@ inline DialogRecord CorrectDialog(int call, int templateId, HWND hwnd, HWND owne
     dialog.answer = IDOK;
     return dialog;
 }
+
+// What a plug-in can leave behind, one of each: the browser window destroyed in a call, a
+// WM_QUIT posted in NPP_Destroy, a window left open, the window object still held.
+inline void LeaveBehind(RunRecord& run) {
+    run.browserWindowDestroyed = true;
+    run.browserWindowDestroyedDuring = "call 1 TestDlg";
+    run.quitPostedDuring = {"NPP_Destroy"};
+    run.windowsLeftOpen = {{"MisbehavingLeftOpen", "left open"}};
+    run.heldAtDestroy = {{"the window object", "NPN_GetValue(NPNVWindowNPObject)", 2}};
+}

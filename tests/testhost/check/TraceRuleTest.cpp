@@ -45,6 +45,23 @@ const TraceCase kTraceCases[] = {
      "============================\r\nNPP_New...NPP_SetWindow...\nNPP_GetValue(15)...\n"
      "NPP_Destroy...\n",
      {"NPP_New", "NPP_SetWindow"}},
+    // A C runtime whose standard output is in text mode ends every line in CR LF; the banner
+    // printed as "====\n" then comes out as the banner's own CR LF.
+    {"TextModeLineEnds",
+     "============================\r\nNPP_New...\r\nNPP_SetWindow...\r\nNPP_GetValue(15)...\r\n"
+     "NPP_Destroy...\r\n",
+     {}},
+    // The banner keeps its rule: a carriage return written before a text-mode line end
+    // doubles it.
+    {"BannerWithTwoCarriageReturns",
+     "============================\r\r\nNPP_New...\r\nNPP_SetWindow...\r\n"
+     "NPP_GetValue(15)...\r\nNPP_Destroy...\r\n",
+     {"NP_Initialize"}},
+    // One carriage return at the end, no more: the line is the name and "...".
+    {"TwoCarriageReturnsAfterALine",
+     "============================\r\nNPP_New...\r\r\nNPP_SetWindow...\nNPP_GetValue(15)...\n"
+     "NPP_Destroy...\n",
+     {"NPP_New"}},
     {"LastLineWithoutLineEnd",
      "============================\r\nNPP_New...\nNPP_SetWindow...\nNPP_GetValue(15)...\n"
      "NPP_Destroy...",

@@ -3,6 +3,7 @@
 // NP_Shutdown".
 #include <gtest/gtest.h>
 
+#include <process.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -108,6 +109,34 @@ TEST(PluginFaultsTest, ThreadsAreFoundByTheModuleTheyStartedIn) {
     EXPECT_EQ(before.size(), ThreadsStartedIn(own, "self.exe").inRange.size());
 }
 
+unsigned __stdcall WaitsForReleaseFromTheRuntime(void*) {
+    SetEvent(gRunning);
+    WaitForSingleObject(gRelease, INFINITE);
+    return 0;
+}
+
+// A thread that the C runtime started begins in the runtime, not in the module; while it runs
+// the module's code, that code is on its stack, and it is the module's all the same.
+TEST(PluginFaultsTest, ThreadsRunningTheModulesCodeAreFoundOnTheirStacks) {
+    ModuleRange own = RangeOf(GetModuleHandleW(nullptr));
+    ThreadStarts before = ThreadsStartedIn(own, "self.exe");
+    OwnedHandle running(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    OwnedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    gRunning = running.Get();
+    gRelease = release.Get();
+    OwnedHandle thread(reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, WaitsForReleaseFromTheRuntime, nullptr, 0, nullptr)));
+    ASSERT_TRUE(thread);
+    WaitForSingleObject(gRunning, INFINITE);
+    ThreadStarts during = ThreadsStartedIn(own, "self.exe");
+    EXPECT_EQ(before.inRange.size(), during.inRange.size());
+    EXPECT_EQ(before.onStack.size() + 1, during.onStack.size());
+    SetEvent(gRelease);
+    WaitForSingleObject(thread.Get(), INFINITE);
+    thread.Reset();
+    EXPECT_EQ(before.onStack.size(), ThreadsStartedIn(own, "self.exe").onStack.size());
+}
+
 // A thread not yet running has no known start; it may be the plug-in's, so it is counted
 // apart rather than put outside the plug-in.
 TEST(PluginFaultsTest, AThreadWhoseStartIsNotYetKnownIsNotRuledOut) {
@@ -133,6 +162,15 @@ TEST(PluginFaultsTest, LingeringThreadsAreOneProblemLine) {
         "2 threads of the plug-in still ran after NP_Shutdown returned, started at "
         "npX.dll+0x10, npX.dll+0x20; the DLL was left loaded",
         LingeringThreadsProblem({"npX.dll+0x10", "npX.dll+0x20"}));
+    // Threads that a C runtime started, found by the plug-in's code on their stacks.
+    EXPECT_EQ(
+        "1 thread of the plug-in still ran after NP_Shutdown returned, with npX.dll+0x30 on the "
+        "stack; the DLL was left loaded",
+        LingeringThreadsProblem({}, {"npX.dll+0x30"}));
+    EXPECT_EQ(
+        "2 threads of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x10, "
+        "with npX.dll+0x30 on the stack; the DLL was left loaded",
+        LingeringThreadsProblem({"npX.dll+0x10"}, {"npX.dll+0x30"}));
 }
 
 TEST(PluginFaultsTest, CodeWhereAnUnloadedPluginLayIsItsThreadRunningOn) {

@@ -144,6 +144,7 @@ const RecordCase kRecordCases[] = {
          run.inputProbe.focusMoves = {{1, false, 900, 5, 1801}};
          run.inputDetached = true;
      }},
+    {"WhatThePluginLeftBehind", LeaveBehind},
     {"LogNotJudgedAndOutputsMissing",
      [](RunRecord& run) {
          run.logUnwritable = "it is a directory";
@@ -171,6 +172,33 @@ INSTANTIATE_TEST_SUITE_P(Runs, ReportReaderTest, testing::ValuesIn(kRecordCases)
                          [](const testing::TestParamInfo<RecordCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The JSON carries what the plug-in left behind as the record holds it, not only the
+// problems made of it.
+TEST(ReportReaderTest, ReadsBackWhatThePluginLeftBehind) {
+    RunRecord run = DialogTestRun();
+    run.browserWindowDestroyed = true;
+    run.browserWindowDestroyedDuring = "NPP_Destroy";
+    run.quitPostedDuring = {"call 1 TestDlg", "NPP_Destroy"};
+    run.windowsLeftOpen = {{"MisbehavingLeftOpen", "left \"open\""}};
+    run.heldAtDestroy = {{"an object of class npX.dll+0x4020", "NPN_CreateObject", 3}};
+    JudgeRecord(run, true);
+    JsonValue report;
+    std::string error;
+    ASSERT_TRUE(ParseJson(ReportJson(run), report, error)) << error;
+    RunRecord readBack;
+    ASSERT_TRUE(RecordFromJson(report, readBack, error)) << error;
+    EXPECT_TRUE(readBack.browserWindowDestroyed);
+    EXPECT_EQ(readBack.browserWindowDestroyedDuring, "NPP_Destroy");
+    EXPECT_EQ(readBack.quitPostedDuring, run.quitPostedDuring);
+    ASSERT_EQ(readBack.windowsLeftOpen.size(), 1u);
+    EXPECT_EQ(readBack.windowsLeftOpen[0].className, "MisbehavingLeftOpen");
+    EXPECT_EQ(readBack.windowsLeftOpen[0].title, "left \"open\"");
+    ASSERT_EQ(readBack.heldAtDestroy.size(), 1u);
+    EXPECT_EQ(readBack.heldAtDestroy[0].object, "an object of class npX.dll+0x4020");
+    EXPECT_EQ(readBack.heldAtDestroy[0].obtained, "NPN_CreateObject");
+    EXPECT_EQ(readBack.heldAtDestroy[0].references, 3u);
+}
 
 TEST(ReportReaderTest, RefusesWhatIsNoReportOfARun) {
     const struct {

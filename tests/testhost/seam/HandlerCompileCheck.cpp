@@ -38,6 +38,15 @@ public:
     void OnDialogShown(const DialogShownNote&) override {}
     void OnDialogClosed(const DialogClosedNote&) override {}
     void OnPressTarget(const PressTargetNote&) override {}
+    bool OnHeldObject(const HeldObjectNote&) override {
+        return true;
+    }
+    bool OnQuitPosted(const Empty&) override {
+        return true;
+    }
+    bool OnWindowLeftOpen(const WindowLeftOpenNote&) override {
+        return true;
+    }
 };
 
 class Plugin : public PluginSideHandler {

@@ -245,6 +245,17 @@ bool Sample(AsyncCallsNote& v) {
     v.run = 3;
     return true;
 }
+bool Sample(WindowLeftOpenNote& v) {
+    v.className = "MisbehavingLeftOpen";
+    v.title = "left open";
+    return true;
+}
+bool Sample(HeldObjectNote& v) {
+    v.object = "an object of class npX.dll+0x4020";
+    v.obtained = "NPN_CreateObject";
+    v.references = 2;
+    return true;
+}
 
 // --- The checks of one body type -------------------------------------------------------------
 
