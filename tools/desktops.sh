@@ -71,7 +71,20 @@ cmd_use() {
         # A tools/winenv.sh run inside the test runs on this desktop as it is.
         export TESSAVOK_LOCKED_PREFIX=$WINEPREFIX
     fi
-    exec "$@"
+    # The test writes into a file, which is then copied to CTest: one of Wine's services that
+    # the test started on demand outlives it with the test's standard streams, and CTest would
+    # wait for the end of its pipe for ever.
+    local output status=0
+    output=$(mktemp -t tessavok-test-output.XXXXXX)
+    "$@" <&0 >"$output" 2>&1 &
+    test_pid=$!
+    trap 'kill -TERM "$test_pid" 2>/dev/null' TERM INT
+    wait "$test_pid" || status=$?
+    # A signal ends the wait, not the test: wait again for the test's own status.
+    while kill -0 "$test_pid" 2>/dev/null; do wait "$test_pid" || status=$?; done
+    cat "$output"
+    rm -f "$output"
+    return "$status"
 }
 
 interrupted=""
