@@ -90,8 +90,11 @@ int TimelineLayout::YOf(const RECT& strip, long long ms) const {
     return strip.bottom - 1 - static_cast<int>((strip.bottom - strip.top - 2) * at / top);
 }
 
-TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineCanvas& canvas) {
-    TimelineLayout layout;
+namespace {
+
+// The time axis, shared by the runs (aligned at their first call when there are several), and
+// the top of the strips' log scale, which fits the longest wait of any run.
+void SetScales(const std::vector<Timeline>& timelines, TimelineLayout& layout) {
     layout.aligned = timelines.size() > 1;
     if (layout.aligned) {
         for (const Timeline& timeline : timelines)
@@ -112,47 +115,59 @@ TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineC
     layout.scaleMs = (latest / layout.tickMs + 1) * layout.tickMs;
     layout.stripTopMs = 100;
     while (layout.stripTopMs < longest * 11 / 10) layout.stripTopMs *= 10;
+}
 
+// One run's panel from top down: its title, lanes, strips, axis and list of problems.
+TimelinePanelLayout LayOutPanel(const Timeline& timeline, const TimelineLayout& layout,
+                                TimelineCanvas& canvas, int top) {
+    TimelinePanelLayout panel;
+    panel.shiftMs = layout.aligned ? layout.alignMs - FirstCallMs(timeline) : 0;
+    int callRows = 1;
+    int dialogRows = 1;
+    panel.callRows = AssignRows(timeline.calls, timeline.endMs, callRows);
+    panel.dialogRows = AssignRows(timeline.dialogs, timeline.endMs, dialogRows);
+    panel.title = {10, top, TimelineLayout::kWidth - 10, top + kTitleHeight};
+    int y = panel.title.bottom;
+    panel.calls = Band(y, callRows * TimelineLayout::kRowHeight + 6);
+    panel.dialogs = Band(panel.calls.bottom, dialogRows * TimelineLayout::kRowHeight + 6);
+    panel.log = Band(panel.dialogs.bottom, kLogHeight);
+    panel.input = Band(panel.log.bottom, kMarkLaneHeight);
+    panel.problems = Band(panel.input.bottom, kMarkLaneHeight);
+    panel.browser = Band(panel.problems.bottom + kStripTitleHeight, kStripHeight);
+    y = panel.browser.bottom;
+    if (timeline.hasPings) {
+        panel.pings = Band(y + kStripTitleHeight, kStripHeight);
+        y = panel.pings.bottom;
+    }
+    if (timeline.hasInput) {
+        panel.inputStrip = Band(y + kStripTitleHeight, kStripHeight);
+        y = panel.inputStrip.bottom;
+    }
+    panel.axis = Band(y, kAxisHeight);
+    int listHeight = 0;
+    for (size_t i = 0; i < timeline.problems.size(); ++i) {
+        listHeight +=
+            canvas.WrappedHeight(TimelineLayout::kWidth - 80, timeline.problems[i].label) + 2;
+    }
+    panel.problemList = {40, panel.axis.bottom, TimelineLayout::kWidth - 40,
+                         panel.axis.bottom + listHeight};
+    panel.whole = {0, top, TimelineLayout::kWidth, panel.problemList.bottom};
+    return panel;
+}
+
+}  // namespace
+
+TimelineLayout LayoutTimelines(const std::vector<Timeline>& timelines, TimelineCanvas& canvas) {
+    TimelineLayout layout;
+    SetScales(timelines, layout);
     int top = 10;
     if (layout.aligned) {
         layout.caption = {10, top, TimelineLayout::kWidth - 10, top + kCaptionHeight};
         top = layout.caption.bottom + 6;
     }
     for (const Timeline& timeline : timelines) {
-        TimelinePanelLayout panel;
-        panel.shiftMs = layout.aligned ? layout.alignMs - FirstCallMs(timeline) : 0;
-        int callRows = 1;
-        int dialogRows = 1;
-        panel.callRows = AssignRows(timeline.calls, timeline.endMs, callRows);
-        panel.dialogRows = AssignRows(timeline.dialogs, timeline.endMs, dialogRows);
-        panel.title = {10, top, TimelineLayout::kWidth - 10, top + kTitleHeight};
-        int y = panel.title.bottom;
-        panel.calls = Band(y, callRows * TimelineLayout::kRowHeight + 6);
-        panel.dialogs = Band(panel.calls.bottom, dialogRows * TimelineLayout::kRowHeight + 6);
-        panel.log = Band(panel.dialogs.bottom, kLogHeight);
-        panel.input = Band(panel.log.bottom, kMarkLaneHeight);
-        panel.problems = Band(panel.input.bottom, kMarkLaneHeight);
-        panel.browser = Band(panel.problems.bottom + kStripTitleHeight, kStripHeight);
-        y = panel.browser.bottom;
-        if (timeline.hasPings) {
-            panel.pings = Band(y + kStripTitleHeight, kStripHeight);
-            y = panel.pings.bottom;
-        }
-        if (timeline.hasInput) {
-            panel.inputStrip = Band(y + kStripTitleHeight, kStripHeight);
-            y = panel.inputStrip.bottom;
-        }
-        panel.axis = Band(y, kAxisHeight);
-        int listHeight = 0;
-        for (size_t i = 0; i < timeline.problems.size(); ++i) {
-            listHeight +=
-                canvas.WrappedHeight(TimelineLayout::kWidth - 80, timeline.problems[i].label) + 2;
-        }
-        panel.problemList = {40, panel.axis.bottom, TimelineLayout::kWidth - 40,
-                             panel.axis.bottom + listHeight};
-        panel.whole = {0, top, TimelineLayout::kWidth, panel.problemList.bottom};
-        layout.panels.push_back(panel);
-        top = panel.whole.bottom + kPanelGap;
+        layout.panels.push_back(LayOutPanel(timeline, layout, canvas, top));
+        top = layout.panels.back().whole.bottom + kPanelGap;
     }
     // The legend as high as its entries' rows.
     layout.legend = {10, top, TimelineLayout::kWidth - 10, top};
