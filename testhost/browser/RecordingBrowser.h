@@ -50,10 +50,15 @@ public:
 
     // --- The call record ----------------------------------------------------------------
     // Only calls through Table() are recorded; the operations below that act for the
-    // browser itself (its script engine, its page) are not.
+    // browser itself (its script engine, its page) are not. A plug-in may call millions of
+    // times in one call (memalloc and memfree in a loop), so only the first kKeptCalls are
+    // kept whole; every call is counted by name.
+    static constexpr size_t kKeptCalls = 100000;
     const std::vector<BrowserCall>& Calls() const;
     std::vector<std::string> CallNames() const;
     size_t Count(const std::string& name) const;
+    // Calls counted but not kept, past the first kKeptCalls.
+    size_t CallsNotKept() const;
     void ClearCalls();
 
     // The result of a member that only records (geturl, posturl, requestread, newstream,
@@ -74,11 +79,23 @@ public:
     bool RefuseOffMainThread(const char* call);
     void NoteMisuse(const Misuse& misuse);
     std::vector<Misuse> Misuses() const;
+    // A call through the table when no browser is current (a thread of the plug-in's that
+    // outlived the page) is refused with the member's error answer and counted here, for the
+    // whole process. Thread-safe.
+    static void NoteCallWithNoBrowser(const char* call);
+    static size_t CallsWithNoBrowser();
+    // The member of the first such call ("NPN_MemAlloc"), or empty.
+    static std::string FirstCallWithNoBrowser();
 
     // --- NPN_PluginThreadAsyncCall --------------------------------------------------------
     // The function runs on the main thread as its messages are dispatched (a modal loop's
     // too), as a browser runs it, unless its instance is gone by then. Thread-safe.
     void RunPendingAsyncCalls();
+    // What a browser's event loop does once a call into the plug-in has returned to it: the
+    // async window's message is dispatched, so that a function asked for during the call runs
+    // before the page goes on (and before NPP_Destroy makes it a call for a gone instance).
+    // On the main thread only.
+    void DispatchAsyncCalls();
     size_t AsyncCallsAsked() const;
     size_t AsyncCallsRun() const;
 
@@ -204,6 +221,8 @@ private:
 
     NPNetscapeFuncs table;
     std::vector<BrowserCall> calls;
+    std::map<std::string, size_t> callCounts;
+    size_t callsNotKept = 0;
 
     unsigned long mainThread = 0;
     std::unique_ptr<AsyncWindow> asyncWindow;  // a message-only window of the main thread

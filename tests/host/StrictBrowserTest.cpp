@@ -261,4 +261,39 @@ TEST(StrictBrowserDetailTest, AnAsyncCallForAnInstanceThatIsGoneNeverRuns) {
     EXPECT_EQ(browser.AsyncCallsRun(), 0u);
 }
 
+// Nothing else posted to the thread is dispatched: the page decides when its own messages run.
+TEST(StrictBrowserDetailTest, AnAsyncCallAskedDuringACallRunsWhenTheBrowserDispatchesIt) {
+    RecordingBrowser browser;
+    AsyncProbe probe = {browser.Table(), browser.NewInstance()};
+    const UINT kOther = WM_APP + 7;
+    PostThreadMessageA(GetCurrentThreadId(), kOther, 0, 0);
+    probe.pTable->pluginthreadasynccall(probe.npp, NoteThread, &probe);
+    browser.DispatchAsyncCalls();
+    EXPECT_EQ(probe.ranOn, GetCurrentThreadId());
+    EXPECT_EQ(browser.AsyncCallsRun(), 1u);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, kOther, kOther, PM_REMOVE));
+    DispatchPending();
+    EXPECT_EQ(browser.AsyncCallsRun(), 1u) << "ran once";
+}
+
+// A thread of the plug-in's may call on once the browser is gone: refused and counted, never
+// an end of the process.
+TEST(StrictBrowserDetailTest, CallsWithNoBrowserCurrentAreRefusedAndCounted) {
+    NPNetscapeFuncs table;
+    {
+        RecordingBrowser browser;
+        table = *browser.Table();
+    }
+    ASSERT_EQ(RecordingBrowser::Current(), nullptr);
+    size_t before = RecordingBrowser::CallsWithNoBrowser();
+    EXPECT_EQ(table.memalloc(16), nullptr);
+    table.memfree(nullptr);
+    EXPECT_EQ(table.getstringidentifier("late"), nullptr);
+    EXPECT_EQ(table.uagent(nullptr), nullptr);
+    table.pluginthreadasynccall(nullptr, NoteThread, nullptr);
+    EXPECT_EQ(RecordingBrowser::CallsWithNoBrowser(), before + 5);
+    EXPECT_FALSE(RecordingBrowser::FirstCallWithNoBrowser().empty());
+}
+
 }  // namespace

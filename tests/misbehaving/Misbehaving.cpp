@@ -45,6 +45,11 @@ enum class Twist {
     // close), and the owner stays disabled once the dialogs have gone.
     OwnerDisabledAtClose,
     SilentCallbacks,  // no banner at NP_Initialize and no trace line from any callback
+    AsyncInCall,      // TestDlg asks for an asynchronous call and returns true at once
+    AllocationLoop,   // TestDlg first makes 6 million NPN_MemAlloc/NPN_MemFree pairs
+    // NP_Shutdown starts a thread that, once the plug-in window is gone, calls NPN_MemAlloc
+    // without pause for as long as the process lives: into a browser that is gone, at the end.
+    AllocatesAfterClose,
 };
 
 struct Behaviour {
@@ -116,6 +121,12 @@ constexpr Behaviour kBehaviours[] = {
      Twist::OwnerDisabledAtClose},
     {"silent-callbacks", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::SilentCallbacks},
+    {"async-in-call", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::AsyncInCall},
+    {"allocation-loop", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::AllocationLoop},
+    {"allocates-after-close", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::AllocatesAfterClose},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -145,8 +156,14 @@ std::string LongText(size_t bytes) {
     return text;
 }
 
-// What TestDlg does before the dialog test: one call each, however long its text.
+const int kAllocationPairs = 6 * 1000 * 1000;
+
+// What TestDlg does before the dialog test: one call each, however long its text, or very
+// many small ones.
 void FloodTheBrowser(NPObject* pObject) {
+    if (kBehaviour.twist == Twist::AllocationLoop) {
+        for (int i = 0; i < kAllocationPairs; ++i) gBrowser.memfree(gBrowser.memalloc(16));
+    }
     if (kBehaviour.printsBytes != 0) {
         std::string text = LongText(kBehaviour.printsBytes);
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -299,6 +316,13 @@ DWORD WINAPI CallFromOtherThread(LPVOID pNpp) {
     return 0;
 }
 
+HWND gPluginWindow = nullptr;
+
+DWORD WINAPI AllocatesOnceTheWindowIsGone(LPVOID) {
+    while (IsWindow(gPluginWindow)) Sleep(1);
+    for (;;) gBrowser.memfree(gBrowser.memalloc(16));
+}
+
 void CallOffThread(NPP npp) {
     gMainThread = GetCurrentThreadId();
     HANDLE hThread = CreateThread(nullptr, 0, CallFromOtherThread, npp, 0, nullptr);
@@ -314,6 +338,11 @@ bool MisusedResult(NPVariant* result) {
         result->type = NPVariantType_String;
         result->value.stringValue.UTF8Characters = nullptr;
         result->value.stringValue.UTF8Length = 10;
+        return true;
+    case Twist::AsyncInCall:
+        gMainThread = GetCurrentThreadId();
+        gBrowser.pluginthreadasynccall(gInstance, ReportAsyncThread, nullptr);
+        BOOLEAN_TO_NPVARIANT(true, *result);
         return true;
     case Twist::MisuseUnknownType:
         result->type = static_cast<NPVariantType>(99);
@@ -393,8 +422,9 @@ NPError Destroy(NPP npp, NPSavedData**) {
     return NPERR_NO_ERROR;
 }
 
-NPError SetWindow(NPP npp, NPWindow*) {
+NPError SetWindow(NPP npp, NPWindow* pWindow) {
     Trace("NPP_SetWindow...\n");
+    if (pWindow != nullptr) gPluginWindow = static_cast<HWND>(pWindow->window);
     return npp == nullptr ? NPERR_INVALID_INSTANCE_ERROR : NPERR_NO_ERROR;
 }
 
@@ -443,6 +473,7 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
 
 NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
+    if (kBehaviour.twist == Twist::AllocatesAfterClose) StartThread(AllocatesOnceTheWindowIsGone);
     return NPERR_NO_ERROR;
 }
 
