@@ -84,7 +84,16 @@ bool RecordingBrowser::RefuseOffMainThread(const char* call) {
 
 void RecordingBrowser::NoteMisuse(const Misuse& record) {
     std::lock_guard<std::mutex> hold(sharedLock);
-    misuse.push_back(record);
+    MisuseKind& kind = misuseKinds[{record.call, record.rule}];
+    if (kind.quoted < kQuotedOfAKind) {
+        ++kind.quoted;
+        kind.last = misuse.size();
+        misuse.push_back(record);
+        return;
+    }
+    uint32_t& more = misuse[kind.last].more;
+    uint64_t counted = static_cast<uint64_t>(more) + 1 + record.more;
+    more = counted > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(counted);
 }
 
 std::vector<Misuse> RecordingBrowser::Misuses() const {

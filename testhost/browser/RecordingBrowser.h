@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "npapi.h"
@@ -77,6 +78,9 @@ public:
     bool OnMainThread() const;
     // True when the caller is not on the main thread: the call is then noted and refused.
     bool RefuseOffMainThread(const char* call);
+    // A plug-in may misuse the browser millions of times (a worker calling in a loop): of
+    // each kind (call and rule) the first kQuotedOfAKind are kept, the rest counted in the
+    // last one's more. A record noted stands for itself and its own more after it.
     void NoteMisuse(const Misuse& misuse);
     std::vector<Misuse> Misuses() const;
     // A call through the table when no browser is current (a thread of the plug-in's that
@@ -229,6 +233,11 @@ private:
     mutable std::mutex sharedLock;  // what other threads may reach: misuse, other threads,
                                     // async calls
     std::vector<Misuse> misuse;
+    struct MisuseKind {
+        size_t quoted = 0;
+        size_t last = 0;  // the index in misuse of the kind's last quoted instance
+    };
+    std::map<std::pair<std::string, std::string>, MisuseKind> misuseKinds;  // call, rule
     std::vector<unsigned long> otherThreads;  // that called, in the order they first did
     std::deque<AsyncCall> pendingAsync;
     size_t asyncAsked = 0;

@@ -199,8 +199,9 @@ void CheckMisuse(const RunRecord& run, std::vector<std::string>& problems) {
     if (run.misuse.empty()) return;
     std::string problem =
         "the plug-in misused the browser's functions: " + run.misuse.front().Text();
-    if (run.misuse.size() > 1)
-        problem += " (" + std::to_string(run.misuse.size()) + " misuses in all, under misuse:)";
+    unsigned long long all = 0;
+    for (const Misuse& misuse : run.misuse) all += 1ull + misuse.more;
+    if (all > 1) problem += " (" + std::to_string(all) + " misuses in all, under misuse:)";
     problems.push_back(problem);
 }
 

@@ -384,6 +384,7 @@ bool RemotePlugin::ServeMisuse(const seam::MisuseNote& note) {
     misuse.call = note.call;
     misuse.arguments = note.arguments;
     misuse.rule = note.rule;
+    misuse.more = note.more;
     browser.NoteMisuse(misuse);
     return true;
 }

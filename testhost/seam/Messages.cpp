@@ -453,12 +453,13 @@ bool PressTargetNote::Read(WireReader& in) {
 }
 
 void MisuseNote::Write(WireWriter& out) const {
-    out.String(call).String(arguments).String(rule);
+    out.String(call).String(arguments).String(rule).U32(more);
 }
 bool MisuseNote::Read(WireReader& in) {
     call = in.String();
     arguments = in.String();
     rule = in.String();
+    more = in.U32();
     return in.Ok();
 }
 

@@ -384,11 +384,14 @@ struct PressTargetNote {
     bool Read(WireReader& in);
 };
 
-// string call, string arguments, string rule: a Misuse record.
+// string call, string arguments, string rule, u32 more: a Misuse record, standing for itself
+// and more instances of its kind after it. Sent again, as the count after it grows, for the
+// instances added (1 + more of them).
 struct MisuseNote {
     std::string call;
     std::string arguments;
     std::string rule;
+    uint32_t more = 0;
 
     void Write(WireWriter& out) const;
     bool Read(WireReader& in);

@@ -277,6 +277,38 @@ TEST(StrictBrowserDetailTest, AnAsyncCallAskedDuringACallRunsWhenTheBrowserDispa
     EXPECT_EQ(browser.AsyncCallsRun(), 1u) << "ran once";
 }
 
+// Misuse of one kind (call and rule) is quoted a few times and then counted, whatever the
+// arguments; another kind is quoted on its own.
+TEST(StrictBrowserDetailTest, RepeatedMisuseIsCountedAfterItsFirstInstances) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    for (int i = 0; i < 1000; ++i) pTable->getstringidentifier(nullptr);
+    pTable->retainobject(nullptr);
+    std::vector<Misuse> misuse = browser.Misuses();
+    ASSERT_EQ(misuse.size(), kQuotedOfAKind + 1);
+    for (size_t i = 0; i < kQuotedOfAKind; ++i)
+        EXPECT_EQ(misuse[i].Text(), "NPN_GetStringIdentifier(NULL): the name is NULL");
+    EXPECT_EQ(misuse[kQuotedOfAKind - 1].more, 1000 - kQuotedOfAKind);
+    EXPECT_EQ(misuse[0].more, 0u);
+    EXPECT_EQ(misuse[kQuotedOfAKind].Text(), "NPN_RetainObject(NULL): the object is NULL");
+}
+
+// Out of process the plug-in process tells each kept instance with the count after it, then
+// each growth of that count as a note that stands for 1 + more: the totals come out the same.
+TEST(StrictBrowserDetailTest, MisuseToldWithCountsAddsUp) {
+    RecordingBrowser browser;
+    Misuse told = NullName("NPN_GetStringIdentifier", "(NULL)");
+    for (size_t i = 0; i + 1 < kQuotedOfAKind; ++i) browser.NoteMisuse(told);
+    told.more = 10;
+    browser.NoteMisuse(told);  // the last quoted, 10 counted after it so far
+    told.more = 14;
+    browser.NoteMisuse(told);  // 15 more
+    std::vector<Misuse> misuse = browser.Misuses();
+    ASSERT_EQ(misuse.size(), kQuotedOfAKind);
+    EXPECT_EQ(misuse.front().more, 0u);
+    EXPECT_EQ(misuse.back().more, 25u);
+}
+
 // A thread of the plug-in's may call on once the browser is gone: refused and counted, never
 // an end of the process.
 TEST(StrictBrowserDetailTest, CallsWithNoBrowserCurrentAreRefusedAndCounted) {

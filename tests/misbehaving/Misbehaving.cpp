@@ -50,6 +50,7 @@ enum class Twist {
     // NP_Shutdown starts a thread that, once the plug-in window is gone, calls NPN_MemAlloc
     // without pause for as long as the process lives: into a browser that is gone, at the end.
     AllocatesAfterClose,
+    RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
 };
 
 struct Behaviour {
@@ -127,6 +128,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::AllocationLoop},
     {"allocates-after-close", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::AllocatesAfterClose},
+    {"misuse-400k", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::RepeatedMisuse},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -157,12 +160,16 @@ std::string LongText(size_t bytes) {
 }
 
 const int kAllocationPairs = 6 * 1000 * 1000;
+const int kRepeatedMisuse = 400 * 1000;
 
 // What TestDlg does before the dialog test: one call each, however long its text, or very
 // many small ones.
 void FloodTheBrowser(NPObject* pObject) {
     if (kBehaviour.twist == Twist::AllocationLoop) {
         for (int i = 0; i < kAllocationPairs; ++i) gBrowser.memfree(gBrowser.memalloc(16));
+    }
+    if (kBehaviour.twist == Twist::RepeatedMisuse) {
+        for (int i = 0; i < kRepeatedMisuse; ++i) gBrowser.getstringidentifier(nullptr);
     }
     if (kBehaviour.printsBytes != 0) {
         std::string text = LongText(kBehaviour.printsBytes);
