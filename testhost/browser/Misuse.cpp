@@ -25,9 +25,13 @@ std::string NumberText(long long value) {
     return std::to_string(value);
 }
 
-// The text as the plug-in gave it; the report escapes what it cannot show.
+// The text as the plug-in gave it, up to kQuotedBytes (cut at a character's start, and the
+// cut said); the report escapes what it cannot show.
 std::string QuotedText(const std::string& text) {
-    return "\"" + text + "\"";
+    if (text.size() <= kQuotedBytes) return "\"" + text + "\"";
+    size_t cut = kQuotedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes, cut)";
 }
 
 Misuse CalledOffMainThread(const char* call, size_t otherThread) {

@@ -51,6 +51,7 @@ enum class Twist {
     // without pause for as long as the process lives: into a browser that is gone, at the end.
     AllocatesAfterClose,
     RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
+    LongNameMisuse,  // TestDlg first invokes an object no browser made, by a 3 MB name
 };
 
 struct Behaviour {
@@ -130,6 +131,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::AllocatesAfterClose},
     {"misuse-400k", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::RepeatedMisuse},
+    {"misuse-3mb-name", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::LongNameMisuse},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -159,6 +162,8 @@ std::string LongText(size_t bytes) {
     return text;
 }
 
+void InvokeByLongName(NPP npp);
+
 const int kAllocationPairs = 6 * 1000 * 1000;
 const int kRepeatedMisuse = 400 * 1000;
 
@@ -171,6 +176,7 @@ void FloodTheBrowser(NPObject* pObject) {
     if (kBehaviour.twist == Twist::RepeatedMisuse) {
         for (int i = 0; i < kRepeatedMisuse; ++i) gBrowser.getstringidentifier(nullptr);
     }
+    if (kBehaviour.twist == Twist::LongNameMisuse) InvokeByLongName(gInstance);
     if (kBehaviour.printsBytes != 0) {
         std::string text = LongText(kBehaviour.printsBytes);
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -279,6 +285,13 @@ NPClass gForeignClass = {NP_CLASS_STRUCT_VERSION,
                          nullptr};
 NPObject gForeignObject = {&gForeignClass, 1};
 int gForeignIdentifier = 0;
+
+void InvokeByLongName(NPP npp) {
+    NPVariant result;
+    std::string name(3 * kMB, 'n');
+    gBrowser.invoke(npp, &gForeignObject, gBrowser.getstringidentifier(name.c_str()), nullptr, 0,
+                    &result);
+}
 
 void MakeMisuseCalls(NPP npp) {
     gBrowser.getstringidentifier(nullptr);
