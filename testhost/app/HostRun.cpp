@@ -187,7 +187,7 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
         // plug-in's fault.
         run.interrupted = pEarly->interrupted;
         if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
-        problems = run.problems;
+        problems = pEarly->runLimit ? ProblemsSeenBeforeTheLimit(run) : run.problems;
     } else {
         if (pEarly != nullptr) run.problems.insert(run.problems.begin(), pEarly->problem);
         problems = FindProblems(run);
@@ -213,10 +213,12 @@ int Conclude(const HostOptions& options, RunRecord& run, StdoutCapture& capture,
     if (!options.shotsDir.empty() && run.observed.outputFailures.empty())
         Progress("pictures are in " + options.shotsDir);
     if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
-    if (!run.runLimitCause.empty()) {
+    if (!run.runLimitCause.empty() && problems.empty()) {
         Progress("the run reached " + run.runLimitCause + "; no verdict on the plug-in");
         return verdict.exitStatus;
     }
+    if (!run.runLimitCause.empty())
+        Progress("the run reached " + run.runLimitCause + "; judged on what was seen before it");
     if (!problems.empty()) {
         Progress("the plug-in misbehaved: " + EscapeControls(problems.front()));
     } else if (!run.logUnwritable.empty()) {
@@ -302,7 +304,7 @@ int RunHost(const HostOptions& options) {
         }
         // The close of the last dialog may still wait in the answerer's queue.
         answerer.TakeQueuedNotes(kQueuedNotesMs);
-        Conclude(options, run, capture, logMark, logGrowth, observations, browser, &end);
+        return Conclude(options, run, capture, logMark, logGrowth, observations, browser, &end);
     });
     Watchdog watchdog;
     int runLimitSeconds = RunLimitSeconds(options);

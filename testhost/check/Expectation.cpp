@@ -222,3 +222,9 @@ std::vector<std::string> FindProblems(const RunRecord& run) {
     CheckMisuse(run, problems);
     return problems;
 }
+
+std::vector<std::string> ProblemsSeenBeforeTheLimit(const RunRecord& run) {
+    std::vector<std::string> problems = run.problems;
+    CheckMisuse(run, problems);
+    return problems;
+}
