@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "testhost/base/Utf8.h"
 #include "testhost/browser/Identifiers.h"
 
 // Without arguments the rule reads on from the call's name.
@@ -29,9 +30,7 @@ std::string NumberText(long long value) {
 // cut said); the report escapes what it cannot show.
 std::string QuotedText(const std::string& text) {
     if (text.size() <= kQuotedBytes) return "\"" + text + "\"";
-    size_t cut = kQuotedBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes, cut)";
+    return "\"" + HeadOfText(text, kQuotedBytes) + "...\"" + CutSaid(text.size());
 }
 
 Misuse CalledOffMainThread(const char* call, size_t otherThread) {

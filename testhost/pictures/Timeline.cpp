@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "testhost/base/Utf8.h"
+
 namespace {
 
 // What the plug-in can make long or many: problem and log line labels, and how many of each
@@ -12,9 +14,7 @@ const size_t kDrawnMarks = 100;
 // A label cut at a character's start, with the cut said.
 std::string CutLabel(const std::string& text) {
     if (text.size() <= kLabelBytes) return text;
-    size_t cut = kLabelBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes, cut)";
+    return HeadOfText(text, kLabelBytes) + "..." + CutSaid(text.size());
 }
 
 // The first kDrawnMarks of a list of marks, then one at the end that counts the rest. A mark
