@@ -257,6 +257,9 @@ bool PluginServer::Destroy(const seam::InstanceRequest& request, seam::ErrorRepl
     uint32_t id = request.instance;
     Instance* pInstance = FindInstance(id);
     if (pInstance == nullptr || !started) return false;
+    // A function asked for during the last call runs before its instance goes, whether or not
+    // this process has dispatched since.
+    local.DispatchAsyncCalls();
     NPSavedData* pSaved = nullptr;
     NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
     pInstance->pluginWindow.Reset();
