@@ -69,12 +69,7 @@ RecordingBrowser& BrowserTable::Browser() {
 // A call after the browser is gone is the plug-in's misuse, answered as a refusal: the
 // browser's process must not end for it, whoever judges the run.
 bool BrowserTable::OffMainThread(const char* call) {
-    RecordingBrowser* pBrowser = RecordingBrowser::Current();
-    if (pBrowser == nullptr) {
-        RecordingBrowser::NoteCallWithNoBrowser(call);
-        return true;
-    }
-    return pBrowser->RefuseOffMainThread(call);
+    return RecordingBrowser::RefuseForCurrent(call);
 }
 
 uintptr_t BrowserTable::PtrArg(const void* pValue) {
@@ -269,16 +264,9 @@ void BrowserTable::PopPopupsEnabledState(NPP npp) {
 // Allowed from any thread. The call record belongs to the main thread, so only a request made
 // there is recorded; every request is counted, and its function runs on the main thread.
 void BrowserTable::PluginThreadAsyncCall(NPP instance, void (*func)(void*), void* userData) {
-    if (RecordingBrowser::Current() == nullptr) {
-        RecordingBrowser::NoteCallWithNoBrowser("NPN_PluginThreadAsyncCall");
-        return;
-    }
-    RecordingBrowser& browser = Browser();
-    if (browser.OnMainThread()) {
-        browser.Record("pluginthreadasynccall",
-                       {PtrArg(instance), reinterpret_cast<uintptr_t>(func), PtrArg(userData)});
-    }
-    browser.AskAsyncCall(instance, func, userData);
+    RecordingBrowser::AskAsyncCallOfCurrent(
+        instance, func, userData,
+        {PtrArg(instance), reinterpret_cast<uintptr_t>(func), PtrArg(userData)});
 }
 
 NPError BrowserTable::GetValueForURL(NPP npp, NPNURLVariable variable, const char* url,

@@ -15,6 +15,10 @@
 namespace {
 
 RecordingBrowser* gCurrentBrowser = nullptr;
+// Held by a thread of the plug-in's from finding the browser current until its call is noted,
+// and by the browser as it stops being current: a page that goes away waits for such a call
+// rather than leaving it a browser half destroyed.
+std::mutex gCurrentLock;
 std::atomic<size_t> gCallsWithNoBrowser(0);
 std::atomic<const char*> gFirstCallWithNoBrowser(nullptr);
 
@@ -30,6 +34,10 @@ RecordingBrowser::RecordingBrowser() : table(), userAgent(DefaultUserAgent()) {
 }
 
 RecordingBrowser::~RecordingBrowser() {
+    {
+        std::lock_guard<std::mutex> hold(gCurrentLock);
+        if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
+    }
     // The page goes away: the browser drops its own reference to each window object. Script
     // objects the plug-in still holds are left alone; a test sees them in LiveObjectCount.
     std::map<NPP, NPObject*> ownWindows;
@@ -43,7 +51,6 @@ RecordingBrowser::~RecordingBrowser() {
         pendingAsync.clear();
     }
     for (auto& block : blocks) std::free(block.first);
-    if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
 }
 
 RecordingBrowser* RecordingBrowser::Current() {
@@ -102,6 +109,27 @@ std::vector<Misuse> RecordingBrowser::Misuses() const {
 }
 
 // The names are the table's own literals, so the first one can be kept without copying.
+bool RecordingBrowser::RefuseForCurrent(const char* call) {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    if (gCurrentBrowser == nullptr) {
+        NoteCallWithNoBrowser(call);
+        return true;
+    }
+    return gCurrentBrowser->RefuseOffMainThread(call);
+}
+
+void RecordingBrowser::AskAsyncCallOfCurrent(NPP npp, void (*func)(void*), void* userData,
+                                             const std::vector<uintptr_t>& arguments) {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    if (gCurrentBrowser == nullptr) {
+        NoteCallWithNoBrowser("NPN_PluginThreadAsyncCall");
+        return;
+    }
+    if (gCurrentBrowser->OnMainThread())
+        gCurrentBrowser->Record("pluginthreadasynccall", arguments);
+    gCurrentBrowser->AskAsyncCall(npp, func, userData);
+}
+
 void RecordingBrowser::NoteCallWithNoBrowser(const char* call) {
     const char* none = nullptr;
     gFirstCallWithNoBrowser.compare_exchange_strong(none, call);

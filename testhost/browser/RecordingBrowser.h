@@ -96,6 +96,13 @@ public:
     // outlived the page) is refused with the member's error answer and counted here, for the
     // whole process. Thread-safe.
     static void NoteCallWithNoBrowser(const char* call);
+    // The current browser's RefuseOffMainThread, or true once no browser is current; the
+    // browser found stays whole until the call is noted. Thread-safe.
+    static bool RefuseForCurrent(const char* call);
+    // NPN_PluginThreadAsyncCall on the current browser (recorded on the main thread), or
+    // counted as a call with no browser. Thread-safe.
+    static void AskAsyncCallOfCurrent(NPP npp, void (*func)(void*), void* userData,
+                                      const std::vector<uintptr_t>& arguments);
     static size_t CallsWithNoBrowser();
     // The member of the first such call ("NPN_MemAlloc"), or empty.
     static std::string FirstCallWithNoBrowser();
