@@ -85,7 +85,7 @@ EarlyEnd FaultEnd(DWORD code, const void* address, const std::string& module,
     return {kExitMisbehaved, false, "the plug-in crashed: " + fault + " during " + call};
 }
 
-EarlyEndWatch::EarlyEndWatch(std::function<void(const EarlyEnd&)> reportIn)
+EarlyEndWatch::EarlyEndWatch(std::function<int(const EarlyEnd&)> reportIn)
     : report(std::move(reportIn)) {
     gWatch = this;
     previousFilter = SetUnhandledExceptionFilter(OnUnhandledFault);
@@ -107,11 +107,13 @@ void EarlyEndWatch::ClaimOrWait() {
 
 void EarlyEndWatch::End(const EarlyEnd& end) {
     ClaimOrWait();
-    report(end);
+    int status = report(end);
     if (end.interrupted) SayInterrupted();
     std::fflush(stdout);
     std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(end.exitStatus));
+    // The run limit gives no verdict of its own: the report's, on what came before it, stands.
+    TerminateProcess(GetCurrentProcess(),
+                     static_cast<UINT>(end.runLimit ? status : end.exitStatus));
     for (;;) Sleep(INFINITE);
 }
 

@@ -15,17 +15,18 @@ struct EarlyEnd {
     int exitStatus;
     bool interrupted;
     std::string problem;  // the first problem line; empty for an interrupt
-    // testhost's own run limit ended it; problem says which and during what. Like an
-    // interrupt, no verdict on the plug-in.
+    // testhost's own run limit ended it; problem says which and during what. What the limit
+    // cut short is not the plug-in's: the verdict is only on what was seen before it.
     bool runLimit = false;
     ProblemKind kind = ProblemKind::Crash;  // what the problem is
 };
 
 class EarlyEndWatch {
 public:
-    // report prints the report so far; it runs on the thread of the ending (the faulting
-    // thread, the console's handler thread, the watchdog's). One watch at a time.
-    explicit EarlyEndWatch(std::function<void(const EarlyEnd&)> report);
+    // report prints the report so far and returns its exit status (the one a run limit's end
+    // takes); it runs on the thread of the ending (the faulting thread, the console's handler
+    // thread, the watchdog's). One watch at a time.
+    explicit EarlyEndWatch(std::function<int(const EarlyEnd&)> report);
     ~EarlyEndWatch();
     EarlyEndWatch(const EarlyEndWatch&) = delete;
     EarlyEndWatch& operator=(const EarlyEndWatch&) = delete;
@@ -40,7 +41,7 @@ private:
     static LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* pFault);
     static BOOL WINAPI OnConsoleEvent(DWORD event);
 
-    std::function<void(const EarlyEnd&)> report;
+    std::function<int(const EarlyEnd&)> report;
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 };
 

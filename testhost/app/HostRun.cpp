@@ -219,10 +219,12 @@ int SayOutcome(const HostOptions& options, const RunRecord& run) {
     if (!options.shotsDir.empty() && run.observed.outputFailures.empty())
         Progress("pictures are in " + options.shotsDir);
     if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
-    if (!run.runLimitCause.empty()) {
+    if (!run.runLimitCause.empty() && problems.empty()) {
         Progress("the run reached " + run.runLimitCause + "; no verdict on the plug-in");
         return verdict.exitStatus;
     }
+    if (!run.runLimitCause.empty())
+        Progress("the run reached " + run.runLimitCause + "; judged on what was seen before it");
     if (!problems.empty()) {
         Progress("the plug-in misbehaved: " + EscapeControls(ProblemText(problems.front())));
     } else if (verdict.exitStatus == kExitPageFailed) {
@@ -401,7 +403,7 @@ bool HostRun::OpenPage(int& status) {
 
 bool HostRun::WatchForHangs(int& status) {
     pCapture.reset(new StdoutCapture);
-    pEarlyEnd.reset(new EarlyEndWatch([this](const EarlyEnd& end) { FinishRun(&end); }));
+    pEarlyEnd.reset(new EarlyEndWatch([this](const EarlyEnd& end) { return FinishRun(&end); }));
     int limitSeconds = RunLimitSeconds(options);
     bool armed =
         limitSeconds == 0 || watchdog.Arm(static_cast<DWORD>(limitSeconds) * 1000, [this]() {

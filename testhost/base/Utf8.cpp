@@ -70,3 +70,14 @@ std::string Utf8FromUtf16(const std::u16string& text) {
     }
     return utf8;
 }
+
+std::string HeadOfText(const std::string& text, size_t limit) {
+    if (text.size() <= limit) return text;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+std::string CutSaid(size_t wholeBytes) {
+    return " (" + std::to_string(wholeBytes) + " bytes, cut)";
+}

@@ -13,6 +13,12 @@ size_t Utf8SequenceAt(std::string_view text, size_t pos);
 // conversion gives it; for text read out of a file's bytes, where no Win32 call is made.
 std::string Utf8FromUtf16(const std::u16string& text);
 
+// A text the plug-in made too long to quote whole: its first bytes, at most limit, cut where
+// a character begins (the whole text when it is no longer), and what a report says after such
+// a head: " (3000000 bytes, cut)".
+std::string HeadOfText(const std::string& text, size_t limit);
+std::string CutSaid(size_t wholeBytes);
+
 // The code point as UTF-8 (a surrogate too, for a reader that keeps what it was given).
 void AppendUtf8(std::string& out, char32_t code);
 

@@ -29,6 +29,13 @@ bool AsyncWindow::Wake() const {
     return window && PostMessageA(window.Get(), kRunAsyncCalls, 0, 0);
 }
 
+void AsyncWindow::DispatchWakes() const {
+    if (!window) return;
+    MSG msg;
+    while (PeekMessageA(&msg, window.Get(), kRunAsyncCalls, kRunAsyncCalls, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+
 void RecordingBrowser::AskAsyncCall(NPP npp, void (*func)(void*), void* userData) {
     {
         std::lock_guard<std::mutex> hold(sharedLock);
@@ -57,6 +64,13 @@ void RecordingBrowser::RunPendingAsyncCalls() {
         }
         call.func(call.userData);
     }
+}
+
+void RecordingBrowser::DispatchAsyncCalls() {
+    if (!OnMainThread()) return;
+    if (asyncWindow) asyncWindow->DispatchWakes();
+    // A wake-up that could not be posted leaves its call pending all the same.
+    RunPendingAsyncCalls();
 }
 
 size_t RecordingBrowser::AsyncCallsAsked() const {

@@ -12,6 +12,8 @@ public:
 
     // Wakes the window's thread; false when the window is gone.
     bool Wake() const;
+    // Dispatches the wake-ups posted so far, and only those; on the window's thread.
+    void DispatchWakes() const;
 
 private:
     OwnedUserDataWindow window;

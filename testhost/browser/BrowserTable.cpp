@@ -3,9 +3,6 @@
 // the configured result.
 #include "testhost/browser/BrowserTable.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 void BrowserTable::Fill(NPNetscapeFuncs& table) {
     table.geturl = GetURL;
     table.posturl = PostURL;
@@ -64,19 +61,15 @@ void BrowserTable::Fill(NPNetscapeFuncs& table) {
     table.urlredirectresponse = URLRedirectResponse;
 }
 
-// A plug-in that calls the table after its browser is gone has a fault the test should
-// see at once, not as a crash somewhere later.
+// Reached only once OffMainThread has found a browser current.
 RecordingBrowser& BrowserTable::Browser() {
-    RecordingBrowser* pBrowser = RecordingBrowser::Current();
-    if (pBrowser == nullptr) {
-        std::fprintf(stderr, "RecordingBrowser: the table was called with no browser current\n");
-        std::abort();
-    }
-    return *pBrowser;
+    return *RecordingBrowser::Current();
 }
 
+// A call after the browser is gone is the plug-in's misuse, answered as a refusal: the
+// browser's process must not end for it, whoever judges the run.
 bool BrowserTable::OffMainThread(const char* call) {
-    return Browser().RefuseOffMainThread(call);
+    return RecordingBrowser::RefuseForCurrent(call);
 }
 
 uintptr_t BrowserTable::PtrArg(const void* pValue) {
@@ -271,12 +264,9 @@ void BrowserTable::PopPopupsEnabledState(NPP npp) {
 // Allowed from any thread. The call record belongs to the main thread, so only a request made
 // there is recorded; every request is counted, and its function runs on the main thread.
 void BrowserTable::PluginThreadAsyncCall(NPP instance, void (*func)(void*), void* userData) {
-    RecordingBrowser& browser = Browser();
-    if (browser.OnMainThread()) {
-        browser.Record("pluginthreadasynccall",
-                       {PtrArg(instance), reinterpret_cast<uintptr_t>(func), PtrArg(userData)});
-    }
-    browser.AskAsyncCall(instance, func, userData);
+    RecordingBrowser::AskAsyncCallOfCurrent(
+        instance, func, userData,
+        {PtrArg(instance), reinterpret_cast<uintptr_t>(func), PtrArg(userData)});
 }
 
 NPError BrowserTable::GetValueForURL(NPP npp, NPNURLVariable variable, const char* url,

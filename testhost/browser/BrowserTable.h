@@ -15,7 +15,9 @@ public:
 private:
     static RecordingBrowser& Browser();
     // Every member but pluginthreadasynccall begins with this: a call from another thread
-    // than the plug-in's main thread is noted and refused before it touches anything.
+    // than the plug-in's main thread, or one made when no browser is current (a thread of the
+    // plug-in's still calling once the page is gone), is noted and refused before it touches
+    // anything. Browser() is only reached past it.
     static bool OffMainThread(const char* call);
     static void Note(const Misuse& misuse);
     // The variants among a call's arguments: false (each bad one noted, named after context,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "testhost/base/Utf8.h"
 #include "testhost/browser/Identifiers.h"
 
 // Without arguments the rule reads on from the call's name.
@@ -17,9 +18,11 @@ std::string NumberText(long long value) {
     return std::to_string(value);
 }
 
-// The text as the plug-in gave it; the report escapes what it cannot show.
+// The text as the plug-in gave it, up to kQuotedBytes (cut at a character's start, and the
+// cut said); the report escapes what it cannot show.
 std::string QuotedText(const std::string& text) {
-    return "\"" + text + "\"";
+    if (text.size() <= kQuotedBytes) return "\"" + text + "\"";
+    return "\"" + HeadOfText(text, kQuotedBytes) + "...\"" + CutSaid(text.size());
 }
 
 Misuse CalledOffMainThread(const char* call, size_t otherThread) {

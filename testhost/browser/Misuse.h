@@ -9,7 +9,12 @@
 #include "npruntime.h"
 #include "testhost/record/Misuse.h"
 
-// The pieces of an argument list: a pointer as 0x... or NULL, a number, a text quoted.
+// How many instances of one kind of misuse are quoted in full before the rest are counted.
+const size_t kQuotedOfAKind = 3;
+
+// The pieces of an argument list: a pointer as 0x... or NULL, a number, a text quoted (the
+// first kQuotedBytes of a longer one, followed by its length and "cut").
+const size_t kQuotedBytes = 200;
 std::string PointerText(const void* pValue);
 std::string NumberText(long long value);
 std::string QuotedText(const std::string& text);

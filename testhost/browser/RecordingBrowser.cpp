@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "testhost/browser/AsyncWindow.h"
@@ -14,6 +15,12 @@
 namespace {
 
 RecordingBrowser* gCurrentBrowser = nullptr;
+// Held by a thread of the plug-in's from finding the browser current until its call is noted,
+// and by the browser as it stops being current: a page that goes away waits for such a call
+// rather than leaving it a browser half destroyed.
+std::mutex gCurrentLock;
+std::atomic<size_t> gCallsWithNoBrowser(0);
+std::atomic<const char*> gFirstCallWithNoBrowser(nullptr);
 
 }  // namespace
 
@@ -27,6 +34,10 @@ RecordingBrowser::RecordingBrowser() : table(), userAgent(DefaultUserAgent()) {
 }
 
 RecordingBrowser::~RecordingBrowser() {
+    {
+        std::lock_guard<std::mutex> hold(gCurrentLock);
+        if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
+    }
     // The page goes away: the browser drops its own reference to each window object. Script
     // objects the plug-in still holds are left alone; a test sees them in LiveObjectCount.
     std::map<NPP, NPObject*> ownWindows;
@@ -40,7 +51,6 @@ RecordingBrowser::~RecordingBrowser() {
         pendingAsync.clear();
     }
     for (auto& block : blocks) std::free(block.first);
-    if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
 }
 
 RecordingBrowser* RecordingBrowser::Current() {
@@ -81,7 +91,16 @@ bool RecordingBrowser::RefuseOffMainThread(const char* call) {
 
 void RecordingBrowser::NoteMisuse(const Misuse& record) {
     std::lock_guard<std::mutex> hold(sharedLock);
-    misuse.push_back(record);
+    MisuseKind& kind = misuseKinds[{record.call, record.rule}];
+    if (kind.quoted < kQuotedOfAKind) {
+        ++kind.quoted;
+        kind.last = misuse.size();
+        misuse.push_back(record);
+        return;
+    }
+    uint32_t& more = misuse[kind.last].more;
+    uint64_t counted = static_cast<uint64_t>(more) + 1 + record.more;
+    more = counted > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(counted);
 }
 
 std::vector<Misuse> RecordingBrowser::Misuses() const {
@@ -89,9 +108,52 @@ std::vector<Misuse> RecordingBrowser::Misuses() const {
     return misuse;
 }
 
+// The names are the table's own literals, so the first one can be kept without copying.
+bool RecordingBrowser::RefuseForCurrent(const char* call) {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    if (gCurrentBrowser == nullptr) {
+        NoteCallWithNoBrowser(call);
+        return true;
+    }
+    return gCurrentBrowser->RefuseOffMainThread(call);
+}
+
+void RecordingBrowser::AskAsyncCallOfCurrent(NPP npp, void (*func)(void*), void* userData,
+                                             const std::vector<uintptr_t>& arguments) {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    if (gCurrentBrowser == nullptr) {
+        NoteCallWithNoBrowser("NPN_PluginThreadAsyncCall");
+        return;
+    }
+    if (gCurrentBrowser->OnMainThread())
+        gCurrentBrowser->Record("pluginthreadasynccall", arguments);
+    gCurrentBrowser->AskAsyncCall(npp, func, userData);
+}
+
+void RecordingBrowser::NoteCallWithNoBrowser(const char* call) {
+    const char* none = nullptr;
+    gFirstCallWithNoBrowser.compare_exchange_strong(none, call);
+    ++gCallsWithNoBrowser;
+}
+
+size_t RecordingBrowser::CallsWithNoBrowser() {
+    return gCallsWithNoBrowser;
+}
+
+std::string RecordingBrowser::FirstCallWithNoBrowser() {
+    const char* first = gFirstCallWithNoBrowser;
+    return first != nullptr ? first : "";
+}
+
 // --- Call record ------------------------------------------------------------------------
 
+// The index of the call kept, or kKeptCalls for one only counted.
 size_t RecordingBrowser::Record(const char* name, std::vector<uintptr_t> args, std::string text) {
+    ++callCounts[name];
+    if (calls.size() >= kKeptCalls) {
+        ++callsNotKept;
+        return kKeptCalls;
+    }
     BrowserCall call;
     call.name = name;
     call.args = std::move(args);
@@ -102,7 +164,7 @@ size_t RecordingBrowser::Record(const char* name, std::vector<uintptr_t> args, s
 
 // By index: a call that reaches back into the plug-in may have recorded more calls since.
 void RecordingBrowser::SetCallResult(size_t index, uintptr_t result) {
-    calls[index].result = result;
+    if (index < calls.size()) calls[index].result = result;
 }
 
 const std::vector<BrowserCall>& RecordingBrowser::Calls() const {
@@ -116,14 +178,18 @@ std::vector<std::string> RecordingBrowser::CallNames() const {
 }
 
 size_t RecordingBrowser::Count(const std::string& name) const {
-    size_t count = 0;
-    for (const BrowserCall& call : calls)
-        if (call.name == name) ++count;
-    return count;
+    auto found = callCounts.find(name);
+    return found == callCounts.end() ? 0 : found->second;
+}
+
+size_t RecordingBrowser::CallsNotKept() const {
+    return callsNotKept;
 }
 
 void RecordingBrowser::ClearCalls() {
     calls.clear();
+    callCounts.clear();
+    callsNotKept = 0;
 }
 
 void RecordingBrowser::SetResult(const std::string& member, intptr_t value) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "npapi.h"
@@ -51,10 +52,15 @@ public:
 
     // --- The call record ----------------------------------------------------------------
     // Only calls through Table() are recorded; the operations below that act for the
-    // browser itself (its script engine, its page) are not.
+    // browser itself (its script engine, its page) are not. A plug-in may call millions of
+    // times in one call (memalloc and memfree in a loop), so only the first kKeptCalls are
+    // kept whole; every call is counted by name.
+    static constexpr size_t kKeptCalls = 100000;
     const std::vector<BrowserCall>& Calls() const;
     std::vector<std::string> CallNames() const;
     size_t Count(const std::string& name) const;
+    // Calls counted but not kept, past the first kKeptCalls.
+    size_t CallsNotKept() const;
     void ClearCalls();
 
     // The result of a member that only records (geturl, posturl, requestread, newstream,
@@ -73,6 +79,9 @@ public:
     bool OnMainThread() const;
     // True when the caller is not on the main thread: the call is then noted and refused.
     bool RefuseOffMainThread(const char* call);
+    // A plug-in may misuse the browser millions of times (a worker calling in a loop): of
+    // each kind (call and rule) the first kQuotedOfAKind are kept, the rest counted in the
+    // last one's more. A record noted stands for itself and its own more after it.
     void NoteMisuse(const Misuse& misuse);
     std::vector<Misuse> Misuses() const;
     // NPN_SetException's object: NULL (the script that called) or a live object of the
@@ -83,11 +92,30 @@ public:
     // called on it, no reference taken or dropped): null.
     NPObject* AcceptScriptable(NPObject* pObject);
     bool RefusedScriptable() const;
+    // A call through the table when no browser is current (a thread of the plug-in's that
+    // outlived the page) is refused with the member's error answer and counted here, for the
+    // whole process. Thread-safe.
+    static void NoteCallWithNoBrowser(const char* call);
+    // The current browser's RefuseOffMainThread, or true once no browser is current; the
+    // browser found stays whole until the call is noted. Thread-safe.
+    static bool RefuseForCurrent(const char* call);
+    // NPN_PluginThreadAsyncCall on the current browser (recorded on the main thread), or
+    // counted as a call with no browser. Thread-safe.
+    static void AskAsyncCallOfCurrent(NPP npp, void (*func)(void*), void* userData,
+                                      const std::vector<uintptr_t>& arguments);
+    static size_t CallsWithNoBrowser();
+    // The member of the first such call ("NPN_MemAlloc"), or empty.
+    static std::string FirstCallWithNoBrowser();
 
     // --- NPN_PluginThreadAsyncCall --------------------------------------------------------
     // The function runs on the main thread as its messages are dispatched (a modal loop's
     // too), as a browser runs it, unless its instance is gone by then. Thread-safe.
     void RunPendingAsyncCalls();
+    // What a browser's event loop does once a call into the plug-in has returned to it: the
+    // async window's message is dispatched, so that a function asked for during the call runs
+    // before the page goes on (and before NPP_Destroy makes it a call for a gone instance).
+    // On the main thread only.
+    void DispatchAsyncCalls();
     size_t AsyncCallsAsked() const;
     size_t AsyncCallsRun() const;
 
@@ -223,12 +251,19 @@ private:
 
     NPNetscapeFuncs table;
     std::vector<BrowserCall> calls;
+    std::map<std::string, size_t> callCounts;
+    size_t callsNotKept = 0;
 
     unsigned long mainThread = 0;
     std::unique_ptr<AsyncWindow> asyncWindow;  // a message-only window of the main thread
     mutable std::mutex sharedLock;  // what other threads may reach: misuse, other threads,
                                     // async calls
     std::vector<Misuse> misuse;
+    struct MisuseKind {
+        size_t quoted = 0;
+        size_t last = 0;  // the index in misuse of the kind's last quoted instance
+    };
+    std::map<std::pair<std::string, std::string>, MisuseKind> misuseKinds;  // call, rule
     std::vector<unsigned long> otherThreads;  // that called, in the order they first did
     std::deque<AsyncCall> pendingAsync;
     size_t asyncAsked = 0;

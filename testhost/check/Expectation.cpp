@@ -335,8 +335,9 @@ void CheckMisuse(const RunRecord& run, std::vector<Problem>& problems) {
     if (run.misuse.empty()) return;
     std::string problem =
         "the plug-in misused the browser's functions: " + run.misuse.front().Text();
-    if (run.misuse.size() > 1)
-        problem += " (" + std::to_string(run.misuse.size()) + " misuses in all, under misuse:)";
+    unsigned long long all = 0;
+    for (const Misuse& misuse : run.misuse) all += 1ull + misuse.more;
+    if (all > 1) problem += " (" + std::to_string(all) + " misuses in all, under misuse:)";
     problems.push_back(Problem::Said(ProblemKind::Misuse, problem));
 }
 
@@ -375,6 +376,13 @@ std::vector<Problem> FindProblems(const RunRecord& run) {
     CheckHeldObjects(run, problems);
     CheckLedgers(run, problems);
     CheckTrace(run, problems);
+    CheckMisuse(run, problems);
+    PlaceProblems(run, problems);
+    return problems;
+}
+
+std::vector<Problem> ProblemsSeenBeforeTheLimit(const RunRecord& run) {
+    std::vector<Problem> problems = run.problems;
     CheckMisuse(run, problems);
     PlaceProblems(run, problems);
     return problems;

@@ -16,6 +16,10 @@ std::vector<Problem> FindProblems(const RunRecord& run);
 // Gives each problem not yet placed the end of the calls (or of the probe, when they never
 // ended) as its moment: it is about the run as a whole.
 void PlaceProblems(const RunRecord& run, std::vector<Problem>& problems);
+// A run that testhost's run limit cut short is judged only on what it saw whole before then:
+// the problems recorded and the misuse, each placed. What the limit left undone is not the
+// plug-in's.
+std::vector<Problem> ProblemsSeenBeforeTheLimit(const RunRecord& run);
 
 // The log lines one call of TestDlg leaves when dialog 103 is answered with button.
 std::vector<std::string> ExpectedLogLines(int secondButton);

@@ -112,6 +112,8 @@ void JudgeRecord(RunRecord& run, bool judgeThePlugin) {
     RunJudgement judged;
     if (judgeThePlugin) {
         judged.problems = FindProblems(run);
+    } else if (!run.runLimitCause.empty()) {
+        judged.problems = ProblemsSeenBeforeTheLimit(run);
     } else {
         judged.problems = run.problems;
         PlaceProblems(run, judged.problems);

@@ -24,7 +24,10 @@ std::vector<std::string> StepFailures(const RunRecord& run) {
 
 Verdict JudgeRun(const RunRecord& run, const std::vector<Problem>& problems) {
     if (run.interrupted) return {kExitInterrupted, "interrupted; this is the report so far"};
-    // What the limit cut short is not the plug-in's doing.
+    // What the limit cut short is not the plug-in's doing; what it saw before is.
+    if (!run.runLimitCause.empty() && !problems.empty())
+        return {kExitMisbehaved,
+                "the plug-in misbehaved, and then " + run.runLimitCause + " ended the run"};
     if (!run.runLimitCause.empty())
         return {kExitRunLimit,
                 "ended by " + run.runLimitCause + ", before the plug-in could be judged"};

@@ -65,6 +65,7 @@ NPObject* EmbeddedPage::Embed(HWND hwnd) {
 
 NPError EmbeddedPage::Destroy() {
     if (npp == nullptr) return NPERR_NO_ERROR;
+    browser.DispatchAsyncCalls();
     NPSavedData* pSaved = nullptr;
     NPError result;
     {

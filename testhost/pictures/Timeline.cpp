@@ -3,8 +3,36 @@
 #include <algorithm>
 
 #include "testhost/record/ExitStatus.h"
+#include "testhost/base/Utf8.h"
 
 namespace {
+
+// What the plug-in can make long or many: problem and log line labels, and how many of each
+// are drawn. The picture stays within a size a system can draw, and says what it left out.
+const size_t kLabelBytes = 300;
+const size_t kDrawnMarks = 100;
+
+// A label cut at a character's start, with the cut said.
+std::string CutLabel(const std::string& text) {
+    if (text.size() <= kLabelBytes) return text;
+    return HeadOfText(text, kLabelBytes) + "..." + CutSaid(text.size());
+}
+
+// The first kDrawnMarks of a list of marks, then one at the end that counts the rest. A mark
+// without its moment is drawn at the end, or not at all without atEnd.
+void ReadMarkList(const JsonValue& list, const char* labelName, long long endMs, bool atEnd,
+                  const char* what, std::vector<TimelineMark>& marks) {
+    size_t drawn = std::min(list.Size(), kDrawnMarks);
+    for (size_t i = 0; i < drawn; ++i) {
+        long long ms = list[i]["ms"].Integer(-1);
+        if (ms < 0 && !atEnd) continue;
+        marks.push_back({ms >= 0 ? ms : endMs, CutLabel(list[i][labelName].Text())});
+    }
+    if (list.Size() > drawn) {
+        marks.push_back({endMs, std::to_string(list.Size() - drawn) + " more " + what +
+                                    " not drawn; the report lists them"});
+    }
+}
 
 std::string ProcessModelTitle(const std::string& model) {
     return model == "out" ? "out of process" : "in process";
@@ -58,16 +86,9 @@ void ReadMarks(const JsonValue& report, Timeline& timeline) {
             timeline.clicks.push_back({events[0]["ms"].Integer(0), "injected click"});
     }
     const JsonValue& series = report["timeline"];
-    const JsonValue& lines = series["logLines"];
-    for (size_t i = 0; i < lines.Size(); ++i) {
-        long long ms = lines[i]["ms"].Integer(-1);
-        if (ms >= 0) timeline.logLines.push_back({ms, lines[i]["line"].Text()});
-    }
-    const JsonValue& problems = series["problems"];
-    for (size_t i = 0; i < problems.Size(); ++i) {
-        long long ms = problems[i]["ms"].Integer(-1);
-        timeline.problems.push_back({ms >= 0 ? ms : timeline.endMs, problems[i]["problem"].Text()});
-    }
+    ReadMarkList(series["logLines"], "line", timeline.endMs, false, "log lines", timeline.logLines);
+    ReadMarkList(series["problems"], "problem", timeline.endMs, true, "problems",
+                 timeline.problems);
 }
 
 void ReadPluginProcess(const JsonValue& report, Timeline& timeline) {

@@ -57,13 +57,24 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
 void PluginServer::SendNotes() {
     // Taken, so that this process goes on; the browser puts it down to the call it is in.
     if (TakePostedQuit()) seam::Post<Operation::QuitPosted>(channel, seam::Empty());
+    // Each kept misuse once with the count after it so far, and again for each growth of that
+    // count: the browser adds each note's 1 + more to the kind once it has quoted enough.
     std::vector<Misuse> misuse = local.Misuses();
-    for (; misuseSent < misuse.size(); ++misuseSent) {
-        const Misuse& record = misuse[misuseSent];
+    for (size_t i = 0; i < misuse.size(); ++i) {
+        const Misuse& record = misuse[i];
         seam::MisuseNote note;
         note.call = record.call;
         note.arguments = record.arguments;
         note.rule = record.rule;
+        if (i == misuseMoreSent.size()) {
+            note.more = record.more;
+            misuseMoreSent.push_back(record.more);
+        } else if (record.more > misuseMoreSent[i]) {
+            note.more = record.more - misuseMoreSent[i] - 1;
+            misuseMoreSent[i] = record.more;
+        } else {
+            continue;
+        }
         seam::Post<Operation::Misuse>(channel, note);
     }
     size_t asked = local.AsyncCallsAsked();
@@ -234,6 +245,9 @@ bool PluginServer::OnDestroyInstance(const seam::InstanceRequest& request,
     uint32_t id = request.instance;
     Instance* pInstance = FindInstance(id);
     if (pInstance == nullptr || !started) return false;
+    // A function asked for during the last call runs before its instance goes, whether or not
+    // this process has dispatched since.
+    local.DispatchAsyncCalls();
     NPSavedData* pSaved = nullptr;
     NPError result = plugin.Callbacks().destroy(pInstance->npp, &pSaved);
     for (const HeldObject& held : local.TakeHeldObjects(pInstance->npp)) {

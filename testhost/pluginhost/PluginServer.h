@@ -84,7 +84,7 @@ private:
     std::map<uint32_t, std::unique_ptr<Instance>> instances;
     std::set<std::string> keptStrings;
     bool quitRequested = false;
-    size_t misuseSent = 0;
+    std::vector<uint32_t> misuseMoreSent;  // of each misuse sent, its count after it then
     size_t asyncAskedSent = 0;
     size_t asyncRunSent = 0;
 };

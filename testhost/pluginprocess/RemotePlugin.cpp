@@ -364,6 +364,7 @@ bool RemotePlugin::OnMisuse(const seam::MisuseNote& note) {
     misuse.call = note.call;
     misuse.arguments = note.arguments;
     misuse.rule = note.rule;
+    misuse.more = note.more;
     browser.NoteMisuse(misuse);
     return true;
 }

@@ -184,8 +184,15 @@ void PrintLedgers(std::FILE* pOut, const RunRecord& run) {
 void PrintMisuse(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "misuse:\n");
     if (run.misuse.empty()) std::fprintf(pOut, "  none\n");
-    for (const Misuse& misuse : run.misuse)
+    for (const Misuse& misuse : run.misuse) {
         std::fprintf(pOut, "  %s\n", EscapeControls(misuse.Text()).c_str());
+        // The rest of its kind, counted: the same call and rule, whatever the arguments.
+        if (misuse.more != 0) {
+            Misuse kind = {misuse.call, misuse.arguments.empty() ? "" : "(...)", misuse.rule};
+            std::fprintf(pOut, "  and %lu more: %s\n", static_cast<unsigned long>(misuse.more),
+                         EscapeControls(kind.Text()).c_str());
+        }
+    }
     if (run.asyncCallsAsked != 0) {
         std::fprintf(pOut,
                      "asynchronous calls: %lu asked for with NPN_PluginThreadAsyncCall, %lu run "

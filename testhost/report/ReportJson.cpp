@@ -384,6 +384,8 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
             .String(misuse.rule)
             .Name("text")
             .String(misuse.Text())
+            .Name("more")
+            .Number(static_cast<long long>(misuse.more))
             .EndObject();
     }
     json.EndArray();

@@ -1,5 +1,7 @@
 #include "testhost/report/ReportReader.h"
 
+#include <cstdint>
+
 #include "testhost/record/Names.h"
 
 namespace {
@@ -198,8 +200,11 @@ void ReadProblems(const JsonValue& report, RunRecord& run) {
 void ReadMisuse(const JsonValue& report, RunRecord& run) {
     const JsonValue& misuse = report["misuse"];
     for (size_t i = 0; i < misuse.Size(); ++i) {
-        run.misuse.push_back(
-            {misuse[i]["call"].Text(), misuse[i]["arguments"].Text(), misuse[i]["rule"].Text()});
+        Misuse read = {misuse[i]["call"].Text(), misuse[i]["arguments"].Text(),
+                       misuse[i]["rule"].Text()};
+        long long more = misuse[i]["more"].Integer(0);
+        read.more = more < 0 ? 0 : more > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(more);
+        run.misuse.push_back(read);
     }
     run.asyncCallsAsked = static_cast<size_t>(report["asyncCalls"]["asked"].Integer(0));
     run.asyncCallsRun = static_cast<size_t>(report["asyncCalls"]["run"].Integer(0));

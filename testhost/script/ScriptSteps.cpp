@@ -44,6 +44,7 @@ std::vector<StepRecord> ScriptSteps::Run(const std::vector<ScriptStep>& steps) {
         } else {
             window.BringToFront();
             record = RunStep(step);
+            browser.DispatchAsyncCalls();
         }
         records.push_back(record);
     }

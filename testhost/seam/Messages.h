@@ -320,9 +320,10 @@ struct PressTargetNote {
     SEAM_BODY(SEAM_PRESS_TARGET_NOTE)
 };
 
-// A Misuse record.
+// A Misuse record, standing for itself and more instances of its kind after it. Sent again,
+// as the count after it grows, for the instances added (1 + more of them).
 #define SEAM_MISUSE_NOTE(FIELD, RANGE) \
-    FIELD(String, call) FIELD(String, arguments) FIELD(String, rule)
+    FIELD(String, call) FIELD(String, arguments) FIELD(String, rule) FIELD(U32, more)
 struct MisuseNote {
     SEAM_BODY(SEAM_MISUSE_NOTE)
 };

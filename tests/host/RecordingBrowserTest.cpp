@@ -174,6 +174,26 @@ TEST(RecordingBrowserTest, MemoryAndVariantsFollowTheBrowsersAllocator) {
     EXPECT_EQ(browser.CallNames(), expected);
 }
 
+// A plug-in may allocate millions of times in one call: the record keeps the first calls
+// whole and counts the rest, and the browser holds only the blocks still live.
+TEST(RecordingBrowserTest, CallsPastTheOnesKeptAreCountedNotListed) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    const size_t pairs = RecordingBrowser::kKeptCalls;
+    for (size_t i = 0; i < pairs; ++i) pTable->memfree(pTable->memalloc(16));
+    void* pLast = pTable->memalloc(32);
+    EXPECT_EQ(browser.Calls().size(), RecordingBrowser::kKeptCalls);
+    EXPECT_EQ(browser.CallsNotKept(), pairs + 1);
+    EXPECT_EQ(browser.Count("memalloc"), pairs + 1);
+    EXPECT_EQ(browser.Count("memfree"), pairs);
+    EXPECT_EQ(browser.OutstandingBlocks(), 1u);
+    EXPECT_TRUE(browser.IsOutstandingBlock(pLast));
+    EXPECT_EQ(browser.LastAllocSize(), 32u);
+    browser.ClearCalls();
+    EXPECT_EQ(browser.Count("memalloc"), 0u);
+    EXPECT_EQ(browser.CallsNotKept(), 0u);
+}
+
 TEST(RecordingBrowserTest, WindowObjectIsHandedOutWithAReferenceForTheCaller) {
     RecordingBrowser browser;
     NPNetscapeFuncs* pTable = browser.Table();

@@ -261,4 +261,71 @@ TEST(StrictBrowserDetailTest, AnAsyncCallForAnInstanceThatIsGoneNeverRuns) {
     EXPECT_EQ(browser.AsyncCallsRun(), 0u);
 }
 
+// Nothing else posted to the thread is dispatched: the page decides when its own messages run.
+TEST(StrictBrowserDetailTest, AnAsyncCallAskedDuringACallRunsWhenTheBrowserDispatchesIt) {
+    RecordingBrowser browser;
+    AsyncProbe probe = {browser.Table(), browser.NewInstance()};
+    const UINT kOther = WM_APP + 7;
+    PostThreadMessageA(GetCurrentThreadId(), kOther, 0, 0);
+    probe.pTable->pluginthreadasynccall(probe.npp, NoteThread, &probe);
+    browser.DispatchAsyncCalls();
+    EXPECT_EQ(probe.ranOn, GetCurrentThreadId());
+    EXPECT_EQ(browser.AsyncCallsRun(), 1u);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, kOther, kOther, PM_REMOVE));
+    DispatchPending();
+    EXPECT_EQ(browser.AsyncCallsRun(), 1u) << "ran once";
+}
+
+// Misuse of one kind (call and rule) is quoted a few times and then counted, whatever the
+// arguments; another kind is quoted on its own.
+TEST(StrictBrowserDetailTest, RepeatedMisuseIsCountedAfterItsFirstInstances) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    for (int i = 0; i < 1000; ++i) pTable->getstringidentifier(nullptr);
+    pTable->retainobject(nullptr);
+    std::vector<Misuse> misuse = browser.Misuses();
+    ASSERT_EQ(misuse.size(), kQuotedOfAKind + 1);
+    for (size_t i = 0; i < kQuotedOfAKind; ++i)
+        EXPECT_EQ(misuse[i].Text(), "NPN_GetStringIdentifier(NULL): the name is NULL");
+    EXPECT_EQ(misuse[kQuotedOfAKind - 1].more, 1000 - kQuotedOfAKind);
+    EXPECT_EQ(misuse[0].more, 0u);
+    EXPECT_EQ(misuse[kQuotedOfAKind].Text(), "NPN_RetainObject(NULL): the object is NULL");
+}
+
+// Out of process the plug-in process tells each kept instance with the count after it, then
+// each growth of that count as a note that stands for 1 + more: the totals come out the same.
+TEST(StrictBrowserDetailTest, MisuseToldWithCountsAddsUp) {
+    RecordingBrowser browser;
+    Misuse told = NullName("NPN_GetStringIdentifier", "(NULL)");
+    for (size_t i = 0; i + 1 < kQuotedOfAKind; ++i) browser.NoteMisuse(told);
+    told.more = 10;
+    browser.NoteMisuse(told);  // the last quoted, 10 counted after it so far
+    told.more = 14;
+    browser.NoteMisuse(told);  // 15 more
+    std::vector<Misuse> misuse = browser.Misuses();
+    ASSERT_EQ(misuse.size(), kQuotedOfAKind);
+    EXPECT_EQ(misuse.front().more, 0u);
+    EXPECT_EQ(misuse.back().more, 25u);
+}
+
+// A thread of the plug-in's may call on once the browser is gone: refused and counted, never
+// an end of the process.
+TEST(StrictBrowserDetailTest, CallsWithNoBrowserCurrentAreRefusedAndCounted) {
+    NPNetscapeFuncs table;
+    {
+        RecordingBrowser browser;
+        table = *browser.Table();
+    }
+    ASSERT_EQ(RecordingBrowser::Current(), nullptr);
+    size_t before = RecordingBrowser::CallsWithNoBrowser();
+    EXPECT_EQ(table.memalloc(16), nullptr);
+    table.memfree(nullptr);
+    EXPECT_EQ(table.getstringidentifier("late"), nullptr);
+    EXPECT_EQ(table.uagent(nullptr), nullptr);
+    table.pluginthreadasynccall(nullptr, NoteThread, nullptr);
+    EXPECT_EQ(RecordingBrowser::CallsWithNoBrowser(), before + 5);
+    EXPECT_FALSE(RecordingBrowser::FirstCallWithNoBrowser().empty());
+}
+
 }  // namespace

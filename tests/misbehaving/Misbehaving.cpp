@@ -75,6 +75,13 @@ enum class Twist {
     // NP_Shutdown leaves a thread running that the C runtime's _beginthreadex started: it
     // starts in the runtime and waits in the DLL's code.
     RuntimeThreadOutlivesDll,
+    AsyncInCall,     // TestDlg asks for an asynchronous call and returns true at once
+    AllocationLoop,  // TestDlg first makes 6 million NPN_MemAlloc/NPN_MemFree pairs
+    // NP_Shutdown starts a thread that, once the plug-in window is gone, calls NPN_MemAlloc
+    // without pause for as long as the process lives: into a browser that is gone, at the end.
+    AllocatesAfterClose,
+    RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
+    LongNameMisuse,  // TestDlg first invokes an object no browser made, by a 3 MB name
 };
 
 struct Behaviour {
@@ -166,6 +173,16 @@ constexpr Behaviour kBehaviours[] = {
      Twist::TimerOutlivesDll},
     {"runtime-thread-outlives-dll", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
      kMarker, Twist::RuntimeThreadOutlivesDll},
+    {"async-in-call", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::AsyncInCall},
+    {"allocation-loop", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::AllocationLoop},
+    {"allocates-after-close", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::AllocatesAfterClose},
+    {"misuse-400k", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::RepeatedMisuse},
+    {"misuse-3mb-name", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::LongNameMisuse},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -196,8 +213,21 @@ std::string LongText(size_t bytes) {
     return text;
 }
 
-// What TestDlg does before the dialog test: one call each, however long its text.
+void InvokeByLongName(NPP npp);
+
+const int kAllocationPairs = 6 * 1000 * 1000;
+const int kRepeatedMisuse = 400 * 1000;
+
+// What TestDlg does before the dialog test: one call each, however long its text, or very
+// many small ones.
 void FloodTheBrowser(NPObject* pObject) {
+    if (kBehaviour.twist == Twist::AllocationLoop) {
+        for (int i = 0; i < kAllocationPairs; ++i) gBrowser.memfree(gBrowser.memalloc(16));
+    }
+    if (kBehaviour.twist == Twist::RepeatedMisuse) {
+        for (int i = 0; i < kRepeatedMisuse; ++i) gBrowser.getstringidentifier(nullptr);
+    }
+    if (kBehaviour.twist == Twist::LongNameMisuse) InvokeByLongName(gInstance);
     if (kBehaviour.printsBytes != 0) {
         std::string text = LongText(kBehaviour.printsBytes);
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -362,6 +392,13 @@ NPClass gForeignClass = {NP_CLASS_STRUCT_VERSION,
 NPObject gForeignObject = {&gForeignClass, 1};
 int gForeignIdentifier = 0;
 
+void InvokeByLongName(NPP npp) {
+    NPVariant result;
+    std::string name(3 * kMB, 'n');
+    gBrowser.invoke(npp, &gForeignObject, gBrowser.getstringidentifier(name.c_str()), nullptr, 0,
+                    &result);
+}
+
 void MakeMisuseCalls(NPP npp) {
     gBrowser.getstringidentifier(nullptr);
     NPIdentifier foreign = &gForeignIdentifier;
@@ -414,6 +451,11 @@ DWORD WINAPI CallFromOtherThread(LPVOID pNpp) {
     return 0;
 }
 
+DWORD WINAPI AllocatesOnceTheWindowIsGone(LPVOID) {
+    while (IsWindow(gPluginWindow)) Sleep(1);
+    for (;;) gBrowser.memfree(gBrowser.memalloc(16));
+}
+
 void CallOffThread(NPP npp) {
     gMainThread = GetCurrentThreadId();
     HANDLE hThread = CreateThread(nullptr, 0, CallFromOtherThread, npp, 0, nullptr);
@@ -429,6 +471,11 @@ bool MisusedResult(NPVariant* result) {
         result->type = NPVariantType_String;
         result->value.stringValue.UTF8Characters = nullptr;
         result->value.stringValue.UTF8Length = 10;
+        return true;
+    case Twist::AsyncInCall:
+        gMainThread = GetCurrentThreadId();
+        gBrowser.pluginthreadasynccall(gInstance, ReportAsyncThread, nullptr);
+        BOOLEAN_TO_NPVARIANT(true, *result);
         return true;
     case Twist::MisuseUnknownType:
         result->type = static_cast<NPVariantType>(99);
@@ -686,6 +733,7 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
 NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
     if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll) StartRuntimeThread();
+    if (kBehaviour.twist == Twist::AllocatesAfterClose) StartThread(AllocatesOnceTheWindowIsGone);
     return NPERR_NO_ERROR;
 }
 

@@ -437,6 +437,35 @@ TEST(TimelineLayoutTest, ComparedRunsAlignAtTheirFirstCall) {
     EXPECT_EQ(single.panels[0].shiftMs, 0);
 }
 
+// A plug-in can make its run's problems many and long (a 3 MB name quoted, 50,000 problems):
+// the picture draws the first ones, their labels cut where a character begins, and says what
+// it left out, so that its size and its drawing time stay bounded.
+TEST(TimelineFromReportTest, ManyOrLongProblemsAreDrawnWithinBounds) {
+    std::string accents;
+    for (int i = 0; i < 1500000; ++i) accents += "\xC3\xA9";
+    std::string json =
+        R"({"processModel":"in","probePeriodMs":20,"hangTimeoutS":45,"timeline":{"endMs":480,)"
+        R"("problems":[{"ms":10,"problem":"x)" +
+        accents + R"("})";
+    for (int i = 1; i < 50000; ++i)
+        json += R"(,{"ms":20,"problem":"problem )" + std::to_string(i) + R"("})";
+    json += "]}}";
+    Timeline timeline = ReadTimeline(json);
+    ASSERT_EQ(timeline.problems.size(), 101u);
+    EXPECT_LT(timeline.problems[0].label.size(), 400u);
+    // The 300th byte is the second of a character: the cut comes before that character.
+    EXPECT_EQ(timeline.problems[0].label.find("..."), 299u);
+    EXPECT_NE(timeline.problems[0].label.find("... (3000001 bytes, cut)"), std::string::npos);
+    EXPECT_EQ(timeline.problems[1].label, "problem 1");
+    EXPECT_EQ(timeline.problems.back().label,
+              "49900 more problems not drawn; the report lists them");
+    EXPECT_EQ(timeline.problems.back().ms, 480);
+    EXPECT_LT(LayoutOf({timeline}).height, 10000);
+    std::string path = TempPngPath("bounded");
+    EXPECT_TRUE(SaveTimelinePng(path, {timeline}));
+    DeleteFileA(path.c_str());
+}
+
 TEST(SecondsTextTest, ShowsOnlyTheDigitsNeeded) {
     EXPECT_EQ(SecondsText(0), "0 s");
     EXPECT_EQ(SecondsText(500), "0.5 s");

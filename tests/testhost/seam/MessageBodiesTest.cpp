@@ -238,6 +238,7 @@ bool Sample(MisuseNote& v) {
     v.call = "NPN_GetValue";
     v.arguments = "(npp, 15, null)";
     v.rule = "the value pointer must not be null";
+    v.more = 399997;
     return true;
 }
 bool Sample(AsyncCallsNote& v) {
