@@ -61,6 +61,19 @@ protected:
     DWORD runMs = 0;
 };
 
+// The dialogs as the driver saw them, once it has seen the last of them go: it looks from a
+// thread of its own, so on a busy machine it may notice the close only after the call that
+// ended the dialog has returned.
+std::vector<SeenDialog> DialogsOnceTheLastHasGone(const DialogDriver& driver) {
+    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    for (DWORD start = GetTickCount();
+         !dialogs.empty() && dialogs.back().hiddenAt == 0 && GetTickCount() - start < 2000;
+         dialogs = driver.Dialogs()) {
+        Sleep(10);
+    }
+    return dialogs;
+}
+
 DialogAnswer Press(int button, bool afterInjection = false) {
     DialogAnswer answer;
     answer.button = button;
@@ -214,7 +227,7 @@ TEST_F(DialogRunTest, ClosingTheSecondDialogWithinASecondInjectsNothing) {
     DialogDriver driver({Press(IDOK), Press(IDOK)});
     RunDialogTest();
     EXPECT_EQ(Logged(), (Lines{"273", "9999", "273", "3"}));
-    std::vector<SeenDialog> dialogs = driver.Dialogs();
+    std::vector<SeenDialog> dialogs = DialogsOnceTheLastHasGone(driver);
     ASSERT_EQ(dialogs.size(), 2u);
     ASSERT_NE(dialogs[1].hiddenAt, 0u);
     EXPECT_LT(dialogs[1].hiddenAt - dialogs[1].shownAt, 1000u);
