@@ -71,19 +71,30 @@ cmd_use() {
         # A tools/winenv.sh run inside the test runs on this desktop as it is.
         export TESSAVOK_LOCKED_PREFIX=$WINEPREFIX
     fi
-    # The test writes into a file, which is then copied to CTest: one of Wine's services that
-    # the test started on demand outlives it with the test's standard streams, and CTest would
-    # wait for the end of its pipe for ever.
-    local output status=0
-    output=$(mktemp -t tessavok-test-output.XXXXXX)
-    "$@" <&0 >"$output" 2>&1 &
+    # The test writes into files that are copied on to CTest as they grow: one of Wine's
+    # services that the test started on demand outlives it with the test's standard streams,
+    # and CTest would wait for the end of a pipe for ever. A background program ignores Ctrl-C
+    # unless told otherwise, and the test is to take it as it would in the foreground.
+    local out err status=0 out_pid err_pid
+    out=$(mktemp -t tessavok-test-out.XXXXXX)
+    err=$(mktemp -t tessavok-test-err.XXXXXX)
+    (
+        trap - INT
+        exec "$@"
+    ) <&0 >"$out" 2>"$err" &
     test_pid=$!
-    trap 'kill -TERM "$test_pid" 2>/dev/null' TERM INT
+    tail -s 0.1 --pid="$test_pid" -f "$out" &
+    out_pid=$!
+    tail -s 0.1 --pid="$test_pid" -f "$err" >&2 &
+    err_pid=$!
+    # Ctrl-C reaches the test itself; CTest's end of a test that ran too long is passed on.
+    trap 'true' INT
+    trap 'kill -TERM "$test_pid" 2>/dev/null' TERM
     wait "$test_pid" || status=$?
     # A signal ends the wait, not the test: wait again for the test's own status.
     while kill -0 "$test_pid" 2>/dev/null; do wait "$test_pid" || status=$?; done
-    cat "$output"
-    rm -f "$output"
+    wait "$out_pid" "$err_pid"
+    rm -f "$out" "$err"
     return "$status"
 }
 
