@@ -2,7 +2,7 @@
 # Runs the CTest of each architecture, the architectures side by side, each on a pool of Wine
 # desktops of its own (tools/desktops.sh run: copies of the prefix TESSAVOK_WINEPREFIX-ARCH, each
 # with its own display and wineserver), which CTest hands out to the tests that need a desktop, a
-# mouse and a c:\log.txt to themselves (the resource specification BUILD-DIR/ARCH/desktops.json).
+# mouse and a c:\log.txt to themselves (the resource file BUILD-DIR/ARCH/desktops.json).
 # Each architecture's output goes to BUILD-DIR/ARCH/tests.log and is shown once all have ended,
 # followed by one line for each failure, named with its architecture. Exit status 0 when every
 # test passed, 130 when interrupted, 1 otherwise.
@@ -29,12 +29,12 @@ echo "== tests for ${archs[*]}, side by side (each on $size desktops copied from
 pids=()
 for arch in "${archs[@]}"; do
     # Absolute: ctest reads it from inside the test folder.
-    spec="$(cd "$build/$arch" && pwd)/desktops.json"
+    resources="$(cd "$build/$arch" && pwd)/desktops.json"
     # Ctrl-C reaches each run as it would in the foreground (a background program ignores it).
     (
         trap - INT
-        TESSAVOK_WINEPREFIX="$prefix-$arch" TESSAVOK_POOL_SIZE=$size exec bash "$here/desktops.sh" run "$spec" \
-            ctest --test-dir "$build/$arch" --output-on-failure -j "$jobs" --resource-spec-file "$spec"
+        TESSAVOK_WINEPREFIX="$prefix-$arch" TESSAVOK_POOL_SIZE=$size exec bash "$here/desktops.sh" run "$resources" \
+            ctest --test-dir "$build/$arch" --output-on-failure -j "$jobs" --resource-spec-file "$resources"
     ) </dev/null >"$build/$arch/tests.log" 2>&1 &
     pids+=($!)
 done

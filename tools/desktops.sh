@@ -5,11 +5,11 @@
 # desktops out (RESOURCE_GROUPS, tests/CMakeLists.txt); the tests that need none run on the
 # pool's shared desktop, the prefix itself.
 #
-#   tools/desktops.sh run SPEC-FILE CMD ARGS
+#   tools/desktops.sh run RESOURCE-FILE CMD ARGS
 #       make the pool of the prefix: its desktops are copies of it (tools/winenv.sh copy: one
 #       prefix costs the pool what one prefix costs), PREFIX.desktops/1 to N, each served by a
-#       tools/winenv.sh serve of its own; write SPEC-FILE, CTest's resource specification of the
-#       desktops (ctest --resource-spec-file SPEC-FILE); run CMD in a tools/winenv.sh run of the
+#       tools/winenv.sh serve of its own; write RESOURCE-FILE, CTest's resource file of the
+#       desktops (ctest --resource-spec-file RESOURCE-FILE); run CMD in a tools/winenv.sh run of the
 #       prefix, the shared desktop; then end every desktop. Exits with CMD's status, 130 when
 #       interrupted, 2 when the pool could not be made.
 #   tools/desktops.sh size [POOLS]
@@ -182,7 +182,7 @@ lock_pool() {
     copy_pid=""
 }
 
-write_spec() {
+write_resources() {
     local file=$1 k ids=()
     for ((k = 1; k <= size; k++)); do ids+=("{\"id\": \"$k\", \"slots\": 1}"); done
     local joined
@@ -210,8 +210,8 @@ wait_for_desktops() {
 }
 
 cmd_run() {
-    [ $# -gt 1 ] || { echo "usage: tools/desktops.sh run SPEC-FILE CMD [ARGS...]" >&2; exit 2; }
-    local spec=$1
+    [ $# -gt 1 ] || { echo "usage: tools/desktops.sh run RESOURCE-FILE CMD [ARGS...]" >&2; exit 2; }
+    local resources=$1
     shift
     local base=${TESSAVOK_WINEPREFIX:-$root/build/wineprefix}
     size=${TESSAVOK_POOL_SIZE:-$(pool_size 1)}
@@ -240,7 +240,7 @@ cmd_run() {
         server_pids+=("$started_pid")
     done
     wait_for_desktops || { say "a desktop of the pool did not start within $start_limit s"; exit 2; }
-    write_spec "$spec"
+    write_resources "$resources"
     TESSAVOK_DESKTOPS=$pool TESSAVOK_WINEPREFIX=$base start_child bash "$winenv" run "$@"
     cmd_pid=$started_pid
     local status=0
@@ -253,6 +253,6 @@ case "${1:-}" in
     run) shift; cmd_run "$@" ;;
     size) shift; pool_size "$@" ;;
     use) shift; cmd_use "$@" ;;
-    *) echo "usage: tools/desktops.sh run SPEC-FILE CMD [ARGS...] | size [POOLS] | use CMD [ARGS...]" >&2
+    *) echo "usage: tools/desktops.sh run RESOURCE-FILE CMD [ARGS...] | size [POOLS] | use CMD [ARGS...]" >&2
        exit 2 ;;
 esac

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test program of each architecture through CTest, the architectures side by side
 # (tools/ctest-archs.sh: each on a pool of Wine desktops that tools/desktops.sh makes, described
-# to CTest by the resource specification BUILD-DIR/ARCH/desktops.json), then the readers of untrusted
+# to CTest by the resource file BUILD-DIR/ARCH/desktops.json), then the readers of untrusted
 # bytes natively under the sanitizers (tools/fuzz.sh test: their unit tests, and each fuzz target
 # a few seconds on its seeds, the damaged files the Wine tests just made among them), then checks
 # the C++ sources with clang-format and the shell scripts with shellcheck. The scripts' own tests,

@@ -30,12 +30,12 @@ NOTE
     done
     echo "add_test(no_desktop bash \"$desktops\" use bash \"$project/note.sh\" \"$notes\" no_desktop)"
 } >"$project/CTestTestfile.cmake"
-spec="$case_dir/desktops.json"
-TESSAVOK_POOL_SIZE=2 timeout "$run_limit" bash "$desktops" run "$spec" \
-    ctest --test-dir "$project" -j 4 --resource-spec-file "$spec" >"$case_dir/out" 2>&1
+resources="$case_dir/desktops.json"
+TESSAVOK_POOL_SIZE=2 timeout "$run_limit" bash "$desktops" run "$resources" \
+    ctest --test-dir "$project" -j 4 --resource-spec-file "$resources" >"$case_dir/out" 2>&1
 expect_status 0 $? "$case_dir/out"
-expect_text "$spec" '"desktops": ['
-for id in 1 2; do expect_text "$spec" "{\"id\": \"$id\", \"slots\": 1}"; done
+expect_text "$resources" '"desktops": ['
+for id in 1 2; do expect_text "$resources" "{\"id\": \"$id\", \"slots\": 1}"; done
 read -r base_prefix base_display _ <"$notes/no_desktop" || fail "the test without a desktop did not run" "$case_dir/out"
 [ "${base_prefix:-}" = "$prefix" ] || fail "the test without a desktop ran on ${base_prefix:-nothing}, not on $prefix"
 declare -A display_of=()
