@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testhost/base/Owned.h"
 #include "testhost/browser/RecordingBrowser.h"
@@ -25,12 +26,18 @@ struct Fixture {
     NPObject* pForeign;
 };
 
-NPVariant NullString() {
+// A string variant whose characters are NULL: unreadable with a length, a valid empty string
+// without one.
+NPVariant StringWithoutCharacters(uint32_t length) {
     NPVariant value;
     value.type = NPVariantType_String;
     value.value.stringValue.UTF8Characters = nullptr;
-    value.value.stringValue.UTF8Length = 10;
+    value.value.stringValue.UTF8Length = length;
     return value;
+}
+
+NPVariant NullString() {
+    return StringWithoutCharacters(10);
 }
 
 NPVariant UnknownType() {
@@ -174,6 +181,39 @@ TEST(StrictBrowserDetailTest, AnUnreadableResultIsNotedAndBecomesVoid) {
     browser.ReleaseObject(pObject);
 }
 
+// An empty string need not point anywhere: as an argument it reaches the object, as a result
+// it is kept, and neither is misuse.
+bool EmptyStringResult(NPObject*, NPIdentifier, const NPVariant*, uint32_t, NPVariant* result) {
+    *result = StringWithoutCharacters(0);
+    return true;
+}
+
+TEST(StrictBrowserDetailTest, AnEmptyStringWithoutCharactersIsSound) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    NPClass probeClass = MakeProbeClass();
+    NPP npp = browser.NewInstance();
+    NPObject* pLive = browser.CreateObject(npp, &probeClass);
+    NPVariant empty = StringWithoutCharacters(0);
+    NPVariant result;
+    gProbe.lastMember = "";
+    EXPECT_TRUE(pTable->invoke(npp, pLive, browser.Identifier("m"), &empty, 1, &result));
+    EXPECT_STREQ(gProbe.lastMember, "invoke") << "the argument was refused";
+    gProbe.lastMember = "";
+    EXPECT_TRUE(pTable->setproperty(npp, pLive, browser.Identifier("p"), &empty));
+    EXPECT_STREQ(gProbe.lastMember, "setProperty") << "the value was refused";
+
+    NPClass emptyClass = MakeProbeClass();
+    emptyClass.invoke = EmptyStringResult;
+    NPObject* pEmpty = browser.CreateObject(nullptr, &emptyClass);
+    EXPECT_TRUE(browser.Invoke(pEmpty, "TestDlg", nullptr, 0, &result));
+    ASSERT_TRUE(NPVARIANT_IS_STRING(result)) << "the result was dropped";
+    EXPECT_EQ(result.value.stringValue.UTF8Length, 0u);
+    EXPECT_TRUE(browser.Misuses().empty()) << browser.Misuses().front().Text();
+    browser.ReleaseObject(pEmpty);
+    browser.ReleaseObject(pLive);
+}
+
 struct OffThread {
     NPNetscapeFuncs* pTable;
     NPP npp;
@@ -216,6 +256,45 @@ TEST(StrictBrowserDetailTest, CallsFromAnotherThreadAreRefusedAndNamed) {
     EXPECT_EQ(browser.Misuses()[2].Text(), "NPN_MemAlloc" + suffix);
 }
 
+// Two other threads, the first calling before and after the second: each keeps the number it
+// was given at its first call.
+struct TwoThreads {
+    NPNetscapeFuncs* pTable;
+    NPP npp;
+};
+
+DWORD WINAPI SecondThreadCalls(LPVOID pParameter) {
+    TwoThreads& two = *static_cast<TwoThreads*>(pParameter);
+    two.pTable->uagent(two.npp);
+    return 0;
+}
+
+DWORD WINAPI FirstThreadCallsAroundTheSecond(LPVOID pParameter) {
+    TwoThreads& two = *static_cast<TwoThreads*>(pParameter);
+    NPObject* pWindow = nullptr;
+    two.pTable->getvalue(two.npp, NPNVWindowNPObject, &pWindow);
+    DWORD second = 0;
+    OwnedHandle thread(CreateThread(nullptr, 0, SecondThreadCalls, pParameter, 0, &second));
+    if (thread) WaitForSingleObject(thread.Get(), INFINITE);
+    two.pTable->memalloc(8);
+    return 0;
+}
+
+TEST(StrictBrowserDetailTest, EachOtherThreadKeepsItsNumber) {
+    RecordingBrowser browser;
+    TwoThreads two = {browser.Table(), browser.NewInstance()};
+    DWORD thread = 0;
+    RunOnAnotherThread(FirstThreadCallsAroundTheSecond, &two, &thread);
+    std::vector<Misuse> misuse = browser.Misuses();
+    ASSERT_EQ(misuse.size(), 3u);
+    EXPECT_EQ(misuse[0].Text(),
+              "NPN_GetValue called from other thread 1, not the plug-in's main thread");
+    EXPECT_EQ(misuse[1].Text(),
+              "NPN_UserAgent called from other thread 2, not the plug-in's main thread");
+    EXPECT_EQ(misuse[2].Text(),
+              "NPN_MemAlloc called from other thread 1, not the plug-in's main thread");
+}
+
 struct AsyncProbe {
     NPNetscapeFuncs* pTable;
     NPP npp;
@@ -248,6 +327,18 @@ TEST(StrictBrowserDetailTest, AnAsyncCallFromAnotherThreadRunsOnTheMainThread) {
     EXPECT_EQ(browser.AsyncCallsAsked(), 1u);
     EXPECT_EQ(browser.AsyncCallsRun(), 1u);
     EXPECT_TRUE(browser.Misuses().empty()) << "allowed from any thread";
+}
+
+// A request without a function is asked all the same (the report counts it as never run),
+// and nothing is called for it.
+TEST(StrictBrowserDetailTest, AnAsyncCallWithoutAFunctionIsAskedAndNeverRuns) {
+    RecordingBrowser browser;
+    NPP npp = browser.NewInstance();
+    browser.Table()->pluginthreadasynccall(npp, nullptr, nullptr);
+    DispatchPending();
+    browser.DispatchAsyncCalls();
+    EXPECT_EQ(browser.AsyncCallsAsked(), 1u);
+    EXPECT_EQ(browser.AsyncCallsRun(), 0u);
 }
 
 TEST(StrictBrowserDetailTest, AnAsyncCallForAnInstanceThatIsGoneNeverRuns) {
