@@ -286,6 +286,14 @@ const ProblemCase kProblemCases[] = {
       "NPN_GetValue(NPNVWindowNPObject)) when NPP_Destroy returned"}},
     // A run cut short, or a plug-in process that ended, may have lost output the plug-in had
     // not flushed: that is not held against the trace.
+    // The first misuse is the one named; the count takes in the rest and those counted after.
+    {"MisuseNamesTheFirst",
+     [](RunRecord& run) {
+         run.misuse = {{"NPN_GetStringIdentifier", "(NULL)", "the name is NULL"},
+                       {"NPN_RetainObject", "(NULL)", "the object is NULL", 2}};
+     },
+     {"the plug-in misused the browser's functions: NPN_GetStringIdentifier(NULL): the name is "
+      "NULL (4 misuses in all, under misuse:)"}},
     {"RunCutShortIsNotHeldToItsTrace",
      [](RunRecord& run) {
          run.earlyEndTick = 5000;

@@ -53,4 +53,25 @@ TEST(InputDelaysTest, KeepsBothCallsOfAFocusMoveApart) {
     EXPECT_EQ(950, delay.focusLongestMs);
 }
 
+// A move blocks the page's thread at either of its two SetFocus calls: the longest block is
+// the longest of either.
+TEST(InputDelaysTest, TheLongestFocusBlockIsEitherCallOfAMove) {
+    struct {
+        const char* what;
+        std::vector<FocusMove> moves;
+        long longest;
+    } const cases[] = {
+        {"onto the plug-in window", {{1, true, 950, 1}, {1, true, 3, 40}}, 950},
+        {"back to the page", {{1, true, 10, 700}, {1, true, 30, 2}}, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunRecord run;
+        run.inputProbe.focusMoves = c.moves;
+        CallRecord call;
+        call.number = 1;
+        EXPECT_EQ(c.longest, CallInputDelay(run, call).focusLongestMs);
+    }
+}
+
 }  // namespace

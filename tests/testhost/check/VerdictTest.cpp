@@ -21,18 +21,25 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
         bool interrupted;
         const char* outputFailure;
         const char* logUnwritable;
-        bool dialogTestCalled;
+        const char* calledMethod;  // the page's one call, or none
         Problems problems;
         int status;
         const char* result;
     } const cases[] = {
-        {"AsExpected", false, "", "", true, {}, kExitAsExpected, "as expected"},
-        {"Misbehaved", false, "", "", true, {"p"}, kExitMisbehaved, "the plug-in misbehaved"},
+        {"AsExpected", false, "", "", kDialogTestMethod, {}, kExitAsExpected, "as expected"},
+        {"Misbehaved",
+         false,
+         "",
+         "",
+         kDialogTestMethod,
+         {"p"},
+         kExitMisbehaved,
+         "the plug-in misbehaved"},
         {"LogUnwritable",
          false,
          "",
          "it is a directory",
-         true,
+         kDialogTestMethod,
          {},
          kExitLogUnjudged,
          "as expected in everything but the log, which could not be judged: it is a directory"},
@@ -40,7 +47,7 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
          false,
          "",
          "it is a directory",
-         true,
+         kDialogTestMethod,
          {"p"},
          kExitMisbehaved,
          "the plug-in misbehaved"},
@@ -49,7 +56,16 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
          false,
          "",
          "it is a directory",
+         nullptr,
+         {},
+         kExitAsExpected,
+         "as expected"},
+        // Only the dialog test writes to the log: another call leaves nothing to judge there.
+        {"LogUnwritableAfterAnotherCall",
          false,
+         "",
+         "it is a directory",
+         "Other",
          {},
          kExitAsExpected,
          "as expected"},
@@ -57,7 +73,7 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
          false,
          "x",
          "",
-         true,
+         kDialogTestMethod,
          {},
          kExitNotRun,
          "as expected; but not every output could be written"},
@@ -65,7 +81,7 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
          false,
          "x",
          "",
-         true,
+         kDialogTestMethod,
          {"p"},
          kExitNotRun,
          "the plug-in misbehaved; but not every output could be written"},
@@ -73,7 +89,7 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
          true,
          "x",
          "it is a directory",
-         true,
+         kDialogTestMethod,
          {"p"},
          kExitInterrupted,
          "interrupted; this is the report so far"},
@@ -84,9 +100,9 @@ TEST(VerdictTest, EachOutcomeHasItsStatusAndTheStrongestWins) {
         run.interrupted = c.interrupted;
         if (*c.outputFailure != '\0') run.observed.outputFailures.push_back(c.outputFailure);
         run.logUnwritable = c.logUnwritable;
-        if (c.dialogTestCalled) {
+        if (c.calledMethod != nullptr) {
             CallRecord call;
-            call.method = kDialogTestMethod;
+            call.method = c.calledMethod;
             run.observed.calls.push_back(call);
         }
         std::vector<Problem> problems;
