@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 
 #include "testhost/base/Owned.h"
@@ -140,5 +141,100 @@ TEST(InputProbeTest, SeesTheInputOfAPageHeldBackByItsSleepingChild) {
         }
     }
 }
+
+// The page with its plug-in window on its own thread, as in process: what the page window's
+// thread takes from its queue for other windows is not the page's.
+LRESULT CALLBACK OwnThreadWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND MakeOwnThreadWindow(const char* className, DWORD exStyle, DWORD style, const RECT& rect,
+                         HWND parent) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = OwnThreadWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(exStyle, className, "", style, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
+struct OwnThreadCase {
+    const char* name;
+    // A window of the page's thread over the whole page, where the probe clicks beside the
+    // plug-in window (a dialog, say): the presses are that window's.
+    bool covered;
+    // The page disabled through the pause, as a dialog it owns leaves it: no person moves the
+    // focus in a page that takes no input.
+    bool disabled;
+    bool pageTakesClicks;
+    size_t focusMoves;
+};
+
+const OwnThreadCase kOwnThreadCases[] = {
+    {"PageOpen", false, false, true, 1},
+    {"CoveredByAnotherWindow", true, false, false, 1},
+    {"PageDisabled", false, true, false, 0},
+};
+
+void PrintTo(const OwnThreadCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
+
+class InputProbeOwnThreadTest : public testing::TestWithParam<OwnThreadCase> {};
+
+TEST_P(InputProbeOwnThreadTest, CountsOnlyThePagesPressesAndMovesTheFocusOnlyWhenItCan) {
+    const OwnThreadCase& c = GetParam();
+    PageWindow page;
+    ASSERT_TRUE(page.window);
+    OwnedWindow plugin(MakeOwnThreadWindow("TessavokOwnThreadPlugin", 0, WS_CHILD | WS_VISIBLE,
+                                           {300, 50, 550, 300}, page.window.Get()));
+    ASSERT_TRUE(plugin);
+    RECT pageRect = {};
+    GetWindowRect(page.window.Get(), &pageRect);
+    OwnedWindow cover;
+    if (c.covered) {
+        cover.Reset(MakeOwnThreadWindow("TessavokOwnThreadCover", WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                                        WS_POPUP | WS_VISIBLE, pageRect, nullptr));
+        ASSERT_TRUE(cover);
+    }
+    if (c.disabled) EnableWindow(page.window.Get(), FALSE);
+    PumpMessagesUntil([]() { return false; }, 200);  // settled
+
+    std::atomic<int> pauseCall{0};
+    InputProbe probe;
+    ASSERT_TRUE(probe.Start(page.window.Get(), [&pauseCall]() { return pauseCall.load(); }));
+    pauseCall = 1;
+    PumpMessagesUntil([]() { return false; }, 500);
+    pauseCall = 0;
+    // Until the last click's press has been taken.
+    PumpMessagesUntil([]() { return false; }, 1000);
+    probe.Stop();
+    InputProbeRecord record = probe.Record();
+    EnableWindow(page.window.Get(), TRUE);
+
+    EXPECT_EQ(1, record.pauses);
+    EXPECT_GE(record.clicks.size(), 5u);
+    for (const ProbeClick& click : record.clicks) {
+        if (c.pageTakesClicks) {
+            EXPECT_NE(0u, click.receivedTick) << "a click the page never took";
+            EXPECT_GE(static_cast<LONG>(click.receivedTick - click.sentTick), 0)
+                << "taken before it was sent: another window's press";
+        } else {
+            EXPECT_EQ(0u, click.receivedTick) << "another window's press counted as the page's";
+        }
+    }
+    ASSERT_EQ(c.focusMoves, record.focusMoves.size());
+    if (c.focusMoves != 0) {
+        EXPECT_TRUE(record.focusMoves.front().reachedPlugin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, InputProbeOwnThreadTest, testing::ValuesIn(kOwnThreadCases),
+                         [](const testing::TestParamInfo<OwnThreadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
