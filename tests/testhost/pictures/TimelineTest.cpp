@@ -326,6 +326,22 @@ TEST(TimelineFromReportTest, ReadsTheRecordedSeries) {
     EXPECT_FALSE(IsRectEmpty(&LayoutOf({probed}).panels[0].inputStrip));
 }
 
+// Each dialog's bar says how it ended: its answer, or that it went away with its plug-in
+// process, whose end is the end of its bar.
+TEST(TimelineFromReportTest, ADialogsBarSaysHowItEnded) {
+    const std::string kReport =
+        R"({"processModel":"out","probePeriodMs":20,"hangTimeoutS":3,"dialogs":[)"
+        R"({"template":102,"shownMs":100,"closedMs":600,"answer":"ok","answeredMs":590,)"
+        R"("goneWithProcess":false},)"
+        R"({"template":103,"shownMs":700,"closedMs":3800,"answer":null,"goneWithProcess":true}],)"
+        R"("timeline":{"endMs":4000}})";
+    Timeline timeline = ReadTimeline(kReport);
+    ASSERT_EQ(timeline.dialogs.size(), 2u);
+    EXPECT_EQ(timeline.dialogs[0].label, "dialog 102: ok");
+    EXPECT_EQ(timeline.dialogs[1].label, "dialog 103, gone with its process");
+    EXPECT_EQ(timeline.dialogs[1].toMs, 3800);
+}
+
 // The browser window's longest stall, as the picture labels it, is the one the report's table
 // gives: within the calls. Out of process the browser waits for the plug-in process to start
 // before the call, which is no stall of a call.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testhost/base/Owned.h"
 #include "testhost/browser/RecordingBrowser.h"
@@ -387,11 +388,19 @@ TEST(PluginProcessWatchTest, AHungProcessHasEndedWhenTheHungCallReturns) {
         browser.DeleteInstance(embedded.npp);
     }
     PluginProcessEnd end = process.watch.End();
+    std::vector<ProbeWait> waits = process.watch.PingWaits();
     process.End();
     ASSERT_TRUE(process.started) << process.error;
     EXPECT_FALSE(returned);
     EXPECT_EQ(end.kind, PluginProcessEnd::Kind::Hung);
     EXPECT_FALSE(runningAfterTheCall) << "the hung process still ran when its call returned";
+    // The wait that made the hang is the last one kept, unanswered, reaching past the hang
+    // timeout to the process's end: the timeline draws the pings rising to the hang line.
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.back().answeredTick, 0u);
+    EXPECT_NE(waits.back().postedTick, 0u);
+    EXPECT_GE(static_cast<long>(end.tick - waits.back().postedTick),
+              static_cast<long>(kShortHangTimeoutMs));
 }
 
 // testhost busy between two waits (between two calls, say) dispatches nothing, so the answer
