@@ -200,6 +200,29 @@ TEST(ReportReaderTest, ReadsBackWhatThePluginLeftBehind) {
     EXPECT_EQ(readBack.heldAtDestroy[0].references, 3u);
 }
 
+// Each misuse's text in the JSON is the line the text report prints for it under misuse:, so
+// that a reader of either finds the same words.
+TEST(ReportReaderTest, TheJsonTellsEachMisuseAsTheReportPrintsIt) {
+    RunRecord run = DialogTestRun();
+    run.misuse = {
+        {"NPN_GetValue", "(instance 0x1, variable 15, value NULL)", "the value pointer is NULL"},
+        {"NPN_RetainObject", "(NULL)", "the object is NULL", 4}};
+    JudgeRecord(run, true);
+    JsonValue report;
+    std::string error;
+    ASSERT_TRUE(ParseJson(ReportJson(run), report, error)) << error;
+    const JsonValue& misuse = report["misuse"];
+    ASSERT_EQ(misuse.Size(), run.misuse.size());
+    std::string printed = Printed(run);
+    for (size_t i = 0; i < run.misuse.size(); ++i) {
+        SCOPED_TRACE(run.misuse[i].call);
+        std::string text = misuse[i]["text"].Text();
+        EXPECT_EQ(text, run.misuse[i].Text());
+        EXPECT_NE(printed.find("misuse:\n"), std::string::npos);
+        EXPECT_NE(printed.find("\n  " + text + "\n"), std::string::npos) << printed;
+    }
+}
+
 TEST(ReportReaderTest, RefusesWhatIsNoReportOfARun) {
     const struct {
         const char* name;
