@@ -99,9 +99,19 @@ const RogueCase kRogueCases[] = {
      {FrameKind::Part, 0, Operation::Status, 10, 1},
      kOutputPost,
      "the parts of a message from the far side do not go together"},
+    // A signal is whole in one frame: it ends no message, even one of its own operation.
+    {"parts_ended_by_a_signal",
+     {FrameKind::Part, 0, Operation::DialogShown, 10, 1},
+     {FrameKind::Signal, 0, Operation::DialogShown, 2, 1},
+     "the parts of a message from the far side do not go together"},
     {"parts_beyond_the_message_limit",
      {FrameKind::Part, 0, Operation::Output, kPartBytes, 5},
      kOutputPost,
+     "a message of more than 67108864 bytes came from the far side"},
+    // The parts stay within the limit; the frame that ends them goes beyond it.
+    {"last_frame_beyond_the_message_limit",
+     {FrameKind::Part, 0, Operation::Output, kPartBytes, 4},
+     {FrameKind::Post, 0, Operation::Output, 100, 1},
      "a message of more than 67108864 bytes came from the far side"},
 };
 
