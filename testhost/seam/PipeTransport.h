@@ -34,6 +34,11 @@ namespace seam {
 // The start of the fault when a process other than the expected one holds an end.
 constexpr char kPipeTakenFault[] = "another process took the plug-in process's pipe";
 
+// The two pipes of a name: NAME-down carries the setup, browser to plug-in process; NAME-up
+// only tells the browser when the plug-in process's end has gone.
+enum class Pipe { Down, Up };
+std::string PipePath(const std::string& name, Pipe pipe);
+
 class PipeTransport {
 public:
     PipeTransport() = default;
