@@ -14,12 +14,6 @@ namespace {
 
 const DWORD kPipeBufferBytes = 4 * 1024;
 const ULONG kNameRandomBytes = 16;
-// The setup down the pipe: this word, then the section's handle and the events', each a u64
-// valid in the plug-in process: down ring (owner's, reader's, room), up ring (the same).
-const uint32_t kSetupWord = 0x53524e47;
-const int kSetupHandles = 7;
-const DWORD kSetupBytes = 4 + 8 * kSetupHandles;
-const DWORD kSectionBytes = 2 * static_cast<DWORD>(kRingRegionBytes);
 const DWORD kEventAccess = EVENT_MODIFY_STATE | SYNCHRONIZE;
 
 std::string Failed(const std::string& what, DWORD code) {
