@@ -1,5 +1,6 @@
-// The typed layer over the channel (TypedChannel.h): a call's reply read whole as its type,
-// and a request's body read whole before its server runs, between two sides in one program.
+// The typed layer over the channel (TypedChannel.h, Handlers.h): a call's reply read whole as
+// its type, a request's body read whole before its server runs and a refusal that ends the
+// channel, between two sides in one program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +92,35 @@ TEST(TypedChannelTest, ARequestIsServedOnlyWholeAndAMalformedOneEndsTheChannel) 
     longer.U8(0);
     std::string bytes;
     EXPECT_FALSE(sides.Near().Call(Operation::NewInstance, longer, bytes));
+    EXPECT_EQ(server.served, 1);
+    const std::string kFault = "a malformed message (NPP_New) came from the near side";
+    EXPECT_EQ(sides.Far().Fault().substr(0, kFault.size()), kFault) << sides.Far().Fault();
+}
+
+// A server that refuses what it is asked, its body whole and well formed.
+struct RefusingServer {
+    int served = 0;
+    bool New(const NewInstanceRequest&, ErrorReply& reply) {
+        ++served;
+        reply.error = 0;
+        return false;
+    }
+};
+
+TEST(TypedChannelTest, ARequestItsServerRefusesEndsTheChannelUnanswered) {
+    RefusingServer server;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [&server](Operation, WireReader& in, WireWriter& reply) {
+        return Serve<Operation::NewInstance>(server, &RefusingServer::New, in, reply);
+    };
+    TwoSides sides;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    NewInstanceRequest request;
+    request.instance = 1;
+    request.type = "application/x-tessavok";
+    ErrorReply reply;
+    EXPECT_EQ(Call<Operation::NewInstance>(sides.Near(), request, reply), CallResult::Broken);
     EXPECT_EQ(server.served, 1);
     const std::string kFault = "a malformed message (NPP_New) came from the near side";
     EXPECT_EQ(sides.Far().Fault().substr(0, kFault.size()), kFault) << sides.Far().Fault();
