@@ -301,7 +301,15 @@ TEST(PipeNameTest, IsRandomAndNamesNeitherProcessNorTime) {
     EXPECT_EQ(random.size(), 32u) << first;
     EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
     EXPECT_NE(first, second);
-    EXPECT_EQ(first.find(std::to_string(GetCurrentProcessId())), std::string::npos) << first;
+    // Chance puts this process's id into a random name now and then (a three-digit id into
+    // about one name in 140); a name made from the id holds it every time.
+    const std::string kId = std::to_string(GetCurrentProcessId());
+    const int kNames = 8;
+    int holdingId = 0;
+    for (int i = 0; i < kNames; ++i) {
+        if (PipeTransport::UniqueName().find(kId) != std::string::npos) ++holdingId;
+    }
+    EXPECT_LT(holdingId, kNames) << "every name holds the process id " << kId;
 }
 
 // A pipe of that name made first by another side is not joined: the browser's Listen fails.
