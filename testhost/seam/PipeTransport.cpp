@@ -12,24 +12,12 @@ namespace seam {
 
 namespace {
 
-const char kDownSuffix[] = "-down";  // browser -> plug-in process
-const char kUpSuffix[] = "-up";      // plug-in process -> browser
 const DWORD kPipeBufferBytes = 4 * 1024;
 const ULONG kNameRandomBytes = 16;
-// The setup down the pipe: this word, then the section's handle and the events', each a u64
-// valid in the plug-in process: down ring (owner's, reader's, room), up ring (the same).
-const uint32_t kSetupWord = 0x53524e47;
-const int kSetupHandles = 7;
-const DWORD kSetupBytes = 4 + 8 * kSetupHandles;
-const DWORD kSectionBytes = 2 * static_cast<DWORD>(kRingRegionBytes);
 const DWORD kEventAccess = EVENT_MODIFY_STATE | SYNCHRONIZE;
 
 std::string Failed(const std::string& what, DWORD code) {
     return what + " (error " + std::to_string(code) + ")";
-}
-
-std::string PipePath(const std::string& name, const char* suffix) {
-    return "\\\\.\\pipe\\" + name + suffix;
 }
 
 HANDLE CreatePipeEnd(const std::string& path, DWORD direction) {
@@ -100,6 +88,10 @@ bool BeginConnect(HANDLE hPipe, OVERLAPPED& overlapped, bool& connected) {
 
 }  // namespace
 
+std::string PipePath(const std::string& name, Pipe pipe) {
+    return "\\\\.\\pipe\\" + name + (pipe == Pipe::Down ? "-down" : "-up");
+}
+
 PipeTransport::~PipeTransport() {
     Close();
 }
@@ -126,14 +118,14 @@ bool PipeTransport::Listen(const std::string& name, std::string& error) {
     }
     pipeName = name;
     listening = true;
-    out.Reset(CreatePipeEnd(PipePath(name, kDownSuffix), PIPE_ACCESS_OUTBOUND));
+    out.Reset(CreatePipeEnd(PipePath(name, Pipe::Down), PIPE_ACCESS_OUTBOUND));
     if (!out) {
-        error = Failed("cannot create the pipes " + PipePath(name, kDownSuffix), GetLastError());
+        error = Failed("cannot create the pipes " + PipePath(name, Pipe::Down), GetLastError());
         return false;
     }
-    in.Reset(CreatePipeEnd(PipePath(name, kUpSuffix), PIPE_ACCESS_INBOUND));
+    in.Reset(CreatePipeEnd(PipePath(name, Pipe::Up), PIPE_ACCESS_INBOUND));
     if (!in) {
-        error = Failed("cannot create the pipes " + PipePath(name, kUpSuffix), GetLastError());
+        error = Failed("cannot create the pipes " + PipePath(name, Pipe::Up), GetLastError());
         Close();
         return false;
     }
@@ -157,12 +149,12 @@ bool PipeTransport::CreatePipeEvents(std::string& error) {
 
 bool PipeTransport::AwaitPeer(HANDLE hPeer, DWORD peerId, DWORD timeoutMs, std::string& error) {
     HANDLE pipes[2] = {out.Get(), in.Get()};
-    const char* suffixes[2] = {kDownSuffix, kUpSuffix};
+    const Pipe which[2] = {Pipe::Down, Pipe::Up};
     for (int i = 0; i < 2; ++i) {
         if (!AwaitClient(pipes[i], hPeer, timeoutMs, error)) return false;
         ULONG client = 0;
         if (!GetNamedPipeClientProcessId(pipes[i], &client) || client != peerId) {
-            error = TakenFault(PipePath(pipeName, suffixes[i]), client, peerId);
+            error = TakenFault(PipePath(pipeName, which[i]), client, peerId);
             return false;
         }
     }
@@ -276,8 +268,8 @@ bool PipeTransport::Connect(const std::string& name, DWORD serverId, DWORD timeo
                             std::string& error) {
     Close();
     DWORD start = GetTickCount();
-    std::string downPath = PipePath(name, kDownSuffix);
-    std::string upPath = PipePath(name, kUpSuffix);
+    std::string downPath = PipePath(name, Pipe::Down);
+    std::string upPath = PipePath(name, Pipe::Up);
     // The browser made both before it started this process; waiting covers a slow start only.
     for (;;) {
         in.Reset(CreateFileW(Widen(downPath).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,20 @@ namespace seam {
 // that thread sees the frame at its next look.
 // The start of the fault when a process other than the expected one holds an end.
 constexpr char kPipeTakenFault[] = "another process took the plug-in process's pipe";
+
+// The two pipes of a name: NAME-down carries the setup, browser to plug-in process; NAME-up
+// only tells the browser when the plug-in process's end has gone.
+enum class Pipe { Down, Up };
+std::string PipePath(const std::string& name, Pipe pipe);
+
+// The setup down the pipe: this word, then kSetupHandles handles, each a u64 valid in the
+// plug-in process: the section, the down ring's events (owner's, reader's, room), the up
+// ring's (the same).
+constexpr uint32_t kSetupWord = 0x53524e47;
+constexpr int kSetupHandles = 7;
+constexpr DWORD kSetupBytes = 4 + 8 * kSetupHandles;
+// The section: a ring region per direction, the down ring's first.
+constexpr DWORD kSectionBytes = 2 * static_cast<DWORD>(kRingRegionBytes);
 
 class PipeTransport {
 public:

@@ -4,7 +4,9 @@
 // the pipes' name, which no other process can guess or take first.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/testhost/seam/TwoSides.h"
 
@@ -35,37 +37,88 @@ struct GiveUp : WaitWatch {
     }
 };
 
-// What the rogue peer writes before the near side calls it once (the call is sequence 1,
-// invoke), and the start of the fault the near side must name.
-struct RogueCase {
-    const char* name;
+// Frames the rogue peer writes: times copies of one frame with a body of bodyBytes.
+struct Sent {
     FrameKind kind;
     uint32_t sequence;
     Operation operation;
     size_t bodyBytes;
     int times;
-    bool thenPost;  // an Output post follows what came before
+};
+
+const Sent kNothing = {FrameKind::Post, 0, Operation::Output, 0, 0};
+const Sent kOutputPost = {FrameKind::Post, 0, Operation::Output, 4, 1};
+
+// Writes what the rogue peer sends once the near side's call has left: a peer answers what
+// it was asked, and a reply taken before its request left rightly answers nothing.
+void WriteOnceTheCallLeft(RawFarSide& rogue, std::initializer_list<Sent> frames) {
+    std::vector<Sent> pending(frames);
+    rogue.Near().SetAfterSend([&rogue, pending]() mutable {
+        for (const Sent& sent : pending) {
+            if (sent.times == 0) continue;
+            rogue.Write(MakeFrame(sent.kind, sent.sequence, sent.operation, sent.bodyBytes),
+                        sent.times);
+        }
+        pending.clear();
+    });
+}
+
+// What the rogue peer writes, first and then, once the near side has called it (the call is
+// sequence 1, invoke), and the start of the fault the near side must name.
+struct RogueCase {
+    const char* name;
+    Sent first;
+    Sent then;
     const char* fault;
 };
 
 const RogueCase kRogueCases[] = {
-    {"reply_of_unknown_sequence", FrameKind::Reply, 77, Operation::Invoke, 4, 1, false,
+    {"reply_of_unknown_sequence",
+     {FrameKind::Reply, 77, Operation::Invoke, 4, 1},
+     kNothing,
      "a reply that answers no request (sequence 77, invoke) came from the far side"},
-    {"reply_of_sequence_zero", FrameKind::Reply, 0, Operation::Invoke, 4, 1, false,
+    {"reply_of_sequence_zero",
+     {FrameKind::Reply, 0, Operation::Invoke, 4, 1},
+     kNothing,
      "a reply that answers no request (sequence 0, invoke) came from the far side"},
-    {"reply_for_another_operation", FrameKind::Reply, 1, Operation::NewInstance, 4, 1, false,
+    {"reply_for_another_operation",
+     {FrameKind::Reply, 1, Operation::NewInstance, 4, 1},
+     kNothing,
      "a reply that answers no request (sequence 1, NPP_New) came from the far side"},
     // 2,500 of them would hold 2.5 GB if they were kept.
-    {"flood_of_large_replies_never_asked_for", FrameKind::Reply, 1000, Operation::Invoke, kMiB,
-     2500, false, "a reply that answers no request (sequence 1000, invoke) came from the far side"},
+    {"flood_of_large_replies_never_asked_for",
+     {FrameKind::Reply, 1000, Operation::Invoke, kMiB, 2500},
+     kNothing,
+     "a reply that answers no request (sequence 1000, invoke) came from the far side"},
     // Its output's count claims more bytes than the frame holds.
-    {"reply_with_output_beyond_its_body", FrameKind::ReplyWithOutput, 1, Operation::Invoke, 4, 1,
-     false, "a malformed message (invoke) came from the far side"},
-    {"parts_of_another_message", FrameKind::Part, 0, Operation::Status, 10, 1, true,
+    {"reply_with_output_beyond_its_body",
+     {FrameKind::ReplyWithOutput, 1, Operation::Invoke, 4, 1},
+     kNothing,
+     "a malformed message (invoke) came from the far side"},
+    {"parts_of_another_message",
+     {FrameKind::Part, 0, Operation::Status, 10, 1},
+     kOutputPost,
      "the parts of a message from the far side do not go together"},
-    {"parts_beyond_the_message_limit", FrameKind::Part, 0, Operation::Output, kPartBytes, 5, true,
+    // A signal is whole in one frame: it ends no message, even one of its own operation.
+    {"parts_ended_by_a_signal",
+     {FrameKind::Part, 0, Operation::DialogShown, 10, 1},
+     {FrameKind::Signal, 0, Operation::DialogShown, 2, 1},
+     "the parts of a message from the far side do not go together"},
+    {"parts_beyond_the_message_limit",
+     {FrameKind::Part, 0, Operation::Output, kPartBytes, 5},
+     kOutputPost,
+     "a message of more than 67108864 bytes came from the far side"},
+    // The parts stay within the limit; the frame that ends them goes beyond it.
+    {"last_frame_beyond_the_message_limit",
+     {FrameKind::Part, 0, Operation::Output, kPartBytes, 4},
+     {FrameKind::Post, 0, Operation::Output, 100, 1},
      "a message of more than 67108864 bytes came from the far side"},
 };
+
+// For gtest's messages.
+void PrintTo(const RogueCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
 
 class RoguePeerTest : public ::testing::TestWithParam<RogueCase> {};
 
@@ -77,8 +130,7 @@ TEST_P(RoguePeerTest, IsNamedAtOnceAndEndsTheChannel) {
     ASSERT_TRUE(rogue.Start(nearHandler));
     GiveUp giveUp;
     rogue.Near().AddWatch(&giveUp);
-    rogue.Write(MakeFrame(c.kind, c.sequence, c.operation, c.bodyBytes), c.times);
-    if (c.thenPost) rogue.Write(MakeFrame(FrameKind::Post, 0, Operation::Output, 4));
+    WriteOnceTheCallLeft(rogue, {c.first, c.then});
     std::string reply;
     DWORD start = GetTickCount();
     EXPECT_FALSE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply));
@@ -99,7 +151,7 @@ TEST(RoguePeerTest, ASecondReplyToTheSameRequestIsNamed) {
     ASSERT_TRUE(rogue.Start(nearHandler));
     GiveUp giveUp;
     rogue.Near().AddWatch(&giveUp);
-    rogue.Write(MakeFrame(FrameKind::Reply, 1, Operation::Invoke, 4), 2);
+    WriteOnceTheCallLeft(rogue, {{FrameKind::Reply, 1, Operation::Invoke, 4, 2}});
     std::string reply;
     ASSERT_TRUE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply)) << rogue.Near().Fault();
     rogue.Near().WaitUntil([&rogue]() { return rogue.Near().Broken(); });
@@ -249,7 +301,15 @@ TEST(PipeNameTest, IsRandomAndNamesNeitherProcessNorTime) {
     EXPECT_EQ(random.size(), 32u) << first;
     EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
     EXPECT_NE(first, second);
-    EXPECT_EQ(first.find(std::to_string(GetCurrentProcessId())), std::string::npos) << first;
+    // Chance puts this process's id into a random name now and then (a three-digit id into
+    // about one name in 140); a name made from the id holds it every time.
+    const std::string kId = std::to_string(GetCurrentProcessId());
+    const int kNames = 8;
+    int holdingId = 0;
+    for (int i = 0; i < kNames; ++i) {
+        if (PipeTransport::UniqueName().find(kId) != std::string::npos) ++holdingId;
+    }
+    EXPECT_LT(holdingId, kNames) << "every name holds the process id " << kId;
 }
 
 // A pipe of that name made first by another side is not joined: the browser's Listen fails.
