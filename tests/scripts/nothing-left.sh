@@ -2,7 +2,8 @@
 # A tools/winenv.sh run, and a tools/desktops.sh run of a pool of desktops, leave nothing behind,
 # however they end: the command ends well or fails, making the prefix fails, Ctrl-C reaches the
 # run (at several moments, making the prefix and starting the desktops among them; to its whole
-# process group, or to the run alone, which passes it on to its command), or its display is killed. After each run, compared with before it, there is no process more with the test's
+# process group, or to the run alone, which passes it on to its command; or while the run ends
+# after its command), or its display is killed. After each run, compared with before it, there is no process more with the test's
 # prefix or a desktop of its pool (PREFIX.desktops/N) as WINEPREFIX (winenv sets it before it
 # starts anything: Xvfb, the wineserver, Wine's services, testhost, pluginhost), nothing more in
 # TMPDIR (the display's fifo, wineboot's output, the pool's own folder; the prefixes' own
@@ -161,6 +162,16 @@ runner_for() {
     esac
 }
 
+# The stand-in's setting that makes a step of the run hang, by its name in the table.
+stall_for() {
+    case $1 in
+        -) stalls=() ;;
+        "wine reg add") stalls=(FAKE_REG_STALLS=1) ;;
+        "the end's wineserver -k") stalls=(FAKE_SERVER_STALLS=1) ;;
+        *) echo "nothing-left.sh: no stall named $1" >&2; exit 2 ;;
+    esac
+}
+
 check_nothing_left() {
     local left own=(-e "") file
     traces | sort >"$case_dir/after"
@@ -182,8 +193,8 @@ check_nothing_left() {
     done < <(sort -u "$case_dir/displays" 2>/dev/null)
 }
 
-# name | run | wineboot fails (times) | wine reg hangs | command | when | then | status | the run says
-while IFS='|' read -r name runner_name boot_failures reg_stalls command_name moment action want_status says; do
+# name | run | wineboot fails (times) | what hangs | command | when | then | status | the run says
+while IFS='|' read -r name runner_name boot_failures stall command_name moment action want_status says; do
     begin_case "nothing left: $name"
     traces | sort >"$case_dir/before"
     command_for "$command_name"
@@ -192,9 +203,10 @@ while IFS='|' read -r name runner_name boot_failures reg_stalls command_name mom
     # The stand-ins (wineboot, and wine, which runs the real one but for testhost) only where
     # wineboot is to fail or wine reg to hang.
     path=$PATH
-    [ "$boot_failures" = 0 ] && [ "$reg_stalls" = 0 ] || path="$fake_bin:$PATH"
+    stall_for "$stall"
+    [ "$boot_failures" = 0 ] && [ "$stall" = - ] || path="$fake_bin:$PATH"
     env PATH="$path" REAL_WINE="$real_wine" FAKE_STATE="$case_dir" FAKE_WINEBOOT_FAILURES="$boot_failures" \
-        FAKE_REG_STALLS="$reg_stalls" "${runner[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
+        "${stalls[@]}" "${runner[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
     run=$!
     : >"$case_dir/seen"
     watch_run "$run" &
@@ -237,20 +249,21 @@ while IFS='|' read -r name runner_name boot_failures reg_stalls command_name mom
     check_nothing_left
     end_case
 done <<'CASES'
-making the prefix fails twice|winenv|2|0|true|-|-|2|could not create the Wine prefix
-Ctrl-C while wineboot makes the prefix|winenv|0|0|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
-Ctrl-C while wine reg add hangs|winenv|0|1|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
-making the prefix fails once, then succeeds|winenv|1|0|true|-|-|0|the second try of wineboot -i succeeded
-a command that leaves a file in Temp|winenv|0|0|temp-file|-|-|0|
-a command that fails|winenv|0|0|exit-3|-|-|3|
-Ctrl-C while testhost and its plug-in process run|winenv|0|0|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
-Ctrl-C to the run alone passes it on to the command|winenv|0|0|signal-note|file command.ready|Ctrl-C to the run alone|130|the command got SIGINT
-Ctrl-C to the run alone while testhost runs|winenv|0|0|testhost|says dialog 102 (call 1) shown|Ctrl-C to the run alone|130|testhost: interrupted
-the display is killed while testhost runs|winenv|0|0|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
-a pool whose command leaves a file in each desktop's Temp|pool|0|0|temp-file-on-each-desktop|-|-|0|2 desktops, copies of
-a pool whose command fails|pool|0|0|exit-3|-|-|3|
-Ctrl-C while the pool's desktops start|pool|0|0|true|pool file 1.display|Ctrl-C|130|interrupted: ending the pool
-Ctrl-C while testhost runs on a desktop of the pool|pool|0|0|testhost-on-desktop-2|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending the pool
+making the prefix fails twice|winenv|2|-|true|-|-|2|could not create the Wine prefix
+Ctrl-C while wineboot makes the prefix|winenv|0|-|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
+Ctrl-C while wine reg add hangs|winenv|0|wine reg add|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
+making the prefix fails once, then succeeds|winenv|1|-|true|-|-|0|the second try of wineboot -i succeeded
+a command that leaves a file in Temp|winenv|0|-|temp-file|-|-|0|
+a command that fails|winenv|0|-|exit-3|-|-|3|
+Ctrl-C while the run ends after its command|winenv|0|the end's wineserver -k|true|file server.stalled|Ctrl-C|130|interrupted while ending
+Ctrl-C while testhost and its plug-in process run|winenv|0|-|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
+Ctrl-C to the run alone passes it on to the command|winenv|0|-|signal-note|file command.ready|Ctrl-C to the run alone|130|the command got SIGINT
+Ctrl-C to the run alone while testhost runs|winenv|0|-|testhost|says dialog 102 (call 1) shown|Ctrl-C to the run alone|130|testhost: interrupted
+the display is killed while testhost runs|winenv|0|-|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
+a pool whose command leaves a file in each desktop's Temp|pool|0|-|temp-file-on-each-desktop|-|-|0|2 desktops, copies of
+a pool whose command fails|pool|0|-|exit-3|-|-|3|
+Ctrl-C while the pool's desktops start|pool|0|-|true|pool file 1.display|Ctrl-C|130|interrupted: ending the pool
+Ctrl-C while testhost runs on a desktop of the pool|pool|0|-|testhost-on-desktop-2|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending the pool
 CASES
 
 finish_file
