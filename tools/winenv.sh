@@ -282,7 +282,7 @@ stop_all() {
         # waited for, but not through wait_for, whose exit would cut the end short): an
         # interrupted save is ended with the rest, and the run still exits with 130.
         trap on_signal INT TERM
-        stop_wineserver &
+        unlocked stop_wineserver &
         wait "$!" || true
         trap '' INT TERM
     fi
