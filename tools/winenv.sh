@@ -130,10 +130,15 @@ temp_before=()
 save_registry=1
 
 on_signal() {
-    interrupted=1
     # A second Ctrl-C (a terminal's, or the one timeout passes on) must not cut the end short:
-    # exit in the middle of it would leave the rest running.
-    [ -z "$stopping" ] || return 0
+    # exit in the middle of it would leave the rest running. Ctrl-C while the end waits for the
+    # registry to be saved stops that wait (stop_all).
+    if [ -n "$stopping" ]; then
+        [ -n "$interrupted" ] || say "interrupted while ending: not waiting for the registry to be saved"
+        interrupted=1
+        return 0
+    fi
+    interrupted=1
     trap '' INT TERM
     say "interrupted: ending what this run started"
     exit 130
@@ -273,7 +278,13 @@ stop_all() {
     # under load; an interrupted run has no time for that, and loses only what its programs
     # changed in the registry (the prefix's own settings were saved when it was made).
     if [ -z "$interrupted" ] && [ -n "$save_registry" ] && [ -n "$started_wineserver" ]; then
-        stop_wineserver
+        # In the background, since wait returns at once for Ctrl-C (as the run's steps are
+        # waited for, but not through wait_for, whose exit would cut the end short): an
+        # interrupted save is ended with the rest, and the run still exits with 130.
+        trap on_signal INT TERM
+        unlocked stop_wineserver &
+        wait "$!" || true
+        trap '' INT TERM
     fi
     end_run_processes
     # A wineserver ended while it saved the registry leaves the file it was writing.

@@ -80,6 +80,28 @@ const ClickCase kClickCases[] = {
      30400,
      58368,
      61568},
+    // A dialog above the top of the screen counts from 0: its bottom 950 is below the
+    // owner's, so the tops (250, 25); unclamped, (-200 + 50) / 2 = -75 would lie above the
+    // screen. Centre of (400, 0, 880, 950).
+    {"DialogAboveTheScreen",
+     {0, 0, 1280, 1024},
+     {400, -200, 880, 950},
+     {100, 50, 1100, 900},
+     12800,
+     1600,
+     32768,
+     30400},
+    // Both lefts left of the screen count as 0, so the rights (690, 750); unclamped,
+    // -200 > -300 would take the lefts, (-200 + -300) / 2 = -250, left of the screen.
+    // Centre of (0, 300, 280, 600).
+    {"DialogLeftOfTheScreen",
+     {0, 0, 1280, 1024},
+     {-200, 300, 280, 600},
+     {-300, 50, 1100, 900},
+     35328,
+     48000,
+     7168,
+     28800},
     // Right edges left of the desktop are not limited from below; halving and normalising
     // truncate toward zero: (-5 + -2) / 2 = -3 and -3 x 65536 / 1280 = -153 (not -4, -154).
     {"NegativeSumsTruncateTowardZero",

@@ -2,7 +2,8 @@
 # tools/ctest-archs.sh (make test's CTest part) with a stand-in ctest: the x86 and x64 runs go
 # side by side (each stand-in passes only when the other has started too), each in its own
 # Wine prefix (PREFIX-ARCH) and on its own display; each architecture's output is shown under its
-# own heading, each failure is named with its architecture, and Ctrl-C ends both with 130.
+# own heading, each failure is named with its architecture, and Ctrl-C ends both with 130. Nothing
+# of either run outlives the driver, even a run whose CTest is slow to end after Ctrl-C.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -24,7 +25,17 @@ while IFS='|' read -r name fake signal want_status says; do
         kill -INT -- "-$run"
     fi
     wait "$run"
-    expect_status "$want_status" $? "$case_dir/out"
+    status=$?
+    # At once, before a run that the driver left behind can end by itself: each of its
+    # programs has the case's FAKE_STATE in its environment (the Xvfbs too).
+    mapfile -t left < <(grep -lzxF "FAKE_STATE=$case_dir" /proc/[0-9]*/environ 2>/dev/null)
+    if [ ${#left[@]} -gt 0 ]; then
+        for file in "${left[@]}"; do
+            { read -r comm <"${file%environ}comm" && echo "process ${file//[!0-9]/} $comm"; } 2>/dev/null
+        done >"$case_dir/left"
+        fail "${#left[@]} processes of the runs outlived the driver" "$case_dir/left"
+    fi
+    expect_status "$want_status" "$status" "$case_dir/out"
     expect_text "$case_dir/out" "$says"
     for arch in "${archs[@]}"; do
         expect_text "$case_dir/out" "== tests for $arch (exit status"
@@ -48,6 +59,7 @@ both pass|pass|-|0|100% tests passed
 a test of x64 fails|x64|-|1|FAILED (x64): 2 - second_test (Failed)
 a test of x86 fails|x86|-|1|FAILED (x86): 2 - second_test (Failed)
 Ctrl-C ends both|wait|Ctrl-C|130|INTERRUPTED (x64)
+Ctrl-C while the x86 tests do not end|deaf x86|Ctrl-C|130|INTERRUPTED (x86)
 CASES
 
 finish_file

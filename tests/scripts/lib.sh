@@ -9,9 +9,10 @@ root=$(cd "$tests_dir/../.." && pwd)
 winenv="$root/tools/winenv.sh"
 # The build that the tests which run testhost use (tests/scripts/run.sh BUILD-DIR).
 build=${TESSAVOK_TEST_BUILD:-$root/build}
-# For the stand-in wineboot (fake-bin/wineboot).
+# For the stand-ins wineboot and wineserver (fake-bin/).
 REAL_WINEBOOT=$(command -v wineboot)
-export REAL_WINEBOOT
+REAL_WINESERVER=$(command -v wineserver)
+export REAL_WINEBOOT REAL_WINESERVER
 # The longest a tools/winenv.sh run may take here, a fresh prefix included.
 run_limit=300
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A tools/winenv.sh run, and a tools/desktops.sh run of a pool of desktops, leave nothing behind,
 # however they end: the command ends well or fails, making the prefix fails, Ctrl-C reaches the
-# run (at several moments, making the prefix and starting the desktops among them), or its display
-# is killed. After each run, compared with before it, there is no process more with the test's
+# run (at several moments, making the prefix and starting the desktops among them; to its whole
+# process group, or to the run alone, which passes it on to its command; or while the run ends
+# after its command), or its display is killed. After each run, compared with before it, there is no process more with the test's
 # prefix or a desktop of its pool (PREFIX.desktops/N) as WINEPREFIX (winenv sets it before it
 # starts anything: Xvfb, the wineserver, Wine's services, testhost, pluginhost), nothing more in
 # TMPDIR (the display's fifo, wineboot's output, the pool's own folder; the prefixes' own
@@ -139,6 +140,16 @@ command_for() {
                     wine cmd /c "echo left by the run>%TEMP%\left-by-the-run.txt" || exit
             done' "$root/tools/desktops.sh")
             ;;
+        # Says which signal reached it first, as testhost prints its report on Ctrl-C and not
+        # on the run's end of what is left (SIGTERM).
+        signal-note)
+            # shellcheck disable=SC2016 # expanded by the command's own shell
+            command=(bash -c 'trap "echo the command got SIGINT >&2; exit 130" INT
+                trap "echo the command got SIGTERM >&2; exit 143" TERM
+                touch "$0/command.ready"
+                for _ in $(seq 600); do sleep 0.1; done' "$case_dir")
+            ;;
+        *) echo "nothing-left.sh: no command named $1" >&2; exit 2 ;;
     esac
 }
 
@@ -148,6 +159,16 @@ runner_for() {
         winenv) runner=("${in_winenv[@]}") ;;
         pool) runner=(env TESSAVOK_POOL_SIZE=2 timeout "$run_limit" bash "$root/tools/desktops.sh" run
                       "$case_dir/desktops.json") ;;
+    esac
+}
+
+# The stand-in's setting that makes a step of the run hang, by its name in the table.
+stall_for() {
+    case $1 in
+        -) stalls=() ;;
+        "wine reg add") stalls=(FAKE_REG_STALLS=1) ;;
+        "the end's wineserver -k") stalls=(FAKE_SERVER_STALLS=1) ;;
+        *) echo "nothing-left.sh: no stall named $1" >&2; exit 2 ;;
     esac
 }
 
@@ -172,8 +193,8 @@ check_nothing_left() {
     done < <(sort -u "$case_dir/displays" 2>/dev/null)
 }
 
-# name | run | wineboot fails (times) | wine reg hangs | command | when | then | status | the run says
-while IFS='|' read -r name runner_name boot_failures reg_stalls command_name moment action want_status says; do
+# name | run | wineboot fails (times) | what hangs | command | when | then | status | the run says
+while IFS='|' read -r name runner_name boot_failures stall command_name moment action want_status says; do
     begin_case "nothing left: $name"
     traces | sort >"$case_dir/before"
     command_for "$command_name"
@@ -182,9 +203,10 @@ while IFS='|' read -r name runner_name boot_failures reg_stalls command_name mom
     # The stand-ins (wineboot, and wine, which runs the real one but for testhost) only where
     # wineboot is to fail or wine reg to hang.
     path=$PATH
-    [ "$boot_failures" = 0 ] && [ "$reg_stalls" = 0 ] || path="$fake_bin:$PATH"
+    stall_for "$stall"
+    [ "$boot_failures" = 0 ] && [ "$stall" = - ] || path="$fake_bin:$PATH"
     env PATH="$path" REAL_WINE="$real_wine" FAKE_STATE="$case_dir" FAKE_WINEBOOT_FAILURES="$boot_failures" \
-        FAKE_REG_STALLS="$reg_stalls" "${runner[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
+        "${stalls[@]}" "${runner[@]}" "${command[@]}" >"$case_dir/out" 2>"$case_dir/err" &
     run=$!
     : >"$case_dir/seen"
     watch_run "$run" &
@@ -196,7 +218,11 @@ while IFS='|' read -r name runner_name boot_failures reg_stalls command_name mom
         signalled_ms=$(now_ms)
         case $action in
             Ctrl-C) kill -INT -- "-$run" ;;
+            # To the run's script alone, as a parent process that passes it on does: not to
+            # timeout ($run), which passes it on to its whole process group.
+            "Ctrl-C to the run alone") kill -INT "$(pgrep -P "$run")" ;;
             "kill the display") kill_display || fail "no Xvfb of the run to kill" ;;
+            *) echo "nothing-left.sh: no action named $action" >&2; exit 2 ;;
         esac
     fi
     wait "$run"
@@ -207,6 +233,10 @@ while IFS='|' read -r name runner_name boot_failures reg_stalls command_name mom
     [ "$action" = - ] || [ -s "$case_dir/displays" ] || fail "the run's display was never seen" "$case_dir/err"
     expect_status "$want_status" "$status" "$case_dir/err"
     [ -z "$says" ] || expect_text "$case_dir/err" "$says"
+    # Ctrl-C, to the group or to the run alone, reaches testhost, which prints its report so far.
+    if [ "$command_name" = testhost ] && [[ $action == Ctrl-C* ]]; then
+        expect_text "$case_dir/out" "result: interrupted"
+    fi
     if [ "$action" != - ] && [ $((ended_ms - signalled_ms)) -gt $stop_limit_ms ]; then
         fail "the run ended $((ended_ms - signalled_ms)) ms after the signal (at most $stop_limit_ms)" "$case_dir/err"
     fi
@@ -219,18 +249,21 @@ while IFS='|' read -r name runner_name boot_failures reg_stalls command_name mom
     check_nothing_left
     end_case
 done <<'CASES'
-making the prefix fails twice|winenv|2|0|true|-|-|2|could not create the Wine prefix
-Ctrl-C while wineboot makes the prefix|winenv|0|0|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
-Ctrl-C while wine reg add hangs|winenv|0|1|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
-making the prefix fails once, then succeeds|winenv|1|0|true|-|-|0|the second try of wineboot -i succeeded
-a command that leaves a file in Temp|winenv|0|0|temp-file|-|-|0|
-a command that fails|winenv|0|0|exit-3|-|-|3|
-Ctrl-C while testhost and its plug-in process run|winenv|0|0|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
-the display is killed while testhost runs|winenv|0|0|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
-a pool whose command leaves a file in each desktop's Temp|pool|0|0|temp-file-on-each-desktop|-|-|0|2 desktops, copies of
-a pool whose command fails|pool|0|0|exit-3|-|-|3|
-Ctrl-C while the pool's desktops start|pool|0|0|true|pool file 1.display|Ctrl-C|130|interrupted: ending the pool
-Ctrl-C while testhost runs on a desktop of the pool|pool|0|0|testhost-on-desktop-2|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending the pool
+making the prefix fails twice|winenv|2|-|true|-|-|2|could not create the Wine prefix
+Ctrl-C while wineboot makes the prefix|winenv|0|-|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
+Ctrl-C while wine reg add hangs|winenv|0|wine reg add|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
+making the prefix fails once, then succeeds|winenv|1|-|true|-|-|0|the second try of wineboot -i succeeded
+a command that leaves a file in Temp|winenv|0|-|temp-file|-|-|0|
+a command that fails|winenv|0|-|exit-3|-|-|3|
+Ctrl-C while the run ends after its command|winenv|0|the end's wineserver -k|true|file server.stalled|Ctrl-C|130|interrupted while ending
+Ctrl-C while testhost and its plug-in process run|winenv|0|-|testhost|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending what this run started
+Ctrl-C to the run alone passes it on to the command|winenv|0|-|signal-note|file command.ready|Ctrl-C to the run alone|130|the command got SIGINT
+Ctrl-C to the run alone while testhost runs|winenv|0|-|testhost|says dialog 102 (call 1) shown|Ctrl-C to the run alone|130|testhost: interrupted
+the display is killed while testhost runs|winenv|0|-|testhost|says dialog 102 (call 1) shown|kill the display|130|went away: ending the run
+a pool whose command leaves a file in each desktop's Temp|pool|0|-|temp-file-on-each-desktop|-|-|0|2 desktops, copies of
+a pool whose command fails|pool|0|-|exit-3|-|-|3|
+Ctrl-C while the pool's desktops start|pool|0|-|true|pool file 1.display|Ctrl-C|130|interrupted: ending the pool
+Ctrl-C while testhost runs on a desktop of the pool|pool|0|-|testhost-on-desktop-2|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending the pool
 CASES
 
 finish_file
