@@ -8,6 +8,7 @@
 namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+const size_t kMostReadBytes = 64 * 1024;
 
 }  // namespace
 
@@ -26,31 +27,32 @@ TempFile::TempFile(const char* prefix) {
         CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-// The size first: a look at it is cheaper than a read that finds nothing, and the plug-in
-// process looks before every message it sends.
+// No look at the size first: under Wine that is two system calls (the size and the file's
+// attributes), where a read is one and finds what there is, or nothing, by itself. The
+// plug-in process reads before every reply it sends. The first read goes to the stack, so
+// that a read that finds nothing or a trace line costs no memory of its own.
 std::string TempFile::Read(size_t mostBytes) {
-    LARGE_INTEGER size = {};
-    if (!reader || !GetFileSizeEx(reader.Get(), &size) || size.QuadPart <= readBytes)
-        return std::string();
-    const unsigned long long unread = static_cast<unsigned long long>(size.QuadPart - readBytes);
-    std::string text(static_cast<size_t>(std::min<unsigned long long>(mostBytes, unread)), '\0');
-    size_t taken = 0;
+    std::string text;
+    if (!reader) return text;
+    char first[4096];
+    DWORD want = static_cast<DWORD>(std::min(sizeof first, mostBytes));
     DWORD got = 0;
-    while (taken < text.size() &&
-           ReadFile(reader.Get(), &text[taken],
-                    static_cast<DWORD>(std::min<size_t>(64 * 1024, text.size() - taken)), &got,
-                    nullptr) &&
-           got > 0) {
-        taken += got;
+    if (want == 0 || !ReadFile(reader.Get(), first, want, &got, nullptr) || got == 0) return text;
+    text.assign(first, got);
+    // A read that comes short has met the end of what was written so far.
+    while (got == want && text.size() < mostBytes) {
+        const size_t taken = text.size();
+        want = static_cast<DWORD>(std::min<size_t>(kMostReadBytes, mostBytes - taken));
+        text.resize(taken + want);
+        got = 0;
+        if (!ReadFile(reader.Get(), &text[taken], want, &got, nullptr)) got = 0;
+        text.resize(taken + got);
     }
-    text.resize(taken);
-    readBytes += static_cast<long long>(taken);
     return text;
 }
 
 void TempFile::Rewind() {
     if (reader) SetFilePointer(reader.Get(), 0, nullptr, FILE_BEGIN);
-    readBytes = 0;
 }
 
 void TempFile::Close() {

@@ -26,6 +26,5 @@ public:
 
 private:
     OwnedFile writer;
-    OwnedFile reader;
-    long long readBytes = 0;  // where reader stands
+    OwnedFile reader;  // where it stands is where the next read begins
 };

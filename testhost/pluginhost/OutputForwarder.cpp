@@ -1,6 +1,6 @@
 #include "testhost/pluginhost/OutputForwarder.h"
 
-#include <cstdio>
+#include "testhost/pluginhost/CrtStdoutBuffer.h"
 
 OutputForwarder::OutputForwarder() : file("out"), redirect(file.WriteHandle()) {}
 
@@ -9,8 +9,13 @@ OutputForwarder::~OutputForwarder() {
     file.Close();
 }
 
+// What reached the file was written before what the runtime still holds.
 std::string OutputForwarder::Take(size_t mostBytes) {
     if (!Active()) return std::string();
-    std::fflush(stdout);
-    return file.Read(mostBytes);
+    std::string text = file.Read(mostBytes);
+    if (text.size() == mostBytes) return text;
+    bool flushed = false;
+    text += TakeBufferedStdout(mostBytes - text.size(), flushed);
+    if (flushed) text += file.Read(mostBytes - text.size());
+    return text;
 }

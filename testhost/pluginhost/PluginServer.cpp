@@ -54,9 +54,13 @@ PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
     return found != instances.end() ? found->second.get() : nullptr;
 }
 
-void PluginServer::SendNotes() {
+void PluginServer::SendNotes(bool afterEntryPoint) {
     // Taken, so that this process goes on; the browser puts it down to the call it is in.
-    if (TakePostedQuit()) seam::Post<Operation::QuitPosted>(channel, seam::Empty());
+    // Looked for where the browser in process looks too (PluginCall), after the entry points
+    // and not after each call on an object: the look is a round of the system's message
+    // queue, dearer than the whole of a call such as hasMethod.
+    if (afterEntryPoint && TakePostedQuit())
+        seam::Post<Operation::QuitPosted>(channel, seam::Empty());
     // Each kept misuse once with the count after it so far, and again for each growth of that
     // count: the browser adds each note's 1 + more to the kind once it has quoted enough.
     std::vector<Misuse> misuse = local.Misuses();
@@ -90,15 +94,15 @@ void PluginServer::SendNotes() {
 
 bool PluginServer::ServeRequest(Operation operation, seam::WireReader& body,
                                 seam::WireWriter& reply) {
-    SendNotes();
+    SendNotes(false);
     bool served = seam::ServeRequestTo(*this, bridge, operation, body, reply);
-    SendNotes();
+    SendNotes(seam::ReceiverOf(operation) == seam::Direction::ToPlugin);
     return served;
 }
 
 bool PluginServer::ServePost(Operation operation, seam::WireReader& body) {
     bool served = seam::ServePostTo(*this, bridge, operation, body);
-    SendNotes();
+    SendNotes(false);
     return served;
 }
 

@@ -68,8 +68,9 @@ private:
     bool OnQuit(const seam::Empty& request, seam::ObjectLedger& reply) override;
     Instance* FindInstance(uint32_t id);
     // What the local browser noted since the last time (misuse, asynchronous calls) goes to
-    // the browser, on this, the main thread.
-    void SendNotes();
+    // the browser, on this, the main thread. afterEntryPoint: a call of one of the plug-in's
+    // entry points has just returned, which is when a WM_QUIT it left is looked for.
+    void SendNotes(bool afterEntryPoint);
 
     seam::Channel& channel;
     RecordingBrowser local;

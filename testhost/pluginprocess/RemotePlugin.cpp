@@ -339,9 +339,10 @@ bool RemotePlugin::OnEvaluate(const seam::EvaluateRequest& request, seam::Result
 }
 
 bool RemotePlugin::OnOutput(const seam::OutputNote& note) {
-    // The plug-in's lines join the browser's standard output where they happened.
+    // The plug-in's lines join the browser's standard output where they happened, in its
+    // buffer, as the plug-in's printf in process does: a flush per call would be a system
+    // call that the same call in process does not make.
     std::fwrite(note.text.data(), 1, note.text.size(), stdout);
-    std::fflush(stdout);
     return true;
 }
 

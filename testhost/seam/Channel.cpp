@@ -194,6 +194,7 @@ bool Channel::WaitUntil(const std::function<bool()>& done) {
 
 bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone) {
     bool result = false;
+    bool turned = false;
     for (;;) {
         TakeFrames(false);
         if (ServeInbox(awaited, pReply, true) || (pDone != nullptr && (*pDone)())) {
@@ -202,7 +203,12 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
         }
         if (Broken()) break;
         WaitTurn();
+        turned = true;
     }
+    // The channel's end may come before the first turn (the peer went while this thread was
+    // still sending, as on a loaded machine): the watches still see the wait once, so that
+    // they know what was waited for when it ended.
+    if (!result && !turned) TurnWatches();
     StopLooking();
     if (quitSeen) {
         quitSeen = false;
@@ -259,6 +265,10 @@ void Channel::WaitTurn() {
         StopLooking();
         PumpMessages();
     }
+    TurnWatches();
+}
+
+void Channel::TurnWatches() {
     for (WaitWatch* pWatch : watches) {
         std::string reason = pWatch->OnTurn();
         if (!reason.empty()) Break(reason);

@@ -40,7 +40,8 @@ public:
     virtual HANDLE Handle() = 0;
     // Handle() was signalled. A non-empty answer is the fault that ends the channel.
     virtual std::string OnSignalled() = 0;
-    // Once per turn of every wait.
+    // Once per turn of every wait, and once in a wait that the channel's end cut short
+    // before its first turn.
     virtual std::string OnTurn() = 0;
 
 protected:
@@ -116,6 +117,8 @@ private:
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
     // One turn of the owner's wait: blocks on the ring, the messages and the watches.
     void WaitTurn();
+    // Each watch's OnTurn, once.
+    void TurnWatches();
     // inWait: called from this side's own wait, which looks at the ring again afterwards.
     bool ServeInbox(uint32_t awaited, std::string* pReply, bool inWait);
     void Serve(const Frame& frame, bool inWait);

@@ -13,4 +13,15 @@ const char* OperationName(Operation operation) {
     return "an unknown operation";
 }
 
+Direction ReceiverOf(Operation operation) {
+    switch (operation) {
+#define SEAM_OPERATION_ROW(name, number, kind, direction, body, reply, text) \
+    case Operation::name:                                                    \
+        return Direction::direction;
+#include "testhost/seam/OperationTable.h"
+#undef SEAM_OPERATION_ROW
+    }
+    return Direction::Either;
+}
+
 }  // namespace seam

@@ -190,5 +190,7 @@ enum class Operation : uint16_t {
 
 // For fault messages: "NPP_New", "invoke", ...
 const char* OperationName(Operation operation);
+// The side that receives it; ToPlugin for a call of one of the plug-in's own entry points.
+Direction ReceiverOf(Operation operation);
 
 }  // namespace seam

@@ -339,6 +339,33 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
     }
 }
 
+// The far side goes while the near side is still sending (its thread held up after the
+// request left, as on a loaded machine): the wait ends at once, but its watches still see it,
+// so that the plug-in process's watch can name the call during which the process ended.
+TEST(ChannelTest, AWaitThatTheEndCutsShortStillTurnsItsWatches) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        sides.BreakFromFar();
+        reply.Bool(true);
+        return true;
+    };
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler));
+    TestWatch watch;
+    sides.Near().AddWatch(&watch);
+    bool brokeBeforeTheWait = false;
+    sides.Near().SetAfterSend([&]() {
+        for (DWORD start = GetTickCount(); !sides.Near().Broken() && GetTickCount() - start < 3000;)
+            Sleep(1);
+        brokeBeforeTheWait = sides.Near().Broken();
+    });
+    std::string reply;
+    EXPECT_FALSE(sides.Near().Call(Operation::Invoke, WireWriter(), reply));
+    ASSERT_TRUE(brokeBeforeTheWait);
+    EXPECT_EQ(watch.turns, 1);
+}
+
 // The near side's channel with a far side that is only a transport, on the test's thread.
 TEST(ChannelTest, ACorruptRingCountEndsItWithItsName) {
     std::string name = PipeTransport::UniqueName();

@@ -113,6 +113,27 @@ TEST(WireTest, EveryOperationHasAName) {
     }
 }
 
+// The plug-in process looks for a WM_QUIT after the plug-in's entry points alone, by this.
+TEST(WireTest, EachOperationNamesTheSideThatReceivesIt) {
+    struct Row {
+        const char* name;
+        Operation operation;
+        Direction receiver;
+    };
+    const Row rows[] = {
+        {"an entry point", Operation::DestroyInstance, Direction::ToPlugin},
+        {"the first entry point", Operation::LoadPlugin, Direction::ToPlugin},
+        {"the end of the plug-in process", Operation::Quit, Direction::ToPlugin},
+        {"a call on an object", Operation::HasMethod, Direction::Either},
+        {"a release", Operation::ReleaseObject, Direction::Either},
+        {"a browser function", Operation::GetBrowserValue, Direction::ToBrowser},
+        {"a note", Operation::QuitPosted, Direction::ToBrowser},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(static_cast<int>(ReceiverOf(row.operation)), static_cast<int>(row.receiver))
+            << row.name;
+}
+
 }  // namespace
 
 }  // namespace seam
