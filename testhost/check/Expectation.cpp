@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "testhost/check/ClickRule.h"
+#include "testhost/check/TopWindows.h"
 #include "testhost/check/TraceRule.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/pluginprocess/PluginProcessEnd.h"
@@ -368,6 +369,7 @@ std::vector<Problem> FindProblems(const RunRecord& run) {
     std::vector<Problem> problems = run.problems;
     CheckCalls(run, problems);
     CheckDialogs(run, problems);
+    CheckTopWindows(run, problems);
     CheckInjections(run, problems);
     CheckLog(run, problems);
     CheckBrowserWindow(run, problems);

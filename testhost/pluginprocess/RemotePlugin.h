@@ -123,6 +123,7 @@ private:
     bool OnHeldObject(const seam::HeldObjectNote& note) override;
     bool OnQuitPosted(const seam::Empty& note) override;
     bool OnWindowLeftOpen(const seam::WindowLeftOpenNote& note) override;
+    bool OnTopWindow(const seam::TopWindowNote& note) override;
     void Abandon();
 
     RecordingBrowser& browser;

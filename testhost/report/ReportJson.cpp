@@ -167,6 +167,42 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
+// Every top-level window of the plug-in's thread, dialogs too, with its life and why the run
+// expected it (explained empty for an unexpected window).
+void WriteTopWindows(JsonWriter& json, const RunRecord& run) {
+    const std::vector<TopWindowRecord>& windows = run.observed.topWindows;
+    json.Name("topWindows").BeginArray();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const TopWindowRecord& window = windows[i];
+        const TopWindowJudgement& judged = run.judged.topWindows[i];
+        json.BeginObject()
+            .Name("className")
+            .String(window.className)
+            .Name("title")
+            .String(window.title)
+            .Name("owner")
+            .String(judged.ownerName)
+            .Name("dialog")
+            .Bool(window.dialog)
+            .Name("call")
+            .Number(window.call)
+            .Name("during")
+            .String(window.during)
+            .Name("createdMs")
+            .Number(Since(run.startTick, window.createdTick))
+            .Name("shownMs")
+            .Number(Since(run.startTick, window.shownTick))
+            .Name("destroyedMs")
+            .Number(Since(run.startTick, window.destroyedTick))
+            .Name("unexpected")
+            .Bool(judged.unexpected)
+            .Name("explained")
+            .String(judged.explained)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
 // The click-point rule's working and where the injected events landed against it.
 void WriteClickRule(JsonWriter& json, const InjectionRecord& injection,
                     const InjectionJudgement& judged) {
@@ -575,6 +611,7 @@ std::string ReportJson(const RunRecord& run) {
     WriteSteps(json, run);
     WriteCalls(json, run);
     WriteDialogs(json, run);
+    WriteTopWindows(json, run);
     WriteInjections(json, run);
     WriteTimings(json, run);
     WriteLedgers(json, run);

@@ -82,6 +82,12 @@ enum class Twist {
     AllocatesAfterClose,
     RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
     LongNameMisuse,  // TestDlg first invokes an object no browser made, by a 3 MB name
+    // TestDlg first shows a popup of the plug-in's own class, modal to the foreground window,
+    // which closes itself half a second later; then the dialog test.
+    ModalPopupFirst,
+    // A "please wait" window of the plug-in's own class shown beside dialog 102 for as long as
+    // that dialog is open.
+    PleaseWaitBesideDialog,
 };
 
 struct Behaviour {
@@ -183,6 +189,10 @@ constexpr Behaviour kBehaviours[] = {
      Twist::RepeatedMisuse},
     {"misuse-3mb-name", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::LongNameMisuse},
+    {"modal-popup", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ModalPopupFirst},
+    {"please-wait", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::PleaseWaitBesideDialog},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -304,6 +314,47 @@ HWND MakeOwnWindow() {
                       nullptr);
 }
 
+const UINT_PTR kCloseTimer = 1;
+
+LRESULT CALLBACK ClosesItself(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) SetTimer(hwnd, kCloseTimer, 500, nullptr);
+    if (message == WM_TIMER && wParam == kCloseTimer) {
+        KillTimer(hwnd, kCloseTimer);
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A modal loop of the plug-in's own around its popup, with the owner disabled meanwhile.
+void RunModalPopup(HWND hOwner) {
+    HWND hPopup = MakeWindow({"MisbehavingPopup",
+                              ClosesItself,
+                              "one moment",
+                              0,
+                              WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                              {40, 40, 200, 100}},
+                             hOwner);
+    if (hPopup == nullptr) return;
+    if (hOwner != nullptr) EnableWindow(hOwner, FALSE);
+    MSG msg;
+    while (IsWindow(hPopup) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (hOwner != nullptr) EnableWindow(hOwner, TRUE);
+}
+
+HWND ShowPleaseWait(HWND hOwner) {
+    return MakeWindow({"MisbehavingPleaseWait",
+                       DefWindowProcA,
+                       "please wait",
+                       WS_EX_NOACTIVATE,
+                       WS_POPUP | WS_VISIBLE,
+                       {0, 0, 160, 40}},
+                      hOwner);
+}
+
 // A thread of the DLL's own that never ends: it outlives NP_Shutdown, and the DLL if the
 // browser unloads it.
 DWORD WINAPI RunsForEver(LPVOID) {
@@ -352,6 +403,9 @@ void RunDialogTest() {
 
     HWND hOwnWindow = kBehaviour.owner == Owner::OwnWindow ? MakeOwnWindow() : nullptr;
     HWND hOwner = hOwnWindow != nullptr ? hOwnWindow : GetForegroundWindow();
+    if (kBehaviour.twist == Twist::ModalPopupFirst) RunModalPopup(hOwner);
+    HWND hPleaseWait =
+        kBehaviour.twist == Twist::PleaseWaitBesideDialog ? ShowPleaseWait(hOwner) : nullptr;
     if (kBehaviour.twist == Twist::MessageBoxFirst) {
         // Titled and buttoned like dialog 102, but not made from its template.
         MessageBoxA(hOwner, "not the plug-in's dialog", "Dialog", MB_OKCANCEL);
@@ -359,6 +413,7 @@ void RunDialogTest() {
         DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), hOwner,
                         ChangedDlgProc<FirstDlgProc>, 0);
     }
+    if (hPleaseWait != nullptr) DestroyWindow(hPleaseWait);
     LogValue(kBehaviour.marker);
     Sleep(1000);
     INT_PTR result = DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_AUTOCLICK_DIALOG), hOwner,

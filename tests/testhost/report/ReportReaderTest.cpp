@@ -145,6 +145,16 @@ const RecordCase kRecordCases[] = {
          run.inputDetached = true;
      }},
     {"WhatThePluginLeftBehind", LeaveBehind},
+    {"TopWindowsOfThePlugin",
+     [](RunRecord& run) {
+         TopWindowRecord popup = OwnPopup(kStranger, kBrowser);
+         popup.title = "one \"moment\"";
+         TopWindowRecord hidden;
+         hidden.className = "MisbehavingLeftOpen";
+         hidden.during = "NPP_New";
+         hidden.createdTick = 1050;
+         run.observed.topWindows = {hidden, popup};
+     }},
     {"LogNotJudgedAndOutputsMissing",
      [](RunRecord& run) {
          run.logUnwritable = "it is a directory";

@@ -47,6 +47,9 @@ public:
     bool OnWindowLeftOpen(const WindowLeftOpenNote&) override {
         return true;
     }
+    bool OnTopWindow(const TopWindowNote&) override {
+        return true;
+    }
 };
 
 class Plugin : public PluginSideHandler {
