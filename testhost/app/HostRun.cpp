@@ -479,6 +479,7 @@ void HostRun::AfterTheCalls() {
     if (!pPlugin->ShutdownProblem().empty())
         run.problems.push_back(Problem::Said(ProblemKind::Shutdown, pPlugin->ShutdownProblem()));
     run.windowsLeftOpen = pPlugin->WindowsLeftOpen();
+    run.timersLeft = pPlugin->TimersLeft();
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();

@@ -62,14 +62,14 @@ ModuleRange RangeOf(HMODULE hModule) {
     return range;
 }
 
-namespace {
-
 std::string OffsetText(const std::string& fileName, const ModuleRange& range, const void* pAt) {
     char offset[32];
     std::snprintf(offset, sizeof offset, "+0x%lX",
                   static_cast<unsigned long>(static_cast<const char*>(pAt) - range.pBase));
     return fileName + offset;
 }
+
+namespace {
 
 // The image's code, where the return addresses of calls into it lie.
 ModuleRange CodeRangeOf(const ModuleRange& image) {

@@ -12,6 +12,8 @@ struct ModuleRange {
     bool Contains(const void* address) const;
 };
 ModuleRange RangeOf(HMODULE hModule);
+// A place in the library as the reports name it: "npX.dll+0x1A2B".
+std::string OffsetText(const std::string& fileName, const ModuleRange& range, const void* pAt);
 
 // The threads of this process, other than the caller's, by where they started.
 struct ThreadStarts {

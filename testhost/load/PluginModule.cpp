@@ -50,6 +50,8 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
     fileName = BaseName(path);
     shutdownProblem.clear();
     windowsLeftOpen.clear();
+    timersLeft.clear();
+    timers.Watch(module.Get(), range, fileName);
     pGetEntryPoints = Export<NP_GetEntryPointsFunc>(module.Get(), "NP_GetEntryPoints");
     pInitialize = Export<NP_InitializeFunc>(module.Get(), "NP_Initialize");
     pShutdown = Export<NP_ShutdownFunc>(module.Get(), "NP_Shutdown");
@@ -106,6 +108,7 @@ void PluginModule::Unload() {
     }
     started = false;
     windowsLeftOpen = TopLevelWindowsOf(module.Get());
+    timersLeft = timers.StillToFire();
     // A thread the plug-in started just before (in NPP_Destroy, say) may not have run yet, so
     // its start is not yet known: freeing the DLL then would let it run where the DLL was.
     DWORD shutDownTick = GetTickCount();
@@ -123,6 +126,9 @@ void PluginModule::Unload() {
         pBrowserTable.release();  // they may read it yet; it goes with the process
         return;
     }
+    // A timer left is named, not waited for: its callback faults where the DLL was, if it comes
+    // while the process lives, and that is put down to the plug-in as any such fault.
+    timers.Restore();
     {
         PluginCall call("unloading the library (DllMain)");
         module.Reset();

@@ -399,6 +399,11 @@ bool RemotePlugin::OnTopWindow(const seam::TopWindowNote& note) {
     return true;
 }
 
+bool RemotePlugin::OnTimerLeft(const seam::TimerLeftNote& note) {
+    timersLeft.push_back({note.callback, note.dueMs, note.periodMs});
+    return true;
+}
+
 bool RemotePlugin::OnHeldObject(const seam::HeldObjectNote& note) {
     heldAtDestroy.push_back({note.object, note.obtained, note.references});
     return true;

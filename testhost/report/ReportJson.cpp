@@ -436,7 +436,8 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
 
 // What the plug-in did to the browser's window and thread, and what it left behind: the
 // browser window destroyed (and the call it went in), the calls during which it posted
-// WM_QUIT, its windows still open after NP_Shutdown, the objects it held past NPP_Destroy.
+// WM_QUIT, its windows still open and its timers not deleted after NP_Shutdown, the objects it
+// held past NPP_Destroy.
 void WriteLeftBehind(JsonWriter& json, const RunRecord& run) {
     json.Name("leftBehind")
         .BeginObject()
@@ -454,6 +455,17 @@ void WriteLeftBehind(JsonWriter& json, const RunRecord& run) {
             .String(window.className)
             .Name("title")
             .String(window.title)
+            .EndObject();
+    }
+    json.EndArray().Name("timersLeft").BeginArray();
+    for (const TimerRecord& timer : run.timersLeft) {
+        json.BeginObject()
+            .Name("callback")
+            .String(timer.callback)
+            .Name("dueMs")
+            .Number(static_cast<long long>(timer.dueMs))
+            .Name("periodMs")
+            .Number(static_cast<long long>(timer.periodMs))
             .EndObject();
     }
     json.EndArray().Name("heldAtDestroy").BeginArray();

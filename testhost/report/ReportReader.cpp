@@ -241,6 +241,11 @@ void ReadLeftBehind(const JsonValue& report, RunRecord& run) {
     const JsonValue& windows = left["windowsLeftOpen"];
     for (size_t i = 0; i < windows.Size(); ++i)
         run.windowsLeftOpen.push_back({windows[i]["className"].Text(), windows[i]["title"].Text()});
+    const JsonValue& timers = left["timersLeft"];
+    for (size_t i = 0; i < timers.Size(); ++i) {
+        run.timersLeft.push_back({timers[i]["callback"].Text(), Dword(timers[i]["dueMs"]),
+                                  Dword(timers[i]["periodMs"])});
+    }
     const JsonValue& held = left["heldAtDestroy"];
     for (size_t i = 0; i < held.Size(); ++i) {
         run.heldAtDestroy.push_back({held[i]["object"].Text(), held[i]["obtained"].Text(),

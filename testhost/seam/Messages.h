@@ -342,6 +342,14 @@ struct WindowLeftOpenNote {
     SEAM_BODY(SEAM_WINDOW_LEFT_OPEN_NOTE)
 };
 
+// A TimerRecord, sent for each timer-queue timer of the plug-in not deleted once NP_Shutdown
+// had returned that would still fire, before the Shutdown reply.
+#define SEAM_TIMER_LEFT_NOTE(FIELD, RANGE) \
+    FIELD(String, callback) FIELD(U32, dueMs) FIELD(U32, periodMs)
+struct TimerLeftNote {
+    SEAM_BODY(SEAM_TIMER_LEFT_NOTE)
+};
+
 // A top-level window of the plug-in process's main thread made (0), shown (1) or destroyed
 // (2), as TopWindowChange (desktop/DialogMessageHook.h) gives it: what it was then, since it
 // may be gone by the time the note is served.

@@ -88,6 +88,9 @@ enum class Twist {
     // A "please wait" window of the plug-in's own class shown beside dialog 102 for as long as
     // that dialog is open.
     PleaseWaitBesideDialog,
+    // NPP_New starts a timer-queue timer of the DLL's, due in a minute and every minute after,
+    // that nothing deletes: it would fire long after the unload.
+    TimerNeverDeleted,
 };
 
 struct Behaviour {
@@ -193,6 +196,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::ModalPopupFirst},
     {"please-wait", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::PleaseWaitBesideDialog},
+    {"timer-never-deleted", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::TimerNeverDeleted},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -380,9 +385,9 @@ void StartRuntimeThread() {
 
 VOID CALLBACK Ticks(PVOID, BOOLEAN) {}
 
-void StartTimerNeverDeleted() {
+void StartTimerNeverDeleted(DWORD everyMs) {
     HANDLE hTimer = nullptr;
-    CreateTimerQueueTimer(&hTimer, nullptr, Ticks, nullptr, 10, 10, WT_EXECUTEDEFAULT);
+    CreateTimerQueueTimer(&hTimer, nullptr, Ticks, nullptr, everyMs, everyMs, WT_EXECUTEDEFAULT);
 }
 
 void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
@@ -716,7 +721,8 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
     if (kBehaviour.twist == Twist::MisuseObjects) MisuseObjects(npp);
     if (kBehaviour.twist == Twist::LeaksObjects) LeakObjects(npp);
     if (kBehaviour.twist == Twist::WindowOutlivesShutdown) MakeWindowLeftOpen();
-    if (kBehaviour.twist == Twist::TimerOutlivesDll) StartTimerNeverDeleted();
+    if (kBehaviour.twist == Twist::TimerOutlivesDll) StartTimerNeverDeleted(10);
+    if (kBehaviour.twist == Twist::TimerNeverDeleted) StartTimerNeverDeleted(60 * 1000);
     return kBehaviour.newResult;
 }
 

@@ -50,6 +50,9 @@ public:
     bool OnTopWindow(const TopWindowNote&) override {
         return true;
     }
+    bool OnTimerLeft(const TimerLeftNote&) override {
+        return true;
+    }
 };
 
 class Plugin : public PluginSideHandler {

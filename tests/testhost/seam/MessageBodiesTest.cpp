@@ -262,6 +262,12 @@ bool Sample(TopWindowNote& v) {
     v.dialog = false;
     return true;
 }
+bool Sample(TimerLeftNote& v) {
+    v.callback = "npTimerNeverDeleted.dll+0x1A2B";
+    v.dueMs = 60000;
+    v.periodMs = 60000;
+    return true;
+}
 bool Sample(HeldObjectNote& v) {
     v.object = "an object of class npX.dll+0x4020";
     v.obtained = "NPN_CreateObject";
