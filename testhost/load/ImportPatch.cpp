@@ -47,12 +47,14 @@ ImportPatch::~ImportPatch() {
     Restore();
 }
 
-bool ImportPatch::Apply(HMODULE hModule, const char* name, void* pReplacement) {
+bool ImportPatch::Apply(HMODULE hModule, const char* name, void* pReplacement,
+                        void** pOriginalOut) {
     Restore();
     if (hModule == nullptr) return false;
     void** pFound = FindImportSlot(hModule, name);
     if (pFound == nullptr) return false;
     void* pWas = *pFound;
+    if (pOriginalOut != nullptr) *pOriginalOut = pWas;
     if (!WriteSlot(pFound, pReplacement)) return false;
     pSlot = pFound;
     pOriginal = pWas;

@@ -12,7 +12,10 @@ public:
     ImportPatch& operator=(const ImportPatch&) = delete;
 
     // False when the module imports no function of that name (it may not use it at all).
-    bool Apply(HMODULE hModule, const char* name, void* pReplacement);
+    // pOriginal, when given, receives what the entry pointed at before the entry changes, so
+    // that a replacement called at once can go on to it.
+    bool Apply(HMODULE hModule, const char* name, void* pReplacement,
+               void** pOriginalOut = nullptr);
     // Puts the original back; call it only while the module is loaded.
     void Restore();
     // Lets the patch go without touching the module, one that is gone or stays patched.

@@ -8,6 +8,7 @@
 #include "testhost/load/GuardedTable.h"
 #include "testhost/base/Owned.h"
 #include "testhost/load/PluginFaults.h"
+#include "testhost/load/ThreadStartWatch.h"
 #include "testhost/load/TimerWatch.h"
 #include "testhost/load/TopLevelWindows.h"
 
@@ -54,6 +55,7 @@ private:
     std::string shutdownProblem;
     std::vector<WindowRecord> windowsLeftOpen;
     TimerWatch timers;
+    ThreadStartWatch threadStarts;
     std::vector<TimerRecord> timersLeft;
     bool started = false;
 };

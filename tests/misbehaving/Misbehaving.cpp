@@ -91,6 +91,10 @@ enum class Twist {
     // NPP_New starts a timer-queue timer of the DLL's, due in a minute and every minute after,
     // that nothing deletes: it would fire long after the unload.
     TimerNeverDeleted,
+    // NP_Shutdown starts a thread with _beginthreadex whose start routine is the system's
+    // Sleep, for ever: it starts in the C runtime and waits in the system, with no frame of
+    // the DLL's on its stack.
+    RuntimeThreadWaitsOutside,
 };
 
 struct Behaviour {
@@ -198,6 +202,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::PleaseWaitBesideDialog},
     {"timer-never-deleted", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::TimerNeverDeleted},
+    {"runtime-thread-waits-outside", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::RuntimeThreadWaitsOutside},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -378,9 +384,16 @@ unsigned __stdcall RunsForEverFromTheRuntime(void*) {
     for (;;) Sleep(50);
 }
 
-void StartRuntimeThread() {
-    uintptr_t hThread = _beginthreadex(nullptr, 0, RunsForEverFromTheRuntime, nullptr, 0, nullptr);
+void StartRuntimeThread(unsigned(__stdcall* pRoutine)(void*), void* pArgument) {
+    uintptr_t hThread = _beginthreadex(nullptr, 0, pRoutine, pArgument, 0, nullptr);
     if (hThread != 0) CloseHandle(reinterpret_cast<HANDLE>(hThread));
+}
+
+// Sleep takes one argument the way a start routine does, and never returns with INFINITE.
+void StartThreadSleepingInTheSystem() {
+    using Routine = unsigned(__stdcall*)(void*);
+    Routine pSleep = reinterpret_cast<Routine>(reinterpret_cast<void (*)()>(&Sleep));
+    StartRuntimeThread(pSleep, reinterpret_cast<void*>(static_cast<uintptr_t>(INFINITE)));
 }
 
 VOID CALLBACK Ticks(PVOID, BOOLEAN) {}
@@ -793,7 +806,9 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
 
 NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
-    if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll) StartRuntimeThread();
+    if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll)
+        StartRuntimeThread(RunsForEverFromTheRuntime, nullptr);
+    if (kBehaviour.twist == Twist::RuntimeThreadWaitsOutside) StartThreadSleepingInTheSystem();
     if (kBehaviour.twist == Twist::AllocatesAfterClose) StartThread(AllocatesOnceTheWindowIsGone);
     return NPERR_NO_ERROR;
 }
