@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
+
+#include "testhost/base/Owned.h"
 
 namespace {
 
@@ -14,16 +17,25 @@ using BeginThread = uintptr_t(__cdecl*)(StartRoutine, unsigned, void*);
 // The plug-in's threads call in on threads of their own.
 std::mutex gLock;
 std::vector<StartedThread> gStarted;
+// A handle of each, held so that its id names no other thread for as long as the watch keeps
+// it, even once it has ended.
+std::vector<OwnedHandle> gHeld;
 // The runtime's functions the module imported, as its import table held them.
 BeginThreadEx gBeginThreadEx = nullptr;
 BeginThread gBeginThread = nullptr;
 
 void NoteThread(HANDLE hThread, const char* through) {
     DWORD error = GetLastError();
-    DWORD id = GetThreadId(hThread);
-    if (id != 0) {
-        std::lock_guard<std::mutex> guard(gLock);
-        gStarted.push_back({id, through});
+    HANDLE hHeld = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), hThread, GetCurrentProcess(), &hHeld,
+                        SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0)) {
+        OwnedHandle held(hHeld);
+        DWORD id = GetThreadId(held.Get());
+        if (id != 0) {
+            std::lock_guard<std::mutex> guard(gLock);
+            gStarted.push_back({id, through});
+            gHeld.push_back(std::move(held));
+        }
     }
     SetLastError(error);
 }
@@ -65,6 +77,7 @@ void ThreadStartWatch::Watch(HMODULE hModule) {
     {
         std::lock_guard<std::mutex> guard(gLock);
         gStarted.clear();
+        gHeld.clear();
     }
     patches = std::vector<ImportPatch>(3);
     patches[0].Apply(hModule, "CreateThread", reinterpret_cast<void*>(CreateThreadSeen));
