@@ -87,6 +87,14 @@ std::string InnermostPluginCall(const Observations& observations) {
     return call.empty() ? CurrentPluginStage() : call;
 }
 
+// What of the plug-in's runs on the browser's thread now: the script call, another call into
+// the plug-in, or its stage; empty for none.
+std::string PluginWorkNow(const Observations& observations) {
+    std::string call = observations.InnermostCallName();
+    if (call.empty()) call = CurrentPluginCall();
+    return call.empty() ? CurrentPluginStage() : call;
+}
+
 void NoteTracedCalls(const EmbeddedPage& page, RunRecord& run) {
     run.tracedCalls.insert(run.tracedCalls.end(), page.CallsMade().begin(), page.CallsMade().end());
 }
@@ -344,7 +352,7 @@ HostRun::HostRun(const HostOptions& optionsIn, RunRecord& runIn)
       answerer(observations, optionsIn.answers, optionsIn.shotsDir.empty() ? nullptr : &shots,
                runIn.windows, ReadDialogTemplates(runIn.plugin.path, DialogTestTemplateIds())),
       input(observations, answerer),
-      watch(observations, answerer),
+      watch(observations, answerer, [this]() { return PluginWorkNow(observations); }),
       logMark(MarkLog()) {}
 
 int HostRun::Run() {
@@ -471,6 +479,7 @@ void HostRun::AfterTheCalls() {
     if (!pPlugin->ShutdownProblem().empty())
         run.problems.push_back(Problem::Said(ProblemKind::Shutdown, pPlugin->ShutdownProblem()));
     run.windowsLeftOpen = pPlugin->WindowsLeftOpen();
+    run.timersLeft = pPlugin->TimersLeft();
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();

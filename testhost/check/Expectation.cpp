@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "testhost/check/ClickRule.h"
+#include "testhost/check/TopWindows.h"
 #include "testhost/check/TraceRule.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/pluginprocess/PluginProcessEnd.h"
@@ -291,6 +292,21 @@ void CheckWindowsLeftOpen(const RunRecord& run, std::vector<Problem>& problems) 
         problems.push_back(WindowLeftOpenProblem(window));
 }
 
+// "a timer-queue timer of the plug-in (callback npX.dll+0x1A2B, every 60000 ms) was not
+// deleted when NP_Shutdown returned"
+Problem TimerLeftProblem(const TimerRecord& timer) {
+    std::string when = timer.periodMs != 0
+                           ? "every " + std::to_string(timer.periodMs) + " ms"
+                           : "once, " + std::to_string(timer.dueMs) + " ms after it was made";
+    return Problem::Said(ProblemKind::Shutdown, "a timer-queue timer of the plug-in (callback " +
+                                                    timer.callback + ", " + when +
+                                                    ") was not deleted when NP_Shutdown returned");
+}
+
+void CheckTimersLeft(const RunRecord& run, std::vector<Problem>& problems) {
+    for (const TimerRecord& timer : run.timersLeft) problems.push_back(TimerLeftProblem(timer));
+}
+
 // "the plug-in posted WM_QUIT to its main thread during NPP_Destroy; ..."
 Problem PostedQuitProblem(const std::string& during) {
     return Problem::Said(
@@ -368,11 +384,13 @@ std::vector<Problem> FindProblems(const RunRecord& run) {
     std::vector<Problem> problems = run.problems;
     CheckCalls(run, problems);
     CheckDialogs(run, problems);
+    CheckTopWindows(run, problems);
     CheckInjections(run, problems);
     CheckLog(run, problems);
     CheckBrowserWindow(run, problems);
     CheckPostedQuits(run, problems);
     CheckWindowsLeftOpen(run, problems);
+    CheckTimersLeft(run, problems);
     CheckHeldObjects(run, problems);
     CheckLedgers(run, problems);
     CheckTrace(run, problems);

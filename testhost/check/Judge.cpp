@@ -4,6 +4,7 @@
 #include "testhost/check/Expectation.h"
 #include "testhost/check/InputDelays.h"
 #include "testhost/check/Stalls.h"
+#include "testhost/check/TopWindows.h"
 #include "testhost/check/Verdict.h"
 #include "testhost/record/Names.h"
 #include "testhost/record/ProcessNames.h"
@@ -123,6 +124,8 @@ void JudgeRecord(RunRecord& run, bool judgeThePlugin) {
         judged.dialogs.push_back(JudgeDialog(run, dialog));
     for (const InjectionRecord& injection : run.observed.injections)
         judged.injections.push_back(JudgeInjection(run, injection));
+    for (const TopWindowRecord& window : run.observed.topWindows)
+        judged.topWindows.push_back(JudgeTopWindow(run, window));
     judged.afterCalls = AfterCallsStall(run);
     judged.answeredAfterCalls = AnsweredAfterCalls(run);
     judged.afterCallsSeen = AfterCallsSeen(run);

@@ -34,14 +34,37 @@ OwnerAtClose OwnerStateNow(HWND dialog) {
     return IsWindowEnabled(owner) ? OwnerAtClose::Enabled : OwnerAtClose::Disabled;
 }
 
+// What a top-level window of the thread is now, when it is one the notes are told of.
+bool ReadTopWindow(HWND hwnd, TopWindowChange::Kind kind, TopWindowChange& change) {
+    if (!IsTopLevelWindowNotOurs(hwnd)) return false;
+    change.kind = kind;
+    change.hwnd = hwnd;
+    change.tick = GetTickCount();
+    change.className = WindowClassName(hwnd);
+    change.title = WindowTitle(hwnd);
+    change.owner = GetWindow(hwnd, GW_OWNER);
+    if (change.owner != nullptr) change.ownerClass = WindowClassName(change.owner);
+    change.dialog = IsTopLevelDialog(hwnd);
+    return true;
+}
+
+void NoteTopWindow(HWND hwnd, TopWindowChange::Kind kind) {
+    TopWindowChange change;
+    if (ReadTopWindow(hwnd, kind, change)) gHookNotes->TopWindowChanged(change);
+}
+
 }  // namespace
 
 LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && gHookNotes != nullptr) {
         const CWPSTRUCT* pMessage = reinterpret_cast<const CWPSTRUCT*>(lParam);
         switch (pMessage->message) {
+        case WM_CREATE:
+            NoteTopWindow(pMessage->hwnd, TopWindowChange::Created);
+            break;
         case WM_WINDOWPOSCHANGED: {
             const WINDOWPOS* pPos = reinterpret_cast<const WINDOWPOS*>(pMessage->lParam);
+            if (pPos->flags & SWP_SHOWWINDOW) NoteTopWindow(pMessage->hwnd, TopWindowChange::Shown);
             if ((pPos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) &&
                 IsTopLevelDialog(pMessage->hwnd)) {
                 if (pPos->flags & SWP_SHOWWINDOW) {
@@ -54,6 +77,7 @@ LRESULT CALLBACK DialogMessageHook::CallWndProc(int code, WPARAM wParam, LPARAM 
             break;
         }
         case WM_NCDESTROY:
+            NoteTopWindow(pMessage->hwnd, TopWindowChange::Destroyed);
             if (IsTopLevelDialog(pMessage->hwnd))
                 gHookNotes->DialogClosed(pMessage->hwnd, GetTickCount(),
                                          OwnerStateNow(pMessage->hwnd));

@@ -22,10 +22,15 @@ BOOL CALLBACK CollectShownDialog(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
-std::string WindowClassName(HWND hwnd) {
-    wchar_t name[128] = {};
-    int length = GetClassNameW(hwnd, name, 128);
-    return Narrow(std::wstring(name, length > 0 ? length : 0));
+bool IsTopLevelWindowNotOurs(HWND hwnd) {
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) return false;
+    // The system makes an input method window for each thread with windows, hidden, as the
+    // thread's first window is made: the program's making, not the plug-in's.
+    if (WindowClassName(hwnd) == "IME") return false;
+    if (GetAncestor(hwnd, GA_PARENT) != GetDesktopWindow()) return false;
+    HMODULE hProgram = GetModuleHandleW(nullptr);
+    return reinterpret_cast<HMODULE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)) != hProgram &&
+           reinterpret_cast<HMODULE>(GetClassLongPtrW(hwnd, GCLP_HMODULE)) != hProgram;
 }
 
 bool IsTopLevelDialog(HWND hwnd) {

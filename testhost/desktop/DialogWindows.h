@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-// A window's class name as the system holds it, in UTF-8 (also of another process); empty
-// when the window is gone.
-std::string WindowClassName(HWND hwnd);
+#include "testhost/base/WindowText.h"
+
+// A top-level window (not a child, not a message-only window, not the system's input method
+// window of the thread) that this program did not make: neither its instance nor its class's
+// module is the program's executable.
+bool IsTopLevelWindowNotOurs(HWND hwnd);
 
 // The dialogs a person would answer: top-level windows of the system's dialog class. A
 // dialog used as a child control of another window is not one of them.

@@ -62,14 +62,14 @@ ModuleRange RangeOf(HMODULE hModule) {
     return range;
 }
 
-namespace {
-
 std::string OffsetText(const std::string& fileName, const ModuleRange& range, const void* pAt) {
     char offset[32];
     std::snprintf(offset, sizeof offset, "+0x%lX",
                   static_cast<unsigned long>(static_cast<const char*>(pAt) - range.pBase));
     return fileName + offset;
 }
+
+namespace {
 
 // The image's code, where the return addresses of calls into it lie.
 ModuleRange CodeRangeOf(const ModuleRange& image) {
@@ -145,9 +145,11 @@ ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const Modu
     return sorted;
 }
 
-ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName) {
+ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName,
+                              const std::vector<StartedThread>& started) {
     std::vector<const void*> starts;
     std::vector<std::string> onStack;
+    std::vector<std::string> startedBy;
     ModuleRange code = CodeRangeOf(range);
     // The program's own threads (its watches) are never the plug-in's, and are left running.
     ModuleRange program = RangeOf(GetModuleHandleW(nullptr));
@@ -167,16 +169,26 @@ ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileN
         if (pStart == nullptr || range.Contains(pStart) || program.Contains(pStart)) continue;
         // Started elsewhere, whatever runtime started it: the plug-in's while its code runs.
         const void* pCode = CodeOnStack(entry.th32ThreadID, code);
-        if (pCode != nullptr) onStack.push_back(OffsetText(fileName, range, pCode));
+        if (pCode != nullptr) {
+            onStack.push_back(OffsetText(fileName, range, pCode));
+            continue;
+        }
+        for (const StartedThread& thread : started) {
+            if (thread.id != entry.th32ThreadID) continue;
+            startedBy.push_back(fileName + " through " + thread.through);
+            break;
+        }
     }
     ThreadStarts sorted = SortThreadStarts(starts, range, fileName);
     sorted.onStack = onStack;
+    sorted.startedBy = startedBy;
     return sorted;
 }
 
 std::string LingeringThreadsProblem(const std::vector<std::string>& starts,
-                                    const std::vector<std::string>& onStack) {
-    size_t threads = starts.size() + onStack.size();
+                                    const std::vector<std::string>& onStack,
+                                    const std::vector<std::string>& startedBy) {
+    size_t threads = starts.size() + onStack.size() + startedBy.size();
     if (threads == 0) return std::string();
     auto join = [](const std::vector<std::string>& places) {
         std::string list;
@@ -187,6 +199,8 @@ std::string LingeringThreadsProblem(const std::vector<std::string>& starts,
     if (!starts.empty()) where = "started at " + join(starts);
     if (!onStack.empty())
         where += (where.empty() ? "with " : ", with ") + join(onStack) + " on the stack";
+    if (!startedBy.empty())
+        where += (where.empty() ? "started by " : ", started by ") + join(startedBy);
     return std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
            " of the plug-in still ran after NP_Shutdown returned, " + where +
            "; the DLL was left loaded";

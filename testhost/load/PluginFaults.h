@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testhost/load/ThreadStartWatch.h"
+
 // Where a library lies in this process's memory, from its own header.
 struct ModuleRange {
     const char* pBase = nullptr;
@@ -12,6 +14,8 @@ struct ModuleRange {
     bool Contains(const void* address) const;
 };
 ModuleRange RangeOf(HMODULE hModule);
+// A place in the library as the reports name it: "npX.dll+0x1A2B".
+std::string OffsetText(const std::string& fileName, const ModuleRange& range, const void* pAt);
 
 // The threads of this process, other than the caller's, by where they started.
 struct ThreadStarts {
@@ -25,10 +29,17 @@ struct ThreadStarts {
     // on their stack, a call into it still running: the innermost such place of each,
     // "npX.dll+0x1A2B".
     std::vector<std::string> onStack;
+    // Those that the plug-in's code started (ThreadStartWatch) that are neither of the above:
+    // whose start routine lies elsewhere and whose stack shows none of its code, a thread of a
+    // C runtime waiting in a system call for instance: "npX.dll through _beginthreadex" each.
+    std::vector<std::string> startedBy;
 
-    bool AnyOfThePlugin() const { return !inRange.empty() || !onStack.empty(); }
+    bool AnyOfThePlugin() const {
+        return !inRange.empty() || !onStack.empty() || !startedBy.empty();
+    }
 };
-ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName);
+ThreadStarts ThreadsStartedIn(const ModuleRange& range, const std::string& fileName,
+                              const std::vector<StartedThread>& started = {});
 // The same from the start addresses of the running threads, nullptr for one not yet known.
 ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const ModuleRange& range,
                               const std::string& fileName);
@@ -36,9 +47,11 @@ ThreadStarts SortThreadStarts(const std::vector<const void*>& starts, const Modu
 // The problem line for threads of the plug-in that still run after NP_Shutdown returned:
 // "1 thread of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x1A2B;
 // the DLL was left loaded", and for threads that started elsewhere "..., with npX.dll+0x1A2B
-// on the stack; ...". Both process models say it this way.
+// on the stack; ...", and for threads it started that show neither "..., started by npX.dll
+// through _beginthreadex; ...". Both process models say it this way.
 std::string LingeringThreadsProblem(const std::vector<std::string>& starts,
-                                    const std::vector<std::string>& onStack = {});
+                                    const std::vector<std::string>& onStack = {},
+                                    const std::vector<std::string>& startedBy = {});
 
 // A plug-in's range once the DLL is unloaded, so that a fault there is put down to the
 // thread of the plug-in that ran on.

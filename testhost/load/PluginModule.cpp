@@ -50,6 +50,9 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
     fileName = BaseName(path);
     shutdownProblem.clear();
     windowsLeftOpen.clear();
+    timersLeft.clear();
+    timers.Watch(module.Get(), range, fileName);
+    threadStarts.Watch(module.Get());
     pGetEntryPoints = Export<NP_GetEntryPointsFunc>(module.Get(), "NP_GetEntryPoints");
     pInitialize = Export<NP_InitializeFunc>(module.Get(), "NP_Initialize");
     pShutdown = Export<NP_ShutdownFunc>(module.Get(), "NP_Shutdown");
@@ -106,23 +109,29 @@ void PluginModule::Unload() {
     }
     started = false;
     windowsLeftOpen = TopLevelWindowsOf(module.Get());
+    timersLeft = timers.StillToFire();
     // A thread the plug-in started just before (in NPP_Destroy, say) may not have run yet, so
     // its start is not yet known: freeing the DLL then would let it run where the DLL was.
     DWORD shutDownTick = GetTickCount();
-    ThreadStarts threads = ThreadsStartedIn(range, fileName);
+    ThreadStarts threads = ThreadsStartedIn(range, fileName, threadStarts.Started());
     for (DWORD waited = 0;
          waited < kThreadsKnownMs &&
          (threads.unknown > 0 || (threads.AnyOfThePlugin() && waited < kThreadsEndMs));
          waited = GetTickCount() - shutDownTick) {
         Sleep(kThreadsPollMs);
-        threads = ThreadsStartedIn(range, fileName);
+        threads = ThreadsStartedIn(range, fileName, threadStarts.Started());
     }
     if (threads.AnyOfThePlugin() || threads.unknown > 0 || !windowsLeftOpen.empty()) {
-        shutdownProblem = LingeringThreadsProblem(threads.inRange, threads.onStack);
+        shutdownProblem =
+            LingeringThreadsProblem(threads.inRange, threads.onStack, threads.startedBy);
         module.Release();
         pBrowserTable.release();  // they may read it yet; it goes with the process
         return;
     }
+    // A timer left is named, not waited for: its callback faults where the DLL was, if it comes
+    // while the process lives, and that is put down to the plug-in as any such fault.
+    timers.Restore();
+    threadStarts.Restore();
     {
         PluginCall call("unloading the library (DllMain)");
         module.Reset();

@@ -8,6 +8,8 @@
 #include "testhost/load/GuardedTable.h"
 #include "testhost/base/Owned.h"
 #include "testhost/load/PluginFaults.h"
+#include "testhost/load/ThreadStartWatch.h"
+#include "testhost/load/TimerWatch.h"
 #include "testhost/load/TopLevelWindows.h"
 
 // The plug-in library as a Windows NPAPI browser drives it: LoadLibrary, NP_GetEntryPoints
@@ -36,6 +38,9 @@ public:
     const std::string& ShutdownProblem() const { return shutdownProblem; }
     // The plug-in's top-level windows still open once NP_Shutdown had returned.
     const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
+    // The plug-in's timer-queue timers not deleted once NP_Shutdown had returned that would
+    // still fire, made through its import table after it loaded (TimerWatch).
+    const std::vector<TimerRecord>& TimersLeft() const { return timersLeft; }
 
 private:
     OwnedModule module;
@@ -49,5 +54,8 @@ private:
     std::string fileName;
     std::string shutdownProblem;
     std::vector<WindowRecord> windowsLeftOpen;
+    TimerWatch timers;
+    ThreadStartWatch threadStarts;
+    std::vector<TimerRecord> timersLeft;
     bool started = false;
 };

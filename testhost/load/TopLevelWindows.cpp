@@ -1,6 +1,6 @@
 #include "testhost/load/TopLevelWindows.h"
 
-#include "testhost/base/WidePath.h"
+#include "testhost/base/WindowText.h"
 
 namespace {
 
@@ -15,12 +15,7 @@ BOOL CALLBACK TakeWindowOfModule(HWND hwnd, LPARAM lParam) {
     GetWindowThreadProcessId(hwnd, &process);
     if (process != GetCurrentProcessId()) return TRUE;
     if (!IsWindowOfModule(hwnd, search.hModule)) return TRUE;
-    wchar_t className[256] = {};
-    GetClassNameW(hwnd, className, 256);
-    std::wstring title(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    title.resize(
-        static_cast<size_t>(GetWindowTextW(hwnd, &title[0], static_cast<int>(title.size()))));
-    search.found.push_back({Narrow(className), Narrow(title)});
+    search.found.push_back({WindowClassName(hwnd), WindowTitle(hwnd)});
     return TRUE;
 }
 

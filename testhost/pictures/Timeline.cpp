@@ -76,6 +76,19 @@ void ReadDialogs(const JsonValue& report, Timeline& timeline) {
         if (dialog["goneWithProcess"].Boolean()) bar.label += ", gone with its process";
         timeline.dialogs.push_back(bar);
     }
+    // The plug-in's other top-level windows share the band, from shown to destroyed; the
+    // dialogs are drawn above, and a window never shown has nothing to draw.
+    const JsonValue& windows = report["topWindows"];
+    for (size_t i = 0; i < windows.Size(); ++i) {
+        const JsonValue& window = windows[i];
+        if (window["dialog"].Boolean() || window["shownMs"].Integer(-1) < 0) continue;
+        TimelineBar bar;
+        bar.fromMs = window["shownMs"].Integer(0);
+        bar.toMs = window["destroyedMs"].Integer(-1);
+        bar.label = "window " + window["className"].Text() +
+                    (window["unexpected"].Boolean() ? ": unexpected" : "");
+        timeline.dialogs.push_back(bar);
+    }
 }
 
 void ReadMarks(const JsonValue& report, Timeline& timeline) {

@@ -34,6 +34,10 @@ const NPPluginFuncs& PluginUnderTest::Callbacks() const {
     return pRemote ? pRemote->Callbacks() : module.Callbacks();
 }
 
+std::vector<TimerRecord> PluginUnderTest::TimersLeft() const {
+    return pRemote ? pRemote->TimersLeft() : module.TimersLeft();
+}
+
 std::vector<WindowRecord> PluginUnderTest::WindowsLeftOpen() const {
     return pRemote ? pRemote->WindowsLeftOpen() : module.WindowsLeftOpen();
 }

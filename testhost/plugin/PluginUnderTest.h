@@ -28,6 +28,8 @@ public:
     std::string ShutdownProblem() const;
     // After Unload: the plug-in's top-level windows still open once NP_Shutdown had returned.
     std::vector<WindowRecord> WindowsLeftOpen() const;
+    // After Unload: its timer-queue timers not deleted then that would still fire.
+    std::vector<TimerRecord> TimersLeft() const;
 
     bool OutOfProcess() const { return pRemote != nullptr; }
     RemotePlugin* Remote() { return pRemote.get(); }

@@ -138,6 +138,13 @@ bool PluginServer::OnShutdown(const seam::Empty&, seam::ShutdownReply& reply) {
         note.title = window.title;
         seam::Post<Operation::WindowLeftOpen>(channel, note);
     }
+    for (const TimerRecord& timer : plugin.TimersLeft()) {
+        seam::TimerLeftNote note;
+        note.callback = timer.callback;
+        note.dueMs = timer.dueMs;
+        note.periodMs = timer.periodMs;
+        seam::Post<Operation::TimerLeft>(channel, note);
+    }
     loaded = false;
     started = false;
     return true;

@@ -26,3 +26,16 @@ void WindowWatch::PressDelivered(HWND hwnd, int hitTest, const std::string& clas
     note.className = className;
     seam::Signal<seam::Operation::PressTarget>(channel, note);
 }
+
+void WindowWatch::TopWindowChanged(const TopWindowChange& change) {
+    seam::TopWindowNote note;
+    note.change = static_cast<uint32_t>(change.kind);
+    note.window = seam::HandleToWire(change.hwnd);
+    note.tick = change.tick;
+    note.className = change.className;
+    note.title = change.title;
+    note.owner = seam::HandleToWire(change.owner);
+    note.ownerClass = change.ownerClass;
+    note.dialog = change.dialog;
+    seam::Post<seam::Operation::TopWindow>(channel, note);
+}

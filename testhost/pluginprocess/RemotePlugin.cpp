@@ -381,6 +381,30 @@ bool RemotePlugin::OnWindowLeftOpen(const seam::WindowLeftOpenNote& note) {
     return true;
 }
 
+static_assert(seam::TopWindowNote::kMostChange == kMostTopWindowChange,
+              "the note's range is TopWindowChange's kinds");
+
+// Served on this browser's thread, during the call it waits for.
+bool RemotePlugin::OnTopWindow(const seam::TopWindowNote& note) {
+    if (pWindowNotes == nullptr) return true;
+    TopWindowChange change;
+    change.kind = static_cast<TopWindowChange::Kind>(note.change);
+    change.hwnd = static_cast<HWND>(seam::HandleFromWire(note.window));
+    change.tick = note.tick;
+    change.className = note.className;
+    change.title = note.title;
+    change.owner = static_cast<HWND>(seam::HandleFromWire(note.owner));
+    change.ownerClass = note.ownerClass;
+    change.dialog = note.dialog;
+    pWindowNotes->TopWindowChanged(change);
+    return true;
+}
+
+bool RemotePlugin::OnTimerLeft(const seam::TimerLeftNote& note) {
+    timersLeft.push_back({note.callback, note.dueMs, note.periodMs});
+    return true;
+}
+
 bool RemotePlugin::OnHeldObject(const seam::HeldObjectNote& note) {
     heldAtDestroy.push_back({note.object, note.obtained, note.references});
     return true;

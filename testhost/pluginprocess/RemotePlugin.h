@@ -10,6 +10,7 @@
 #include "npfunctions.h"
 #include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/browser/RecordingBrowser.h"
+#include "testhost/record/TimerRecord.h"
 #include "testhost/record/WindowRecord.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/Handlers.h"
@@ -82,6 +83,8 @@ public:
     const std::vector<HeldObject>& HeldAtDestroy() const { return heldAtDestroy; }
     // The plug-in's top-level windows still open once NP_Shutdown had returned.
     const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
+    // Its timer-queue timers not deleted then that would still fire.
+    const std::vector<TimerRecord>& TimersLeft() const { return timersLeft; }
 
     bool ServeRequest(seam::Operation operation, seam::WireReader& body,
                       seam::WireWriter& reply) override;
@@ -123,6 +126,8 @@ private:
     bool OnHeldObject(const seam::HeldObjectNote& note) override;
     bool OnQuitPosted(const seam::Empty& note) override;
     bool OnWindowLeftOpen(const seam::WindowLeftOpenNote& note) override;
+    bool OnTopWindow(const seam::TopWindowNote& note) override;
+    bool OnTimerLeft(const seam::TimerLeftNote& note) override;
     void Abandon();
 
     RecordingBrowser& browser;
@@ -148,6 +153,7 @@ private:
     size_t asyncCallsRun = 0;
     std::vector<HeldObject> heldAtDestroy;
     std::vector<WindowRecord> windowsLeftOpen;
+    std::vector<TimerRecord> timersLeft;
     std::map<uint32_t, Instance> instances;
     uint32_t nextInstance = 0;
     std::set<std::string> keptStrings;

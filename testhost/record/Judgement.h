@@ -90,12 +90,21 @@ struct InjectionJudgement {
     bool backAtDialogCentre = false;
 };
 
+// One of the plug-in's top-level windows (check/TopWindows.h): why the run expected it, or
+// nothing for an unexpected window.
+struct TopWindowJudgement {
+    std::string ownerName;  // "the browser window", "no window", ...
+    std::string explained;  // "the owner of dialog 102 of call 1", "never shown", ...
+    bool unexpected = false;
+};
+
 struct RunJudgement {
     std::vector<Problem> problems;
     Verdict verdict;
     std::vector<CallJudgement> calls;            // one per observed call, in order
     std::vector<DialogJudgement> dialogs;        // one per observed dialog
     std::vector<InjectionJudgement> injections;  // one per observed injection
+    std::vector<TopWindowJudgement> topWindows;  // one per top-level window of the plug-in's
     Stall afterCalls;                            // the browser window's thread after the calls
     bool answeredAfterCalls = false;
     // False when the run was cut short before the stretch after the calls began, so that

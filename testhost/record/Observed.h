@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogtest/DialogIds.h"
+#include "testhost/record/WindowRecord.h"
 
 // What the host saw during a run, as plain records: the calls, the dialogs and the injected
 // clicks (watch/Observations.h writes them as the run goes).
@@ -93,6 +94,7 @@ struct InjectionRecord {
 struct ObservedRun {
     std::vector<CallRecord> calls;
     std::vector<DialogRecord> dialogs;
+    std::vector<TopWindowRecord> topWindows;  // in the order they were made
     std::vector<InjectionRecord> injections;
     std::vector<std::string> outputFailures;  // pictures that could not be written, and why
 };

@@ -23,9 +23,10 @@ enum class ProblemKind {
     ProcessEnd,  // the plug-in process ended under the browser
     Seam,        // a fault at the pipe between the processes
     Limit,       // testhost's own run limit
-    Shutdown,    // NP_Shutdown
+    Shutdown,    // NP_Shutdown: threads of the plug-in still running, its timers not deleted
     Windows,     // the browser window destroyed, WM_QUIT posted to the browser's thread, a window
-                 // of the plug-in still open once NP_Shutdown had returned
+                 // of the plug-in still open once NP_Shutdown had returned, an unexpected
+                 // top-level window of the plug-in's that is no dialog
 };
 
 // "load", "instance", ..., as the JSON report writes the kind; ProblemKindFromName reads it

@@ -15,6 +15,7 @@
 #include "testhost/record/Probes.h"
 #include "testhost/record/Problem.h"
 #include "testhost/record/Settings.h"
+#include "testhost/record/TimerRecord.h"
 #include "testhost/record/WindowRecord.h"
 
 // Everything the report shows about one run: plain data, filled as the run goes.
@@ -90,6 +91,8 @@ struct RunRecord {
     std::string browserWindowDestroyedDuring;
     // The plug-in's top-level windows still open once NP_Shutdown had returned.
     std::vector<WindowRecord> windowsLeftOpen;
+    // Its timer-queue timers not deleted once NP_Shutdown had returned, that would still fire.
+    std::vector<TimerRecord> timersLeft;
     // The calls during which the plug-in posted WM_QUIT to its main thread, in order.
     std::vector<std::string> quitPostedDuring;
     // The objects the plug-in still held when NPP_Destroy returned, where it ran.

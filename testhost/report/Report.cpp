@@ -79,6 +79,29 @@ void PrintDialogs(std::FILE* pOut, const RunRecord& run) {
     }
 }
 
+// The plug-in's top-level windows that are no dialogs, when it made any: the dialogs have
+// their own lines above.
+void PrintOtherWindows(std::FILE* pOut, const RunRecord& run) {
+    const std::vector<TopWindowRecord>& windows = run.observed.topWindows;
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const TopWindowRecord& window = windows[i];
+        const TopWindowJudgement& judged = run.judged.topWindows[i];
+        if (window.dialog) continue;
+        std::string line = "  a window of class " + window.className + " titled \"" + window.title +
+                           "\", owned by " + judged.ownerName + ", made " +
+                           (window.during.empty() ? std::string("while no call into it ran")
+                                                  : "during " + window.during);
+        line += window.shownTick != 0 ? "; shown" : "; never shown";
+        line += window.destroyedTick != 0 ? ", destroyed" : ", still open at the end";
+        line += judged.unexpected ? "; unexpected" : "; expected: " + judged.explained;
+        lines.push_back(line);
+    }
+    if (lines.empty()) return;
+    std::fprintf(pOut, "other windows of the plug-in:\n");
+    for (const std::string& line : lines) std::fprintf(pOut, "%s\n", EscapeControls(line).c_str());
+}
+
 void PrintInjections(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "injected clicks:\n");
     if (run.observed.injections.empty()) std::fprintf(pOut, "  none\n");
@@ -295,6 +318,7 @@ void PrintReport(std::FILE* pOut, const RunRecord& run) {
     }
     for (const std::string& line : run.logLines) std::fprintf(pOut, "  %s\n", line.c_str());
     PrintDialogs(pOut, run);
+    PrintOtherWindows(pOut, run);
     PrintInjections(pOut, run);
     PrintCalls(pOut, run);
     PrintLedgers(pOut, run);

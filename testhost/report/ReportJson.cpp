@@ -167,6 +167,42 @@ void WriteDialogs(JsonWriter& json, const RunRecord& run) {
     json.EndArray();
 }
 
+// Every top-level window of the plug-in's thread, dialogs too, with its life and why the run
+// expected it (explained empty for an unexpected window).
+void WriteTopWindows(JsonWriter& json, const RunRecord& run) {
+    const std::vector<TopWindowRecord>& windows = run.observed.topWindows;
+    json.Name("topWindows").BeginArray();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const TopWindowRecord& window = windows[i];
+        const TopWindowJudgement& judged = run.judged.topWindows[i];
+        json.BeginObject()
+            .Name("className")
+            .String(window.className)
+            .Name("title")
+            .String(window.title)
+            .Name("owner")
+            .String(judged.ownerName)
+            .Name("dialog")
+            .Bool(window.dialog)
+            .Name("call")
+            .Number(window.call)
+            .Name("during")
+            .String(window.during)
+            .Name("createdMs")
+            .Number(Since(run.startTick, window.createdTick))
+            .Name("shownMs")
+            .Number(Since(run.startTick, window.shownTick))
+            .Name("destroyedMs")
+            .Number(Since(run.startTick, window.destroyedTick))
+            .Name("unexpected")
+            .Bool(judged.unexpected)
+            .Name("explained")
+            .String(judged.explained)
+            .EndObject();
+    }
+    json.EndArray();
+}
+
 // The click-point rule's working and where the injected events landed against it.
 void WriteClickRule(JsonWriter& json, const InjectionRecord& injection,
                     const InjectionJudgement& judged) {
@@ -400,7 +436,8 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
 
 // What the plug-in did to the browser's window and thread, and what it left behind: the
 // browser window destroyed (and the call it went in), the calls during which it posted
-// WM_QUIT, its windows still open after NP_Shutdown, the objects it held past NPP_Destroy.
+// WM_QUIT, its windows still open and its timers not deleted after NP_Shutdown, the objects it
+// held past NPP_Destroy.
 void WriteLeftBehind(JsonWriter& json, const RunRecord& run) {
     json.Name("leftBehind")
         .BeginObject()
@@ -418,6 +455,17 @@ void WriteLeftBehind(JsonWriter& json, const RunRecord& run) {
             .String(window.className)
             .Name("title")
             .String(window.title)
+            .EndObject();
+    }
+    json.EndArray().Name("timersLeft").BeginArray();
+    for (const TimerRecord& timer : run.timersLeft) {
+        json.BeginObject()
+            .Name("callback")
+            .String(timer.callback)
+            .Name("dueMs")
+            .Number(static_cast<long long>(timer.dueMs))
+            .Name("periodMs")
+            .Number(static_cast<long long>(timer.periodMs))
             .EndObject();
     }
     json.EndArray().Name("heldAtDestroy").BeginArray();
@@ -575,6 +623,7 @@ std::string ReportJson(const RunRecord& run) {
     WriteSteps(json, run);
     WriteCalls(json, run);
     WriteDialogs(json, run);
+    WriteTopWindows(json, run);
     WriteInjections(json, run);
     WriteTimings(json, run);
     WriteLedgers(json, run);

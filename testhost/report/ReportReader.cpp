@@ -111,6 +111,28 @@ void ReadDialogs(const JsonValue& report, RunRecord& run) {
     }
 }
 
+void ReadTopWindows(const JsonValue& report, RunRecord& run) {
+    const JsonValue& windows = report["topWindows"];
+    for (size_t i = 0; i < windows.Size(); ++i) {
+        const JsonValue& item = windows[i];
+        TopWindowRecord window;
+        window.className = item["className"].Text();
+        window.title = item["title"].Text();
+        window.dialog = item["dialog"].Boolean();
+        window.call = static_cast<int>(item["call"].Integer(0));
+        window.during = item["during"].Text();
+        window.createdTick = TickOf(item["createdMs"]);
+        window.shownTick = TickOf(item["shownMs"]);
+        window.destroyedTick = TickOf(item["destroyedMs"]);
+        run.observed.topWindows.push_back(window);
+        TopWindowJudgement judged;
+        judged.ownerName = item["owner"].Text();
+        judged.explained = item["explained"].Text();
+        judged.unexpected = item["unexpected"].Boolean();
+        run.judged.topWindows.push_back(judged);
+    }
+}
+
 void ReadInjections(const JsonValue& report, RunRecord& run) {
     const JsonValue& injections = report["injections"];
     for (size_t i = 0; i < injections.Size(); ++i) {
@@ -219,6 +241,11 @@ void ReadLeftBehind(const JsonValue& report, RunRecord& run) {
     const JsonValue& windows = left["windowsLeftOpen"];
     for (size_t i = 0; i < windows.Size(); ++i)
         run.windowsLeftOpen.push_back({windows[i]["className"].Text(), windows[i]["title"].Text()});
+    const JsonValue& timers = left["timersLeft"];
+    for (size_t i = 0; i < timers.Size(); ++i) {
+        run.timersLeft.push_back({timers[i]["callback"].Text(), Dword(timers[i]["dueMs"]),
+                                  Dword(timers[i]["periodMs"])});
+    }
     const JsonValue& held = left["heldAtDestroy"];
     for (size_t i = 0; i < held.Size(); ++i) {
         run.heldAtDestroy.push_back({held[i]["object"].Text(), held[i]["obtained"].Text(),
@@ -265,6 +292,7 @@ bool RecordFromJson(const JsonValue& report, RunRecord& run, std::string& error)
     ReadStepFailures(report, run);
     ReadCalls(report, run);
     ReadDialogs(report, run);
+    ReadTopWindows(report, run);
     ReadInjections(report, run);
     const JsonValue& objects = report["objects"];
     run.browserLedger = CountsOf(objects["browser"]);

@@ -342,6 +342,33 @@ struct WindowLeftOpenNote {
     SEAM_BODY(SEAM_WINDOW_LEFT_OPEN_NOTE)
 };
 
+// A TimerRecord, sent for each timer-queue timer of the plug-in not deleted once NP_Shutdown
+// had returned that would still fire, before the Shutdown reply.
+#define SEAM_TIMER_LEFT_NOTE(FIELD, RANGE) \
+    FIELD(String, callback) FIELD(U32, dueMs) FIELD(U32, periodMs)
+struct TimerLeftNote {
+    SEAM_BODY(SEAM_TIMER_LEFT_NOTE)
+};
+
+// A top-level window of the plug-in process's main thread made (0), shown (1) or destroyed
+// (2), as TopWindowChange (desktop/DialogMessageHook.h) gives it: what it was then, since it
+// may be gone by the time the note is served.
+// clang-format off
+#define SEAM_TOP_WINDOW_NOTE(FIELD, RANGE)  \
+    RANGE(U32, change, 0, kMostChange)      \
+    FIELD(U64, window)                      \
+    FIELD(U32, tick)                        \
+    FIELD(String, className)                \
+    FIELD(String, title)                    \
+    FIELD(U64, owner)                       \
+    FIELD(String, ownerClass)               \
+    FIELD(Bool, dialog)
+// clang-format on
+struct TopWindowNote {
+    static constexpr uint32_t kMostChange = 2;
+    SEAM_BODY(SEAM_TOP_WINDOW_NOTE)
+};
+
 // NPN_PluginThreadAsyncCall requests so far, and those of them run (never more than asked).
 #define SEAM_ASYNC_CALLS_NOTE(FIELD, RANGE) FIELD(U32, asked) RANGE(U32, run, 0, asked)
 struct AsyncCallsNote {

@@ -58,6 +58,8 @@ SEAM_OPERATION_ROW(AsyncCalls, 50, Post, ToBrowser, AsyncCallsNote, None, "an as
 SEAM_OPERATION_ROW(HeldObject, 51, Post, ToBrowser, HeldObjectNote, None, "a held object note")
 SEAM_OPERATION_ROW(QuitPosted, 52, Post, ToBrowser, Empty, None, "a posted quit note")
 SEAM_OPERATION_ROW(WindowLeftOpen, 53, Post, ToBrowser, WindowLeftOpenNote, None, "a window left open note")
+SEAM_OPERATION_ROW(TopWindow, 54, Post, ToBrowser, TopWindowNote, None, "a top-level window note")
+SEAM_OPERATION_ROW(TimerLeft, 55, Post, ToBrowser, TimerLeftNote, None, "a timer left note")
 // clang-format on
 
 #ifdef SEAM_OPERATION_ROW_OF_THE_TABLE

@@ -153,6 +153,11 @@
 //     body   no bytes
 //   WindowLeftOpen = 53, Post to the browser
 //     body   string className, string title
+//   TopWindow = 54, Post to the browser
+//     body   u32 change (0 to kMostChange), u64 window, u32 tick, string className, string title,
+//            u64 owner, string ownerClass, bool dialog
+//   TimerLeft = 55, Post to the browser
+//     body   string callback, u32 dueMs, u32 periodMs
 //   END OPERATIONS
 #include <cstdint>
 

@@ -3,9 +3,8 @@
 
 #include <string>
 
+#include "testhost/base/WindowText.h"
 #include "testhost/record/Names.h"
 
-// A window's title as the system holds it now, in UTF-8 (also of another process); its
-// class name is WindowClassName (desktop/DialogWindows.h). The record keeps both as they
-// were when the window was seen.
-std::string WindowTitle(HWND hwnd);
+// The names of what was seen: a window's class name and title as the system holds them now
+// (base/WindowText.h), and the names the record gives what it kept as it was seen.

@@ -185,6 +185,35 @@ void Observations::NoteOutputFailure(const std::string& failure) {
     run.outputFailures.push_back(failure);
 }
 
+void Observations::NoteTopWindow(const TopWindowChange& change, const std::string& during) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (change.kind == TopWindowChange::Created) {
+        TopWindowRecord record;
+        record.hwnd = change.hwnd;
+        record.className = change.className;
+        record.title = change.title;
+        record.owner = change.owner;
+        record.ownerClass = change.ownerClass;
+        record.dialog = change.dialog;
+        record.call = callStack.empty() ? 0 : callStack.back();
+        record.during = during;
+        record.createdTick = change.tick;
+        run.topWindows.push_back(record);
+        return;
+    }
+    // A handle may be used again once its window is gone: the latest living record is this one.
+    for (auto record = run.topWindows.rbegin(); record != run.topWindows.rend(); ++record) {
+        if (record->hwnd != change.hwnd || record->destroyedTick != 0) continue;
+        if (change.kind == TopWindowChange::Destroyed) {
+            record->destroyedTick = change.tick;
+        } else {
+            if (record->shownTick == 0) record->shownTick = change.tick;
+            record->title = change.title;
+        }
+        return;
+    }
+}
+
 ObservedRun Observations::Snapshot() const {
     std::lock_guard<std::mutex> guard(lock);
     return run;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/record/Observed.h"
 
 // What the host saw during a run, written by its threads (the plug-in's thread, the dialog
@@ -44,6 +45,10 @@ public:
     // an injected press is that press arriving.
     void NoteLeftPressTarget(HWND hwnd, int hitTest, const std::string& className);
     void NoteWindowAtPress(HWND dialog, HWND hwnd);
+
+    // A top-level window of the plug-in's thread made, shown or destroyed; one made is put
+    // down to the innermost call running now, or to the call or stage named by during.
+    void NoteTopWindow(const TopWindowChange& change, const std::string& during);
 
     // An output of the run (a picture of --shots) that could not be written.
     void NoteOutputFailure(const std::string& failure);

@@ -82,6 +82,19 @@ enum class Twist {
     AllocatesAfterClose,
     RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
     LongNameMisuse,  // TestDlg first invokes an object no browser made, by a 3 MB name
+    // TestDlg first shows a popup of the plug-in's own class, modal to the foreground window,
+    // which closes itself half a second later; then the dialog test.
+    ModalPopupFirst,
+    // A "please wait" window of the plug-in's own class shown beside dialog 102 for as long as
+    // that dialog is open.
+    PleaseWaitBesideDialog,
+    // NPP_New starts a timer-queue timer of the DLL's, due in a minute and every minute after,
+    // that nothing deletes: it would fire long after the unload.
+    TimerNeverDeleted,
+    // NP_Shutdown starts a thread with _beginthreadex whose start routine is the system's
+    // Sleep, for ever: it starts in the C runtime and waits in the system, with no frame of
+    // the DLL's on its stack.
+    RuntimeThreadWaitsOutside,
 };
 
 struct Behaviour {
@@ -183,6 +196,14 @@ constexpr Behaviour kBehaviours[] = {
      Twist::RepeatedMisuse},
     {"misuse-3mb-name", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::LongNameMisuse},
+    {"modal-popup", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ModalPopupFirst},
+    {"please-wait", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::PleaseWaitBesideDialog},
+    {"timer-never-deleted", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::TimerNeverDeleted},
+    {"runtime-thread-waits-outside", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
+     kMarker, Twist::RuntimeThreadWaitsOutside},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -304,6 +325,47 @@ HWND MakeOwnWindow() {
                       nullptr);
 }
 
+const UINT_PTR kCloseTimer = 1;
+
+LRESULT CALLBACK ClosesItself(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) SetTimer(hwnd, kCloseTimer, 500, nullptr);
+    if (message == WM_TIMER && wParam == kCloseTimer) {
+        KillTimer(hwnd, kCloseTimer);
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A modal loop of the plug-in's own around its popup, with the owner disabled meanwhile.
+void RunModalPopup(HWND hOwner) {
+    HWND hPopup = MakeWindow({"MisbehavingPopup",
+                              ClosesItself,
+                              "one moment",
+                              0,
+                              WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                              {40, 40, 200, 100}},
+                             hOwner);
+    if (hPopup == nullptr) return;
+    if (hOwner != nullptr) EnableWindow(hOwner, FALSE);
+    MSG msg;
+    while (IsWindow(hPopup) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (hOwner != nullptr) EnableWindow(hOwner, TRUE);
+}
+
+HWND ShowPleaseWait(HWND hOwner) {
+    return MakeWindow({"MisbehavingPleaseWait",
+                       DefWindowProcA,
+                       "please wait",
+                       WS_EX_NOACTIVATE,
+                       WS_POPUP | WS_VISIBLE,
+                       {0, 0, 160, 40}},
+                      hOwner);
+}
+
 // A thread of the DLL's own that never ends: it outlives NP_Shutdown, and the DLL if the
 // browser unloads it.
 DWORD WINAPI RunsForEver(LPVOID) {
@@ -322,16 +384,23 @@ unsigned __stdcall RunsForEverFromTheRuntime(void*) {
     for (;;) Sleep(50);
 }
 
-void StartRuntimeThread() {
-    uintptr_t hThread = _beginthreadex(nullptr, 0, RunsForEverFromTheRuntime, nullptr, 0, nullptr);
+void StartRuntimeThread(unsigned(__stdcall* pRoutine)(void*), void* pArgument) {
+    uintptr_t hThread = _beginthreadex(nullptr, 0, pRoutine, pArgument, 0, nullptr);
     if (hThread != 0) CloseHandle(reinterpret_cast<HANDLE>(hThread));
+}
+
+// Sleep takes one argument the way a start routine does, and never returns with INFINITE.
+void StartThreadSleepingInTheSystem() {
+    using Routine = unsigned(__stdcall*)(void*);
+    Routine pSleep = reinterpret_cast<Routine>(reinterpret_cast<void (*)()>(&Sleep));
+    StartRuntimeThread(pSleep, reinterpret_cast<void*>(static_cast<uintptr_t>(INFINITE)));
 }
 
 VOID CALLBACK Ticks(PVOID, BOOLEAN) {}
 
-void StartTimerNeverDeleted() {
+void StartTimerNeverDeleted(DWORD everyMs) {
     HANDLE hTimer = nullptr;
-    CreateTimerQueueTimer(&hTimer, nullptr, Ticks, nullptr, 10, 10, WT_EXECUTEDEFAULT);
+    CreateTimerQueueTimer(&hTimer, nullptr, Ticks, nullptr, everyMs, everyMs, WT_EXECUTEDEFAULT);
 }
 
 void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
@@ -352,6 +421,9 @@ void RunDialogTest() {
 
     HWND hOwnWindow = kBehaviour.owner == Owner::OwnWindow ? MakeOwnWindow() : nullptr;
     HWND hOwner = hOwnWindow != nullptr ? hOwnWindow : GetForegroundWindow();
+    if (kBehaviour.twist == Twist::ModalPopupFirst) RunModalPopup(hOwner);
+    HWND hPleaseWait =
+        kBehaviour.twist == Twist::PleaseWaitBesideDialog ? ShowPleaseWait(hOwner) : nullptr;
     if (kBehaviour.twist == Twist::MessageBoxFirst) {
         // Titled and buttoned like dialog 102, but not made from its template.
         MessageBoxA(hOwner, "not the plug-in's dialog", "Dialog", MB_OKCANCEL);
@@ -359,6 +431,7 @@ void RunDialogTest() {
         DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_FIRST_DIALOG), hOwner,
                         ChangedDlgProc<FirstDlgProc>, 0);
     }
+    if (hPleaseWait != nullptr) DestroyWindow(hPleaseWait);
     LogValue(kBehaviour.marker);
     Sleep(1000);
     INT_PTR result = DialogBoxParamA(gModuleHandle, MAKEINTRESOURCEA(IDD_AUTOCLICK_DIALOG), hOwner,
@@ -661,7 +734,8 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*
     if (kBehaviour.twist == Twist::MisuseObjects) MisuseObjects(npp);
     if (kBehaviour.twist == Twist::LeaksObjects) LeakObjects(npp);
     if (kBehaviour.twist == Twist::WindowOutlivesShutdown) MakeWindowLeftOpen();
-    if (kBehaviour.twist == Twist::TimerOutlivesDll) StartTimerNeverDeleted();
+    if (kBehaviour.twist == Twist::TimerOutlivesDll) StartTimerNeverDeleted(10);
+    if (kBehaviour.twist == Twist::TimerNeverDeleted) StartTimerNeverDeleted(60 * 1000);
     return kBehaviour.newResult;
 }
 
@@ -732,7 +806,9 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
 
 NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
-    if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll) StartRuntimeThread();
+    if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll)
+        StartRuntimeThread(RunsForEverFromTheRuntime, nullptr);
+    if (kBehaviour.twist == Twist::RuntimeThreadWaitsOutside) StartThreadSleepingInTheSystem();
     if (kBehaviour.twist == Twist::AllocatesAfterClose) StartThread(AllocatesOnceTheWindowIsGone);
     return NPERR_NO_ERROR;
 }

@@ -284,6 +284,16 @@ const ProblemCase kProblemCases[] = {
       "when the plug-in was unloaded",
       "the plug-in still held the window object (2 references, from "
       "NPN_GetValue(NPNVWindowNPObject)) when NPP_Destroy returned"}},
+    // Timer-queue timers that would still fire once NP_Shutdown has returned, named by their
+    // callbacks, without waiting for them.
+    {"TimersLeft",
+     [](RunRecord& run) {
+         run.timersLeft = {{"npX.dll+0x1A2B", 60000, 60000}, {"0x7B001000", 500, 0}};
+     },
+     {"a timer-queue timer of the plug-in (callback npX.dll+0x1A2B, every 60000 ms) was not "
+      "deleted when NP_Shutdown returned",
+      "a timer-queue timer of the plug-in (callback 0x7B001000, once, 500 ms after it was made) "
+      "was not deleted when NP_Shutdown returned"}},
     // A run cut short, or a plug-in process that ended, may have lost output the plug-in had
     // not flushed: that is not held against the trace.
     // The first misuse is the one named; the count takes in the rest and those counted after.

@@ -43,6 +43,22 @@ inline DialogRecord CorrectDialog(int call, int templateId, HWND hwnd, HWND owne
     return dialog;
 }
 
+// A top-level window of the plug-in's own, no dialog, owned by owner: made and shown in call 1
+// of TestDlg, destroyed before the call returned.
+inline TopWindowRecord OwnPopup(HWND hwnd, HWND owner) {
+    TopWindowRecord window;
+    window.hwnd = hwnd;
+    window.className = "MisbehavingPopup";
+    window.title = "one moment";
+    window.owner = owner;
+    window.call = 1;
+    window.during = "call 1 TestDlg";
+    window.createdTick = 1150;
+    window.shownTick = 1151;
+    window.destroyedTick = 1190;
+    return window;
+}
+
 // What a plug-in can leave behind, one of each: the browser window destroyed in a call, a
 // WM_QUIT posted in NPP_Destroy, a window left open, the window object still held.
 inline void LeaveBehind(RunRecord& run) {

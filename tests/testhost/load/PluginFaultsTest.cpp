@@ -171,6 +171,47 @@ TEST(PluginFaultsTest, LingeringThreadsAreOneProblemLine) {
         "2 threads of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x10, "
         "with npX.dll+0x30 on the stack; the DLL was left loaded",
         LingeringThreadsProblem({"npX.dll+0x10"}, {"npX.dll+0x30"}));
+    // Threads that the plug-in's code started, known by that alone.
+    EXPECT_EQ(
+        "1 thread of the plug-in still ran after NP_Shutdown returned, started by npX.dll "
+        "through _beginthreadex; the DLL was left loaded",
+        LingeringThreadsProblem({}, {}, {"npX.dll through _beginthreadex"}));
+    EXPECT_EQ(
+        "3 threads of the plug-in still ran after NP_Shutdown returned, started at npX.dll+0x10, "
+        "with npX.dll+0x30 on the stack, started by npX.dll through CreateThread; the DLL was "
+        "left loaded",
+        LingeringThreadsProblem({"npX.dll+0x10"}, {"npX.dll+0x30"},
+                                {"npX.dll through CreateThread"}));
+}
+
+// A thread the program's own code starts, through its import table, is known by its id
+// whatever it runs; the test program's table stands for the plug-in's.
+DWORD WINAPI WaitsForTheEvent(LPVOID pEvent) {
+    return WaitForSingleObject(static_cast<HANDLE>(pEvent), INFINITE);
+}
+
+// Not inlined: each start reads the import table afresh, as a call from another place would.
+__attribute__((noinline)) HANDLE StartWaiter(HANDLE hEvent) {
+    return CreateThread(nullptr, 0, WaitsForTheEvent, hEvent, 0, nullptr);
+}
+
+TEST(PluginFaultsTest, ThreadsStartedThroughTheImportTableAreKnown) {
+    HMODULE hProgram = GetModuleHandleW(nullptr);
+    OwnedHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(done.Valid());
+    ThreadStartWatch watch;
+    watch.Watch(hProgram);
+    OwnedHandle thread(StartWaiter(done.Get()));
+    watch.Restore();
+    OwnedHandle unseen(StartWaiter(done.Get()));
+    ASSERT_TRUE(thread.Valid() && unseen.Valid());
+    std::vector<StartedThread> started = watch.Started();
+    SetEvent(done.Get());
+    WaitForSingleObject(thread.Get(), INFINITE);
+    WaitForSingleObject(unseen.Get(), INFINITE);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].id, GetThreadId(thread.Get()));
+    EXPECT_STREQ(started[0].through, "CreateThread");
 }
 
 TEST(PluginFaultsTest, CodeWhereAnUnloadedPluginLayIsItsThreadRunningOn) {

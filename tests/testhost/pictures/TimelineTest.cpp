@@ -368,6 +368,24 @@ TEST(TimelineFromReportTest, TheLongestStallIsCountedWithinTheCalls) {
 }
 
 // A run cut short says so at its end, and a run that ended by itself says nothing of the kind.
+// The plug-in's top-level windows that are no dialogs share the dialogs' band while shown.
+TEST(TimelineFromReportTest, OtherWindowsOfThePluginShareTheDialogsBand) {
+    Timeline timeline = ReadTimeline(
+        R"({"processModel":"in","exitStatus":1,"topWindows":[)"
+        R"({"className":"MisbehavingPopup","dialog":false,"shownMs":120,"destroyedMs":620,)"
+        R"("unexpected":true},)"
+        R"({"className":"#32770","dialog":true,"shownMs":700,"destroyedMs":900},)"
+        R"({"className":"MisbehavingLeftOpen","dialog":false,"shownMs":-1,"destroyedMs":-1},)"
+        R"({"className":"MisbehavingOwner","dialog":false,"shownMs":50,"destroyedMs":-1,)"
+        R"("unexpected":false}]})");
+    ASSERT_EQ(timeline.dialogs.size(), 2u);
+    EXPECT_EQ(timeline.dialogs[0].label, "window MisbehavingPopup: unexpected");
+    EXPECT_EQ(timeline.dialogs[0].fromMs, 120);
+    EXPECT_EQ(timeline.dialogs[0].toMs, 620);
+    EXPECT_EQ(timeline.dialogs[1].label, "window MisbehavingOwner");
+    EXPECT_EQ(timeline.dialogs[1].toMs, -1);
+}
+
 TEST(TimelineFromReportTest, ARunCutShortSaysHowItEnded) {
     struct {
         const char* name;

@@ -145,6 +145,16 @@ const RecordCase kRecordCases[] = {
          run.inputDetached = true;
      }},
     {"WhatThePluginLeftBehind", LeaveBehind},
+    {"TopWindowsOfThePlugin",
+     [](RunRecord& run) {
+         TopWindowRecord popup = OwnPopup(kStranger, kBrowser);
+         popup.title = "one \"moment\"";
+         TopWindowRecord hidden;
+         hidden.className = "MisbehavingLeftOpen";
+         hidden.during = "NPP_New";
+         hidden.createdTick = 1050;
+         run.observed.topWindows = {hidden, popup};
+     }},
     {"LogNotJudgedAndOutputsMissing",
      [](RunRecord& run) {
          run.logUnwritable = "it is a directory";
@@ -182,6 +192,7 @@ TEST(ReportReaderTest, ReadsBackWhatThePluginLeftBehind) {
     run.quitPostedDuring = {"call 1 TestDlg", "NPP_Destroy"};
     run.windowsLeftOpen = {{"MisbehavingLeftOpen", "left \"open\""}};
     run.heldAtDestroy = {{"an object of class npX.dll+0x4020", "NPN_CreateObject", 3}};
+    run.timersLeft = {{"npX.dll+0x1A2B", 500, 0}, {"0x7B001000", 10, 20}};
     JudgeRecord(run, true);
     JsonValue report;
     std::string error;
@@ -194,6 +205,12 @@ TEST(ReportReaderTest, ReadsBackWhatThePluginLeftBehind) {
     ASSERT_EQ(readBack.windowsLeftOpen.size(), 1u);
     EXPECT_EQ(readBack.windowsLeftOpen[0].className, "MisbehavingLeftOpen");
     EXPECT_EQ(readBack.windowsLeftOpen[0].title, "left \"open\"");
+    ASSERT_EQ(readBack.timersLeft.size(), 2u);
+    EXPECT_EQ(readBack.timersLeft[0].callback, "npX.dll+0x1A2B");
+    EXPECT_EQ(readBack.timersLeft[0].dueMs, 500u);
+    EXPECT_EQ(readBack.timersLeft[0].periodMs, 0u);
+    EXPECT_EQ(readBack.timersLeft[1].callback, "0x7B001000");
+    EXPECT_EQ(readBack.timersLeft[1].periodMs, 20u);
     ASSERT_EQ(readBack.heldAtDestroy.size(), 1u);
     EXPECT_EQ(readBack.heldAtDestroy[0].object, "an object of class npX.dll+0x4020");
     EXPECT_EQ(readBack.heldAtDestroy[0].obtained, "NPN_CreateObject");

@@ -47,6 +47,12 @@ public:
     bool OnWindowLeftOpen(const WindowLeftOpenNote&) override {
         return true;
     }
+    bool OnTopWindow(const TopWindowNote&) override {
+        return true;
+    }
+    bool OnTimerLeft(const TimerLeftNote&) override {
+        return true;
+    }
 };
 
 class Plugin : public PluginSideHandler {

@@ -251,6 +251,23 @@ bool Sample(WindowLeftOpenNote& v) {
     v.title = "left open";
     return true;
 }
+bool Sample(TopWindowNote& v) {
+    v.change = 1;
+    v.window = 0x10086;
+    v.tick = 123456;
+    v.className = "MisbehavingPopup";
+    v.title = "please wait";
+    v.owner = 0x2004C;
+    v.ownerClass = "TessavokBrowser";
+    v.dialog = false;
+    return true;
+}
+bool Sample(TimerLeftNote& v) {
+    v.callback = "npTimerNeverDeleted.dll+0x1A2B";
+    v.dueMs = 60000;
+    v.periodMs = 60000;
+    return true;
+}
 bool Sample(HeldObjectNote& v) {
     v.object = "an object of class npX.dll+0x4020";
     v.obtained = "NPN_CreateObject";

@@ -144,6 +144,8 @@ public:
     bool OnHeldObject(const HeldObjectNote&) override { return false; }
     bool OnQuitPosted(const Empty&) override { return false; }
     bool OnWindowLeftOpen(const WindowLeftOpenNote&) override { return false; }
+    bool OnTopWindow(const TopWindowNote&) override { return false; }
+    bool OnTimerLeft(const TimerLeftNote&) override { return false; }
     void OnDialogShown(const DialogShownNote&) override { ++handled; }
     void OnDialogClosed(const DialogClosedNote&) override { ++handled; }
     void OnPressTarget(const PressTargetNote&) override { ++handled; }
