@@ -126,7 +126,8 @@ void PluginModule::Unload() {
     {
         PluginCall call("unloading the library (DllMain)");
         module.Reset();
+        // Before the call's end is told anyone: a callback nothing cancelled may come then.
+        RememberUnloadedPlugin(range);
     }
-    RememberUnloadedPlugin(range);
     Sleep(kAfterUnloadMs);
 }

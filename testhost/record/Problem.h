@@ -25,7 +25,8 @@ enum class ProblemKind {
     Limit,       // testhost's own run limit
     Shutdown,    // NP_Shutdown
     Windows,     // the browser window destroyed, WM_QUIT posted to the browser's thread, a window
-                 // of the plug-in still open once NP_Shutdown had returned
+                 // of the plug-in still open once NP_Shutdown had returned, the browser
+                 // process's current directory or standard output changed under it
 };
 
 // "load", "instance", ..., as the JSON report writes the kind; ProblemKindFromName reads it

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -82,6 +83,16 @@ enum class Twist {
     AllocatesAfterClose,
     RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
     LongNameMisuse,  // TestDlg first invokes an object no browser made, by a 3 MB name
+    ExitsInCall,     // TestDlg calls exit(0), as an error path of a plug-in might
+    ClosesStdout,    // NP_Shutdown closes the C runtime's standard output with fclose
+    // NP_Initialize makes the plug-in's own folder the process's current directory.
+    ChangesDirectory,
+    // NP_Initialize installs a crash reporter of its own with SetUnhandledExceptionFilter,
+    // which ends the process with exit code 5; TestDlg then faults.
+    CrashReporter,
+    // TestDlg starts a worker that takes the C runtime heap's lock, as malloc does, and is
+    // stopped there by TerminateThread; then TestDlg calls malloc: the heap is wedged for good.
+    WedgesHeap,
 };
 
 struct Behaviour {
@@ -183,6 +194,16 @@ constexpr Behaviour kBehaviours[] = {
      Twist::RepeatedMisuse},
     {"misuse-3mb-name", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::LongNameMisuse},
+    {"exits-in-call", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ExitsInCall},
+    {"closes-stdout", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ClosesStdout},
+    {"changes-directory", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ChangesDirectory},
+    {"crash-reporter", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::CrashReporter},
+    {"wedges-heap", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::WedgesHeap},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -339,8 +360,40 @@ void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
     if (hThread != nullptr) CloseHandle(hThread);
 }
 
+LONG WINAPI ReportTheCrash(EXCEPTION_POINTERS*) {
+    TerminateProcess(GetCurrentProcess(), 5);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void MakeOwnFolderCurrent() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(gModuleHandle, path, MAX_PATH);
+    while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/') --length;
+    path[length] = L'\0';
+    SetCurrentDirectoryW(path);
+}
+
+DWORD WINAPI HoldsTheHeapLock(LPVOID pHeld) {
+    HeapLock(reinterpret_cast<HANDLE>(_get_heap_handle()));
+    SetEvent(static_cast<HANDLE>(pHeld));
+    Sleep(INFINITE);
+    return 0;
+}
+
+void WedgeTheHeap() {
+    HANDLE hHeld = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hWorker = CreateThread(nullptr, 0, HoldsTheHeapLock, hHeld, 0, nullptr);
+    WaitForSingleObject(hHeld, INFINITE);
+    TerminateThread(hWorker, 0);
+    WaitForSingleObject(hWorker, INFINITE);
+    void* volatile pBlock = std::malloc(64);
+    std::free(pBlock);
+}
+
 void RunDialogTest() {
     if (kBehaviour.twist == Twist::QuickScript) return;
+    if (kBehaviour.twist == Twist::ExitsInCall) std::exit(0);
+    if (kBehaviour.twist == Twist::WedgesHeap) WedgeTheHeap();
     if (kBehaviour.faultInScript) {
         // Not address 0: 32-bit Wine may keep the first page mapped. A reserved page that
         // was never committed faults on every system.
@@ -726,6 +779,8 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     Trace("============================\r\n");
     if (pFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
     gBrowser = *pFuncs;
+    if (kBehaviour.twist == Twist::ChangesDirectory) MakeOwnFolderCurrent();
+    if (kBehaviour.twist == Twist::CrashReporter) SetUnhandledExceptionFilter(ReportTheCrash);
     return kBehaviour.twist == Twist::InitializeFails ? NPERR_MODULE_LOAD_FAILED_ERROR
                                                       : NPERR_NO_ERROR;
 }
@@ -734,6 +789,7 @@ NPError OSCALL NP_Shutdown(void) {
     if (kBehaviour.twist == Twist::ThreadOutlivesDll) StartThread(RunsForEver);
     if (kBehaviour.twist == Twist::RuntimeThreadOutlivesDll) StartRuntimeThread();
     if (kBehaviour.twist == Twist::AllocatesAfterClose) StartThread(AllocatesOnceTheWindowIsGone);
+    if (kBehaviour.twist == Twist::ClosesStdout) std::fclose(stdout);
     return NPERR_NO_ERROR;
 }
 
