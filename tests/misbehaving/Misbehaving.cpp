@@ -93,6 +93,7 @@ enum class Twist {
     // TestDlg starts a worker that takes the C runtime heap's lock, as malloc does, and is
     // stopped there by TerminateThread; then TestDlg calls malloc: the heap is wedged for good.
     WedgesHeap,
+    WorkerFaults,  // TestDlg starts a worker that faults, and waits for it
 };
 
 struct Behaviour {
@@ -204,6 +205,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::CrashReporter},
     {"wedges-heap", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::WedgesHeap},
+    {"worker-faults", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::WorkerFaults},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -390,8 +393,23 @@ void WedgeTheHeap() {
     std::free(pBlock);
 }
 
+DWORD WINAPI Faults(LPVOID) {
+    // As RunDialogTest's fault: a reserved page that was never committed.
+    int* volatile pNowhere =
+        static_cast<int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
+    *pNowhere = 1;
+    return 0;
+}
+
+void WaitForAFaultingWorker() {
+    HANDLE hWorker = CreateThread(nullptr, 0, Faults, nullptr, 0, nullptr);
+    WaitForSingleObject(hWorker, INFINITE);
+    CloseHandle(hWorker);
+}
+
 void RunDialogTest() {
     if (kBehaviour.twist == Twist::QuickScript) return;
+    if (kBehaviour.twist == Twist::WorkerFaults) WaitForAFaultingWorker();
     if (kBehaviour.twist == Twist::ExitsInCall) std::exit(0);
     if (kBehaviour.twist == Twist::WedgesHeap) WedgeTheHeap();
     if (kBehaviour.faultInScript) {
