@@ -11,11 +11,6 @@ namespace {
 EarlyEndWatch* gWatch = nullptr;
 volatile LONG gEnding = 0;
 
-void SayInterrupted() {
-    std::fputs("testhost: interrupted\n", stderr);
-    std::fflush(stderr);
-}
-
 BOOL WINAPI EndInterruptedOutsideARun(DWORD) {
     SayInterrupted();
     TerminateProcess(GetCurrentProcess(), kExitInterrupted);
@@ -42,6 +37,11 @@ std::string ModuleOf(const void* address) {
 }
 
 }  // namespace
+
+void SayInterrupted() {
+    std::fputs("testhost: interrupted\n", stderr);
+    std::fflush(stderr);
+}
 
 std::string FaultName(DWORD code) {
     switch (code) {

@@ -213,7 +213,7 @@ int ReportCutShort(const HostOptions& options, const Heard& heard, Cut cut, DWOR
     }
     JudgeVerdictAgain(run);
     int status = ReportRun(options, ReportJson(run));
-    if (cut == Cut::Interrupted) std::fputs("testhost: interrupted\n", stderr);
+    if (cut == Cut::Interrupted) SayInterrupted();
     return status;
 }
 

@@ -8,7 +8,6 @@ namespace stream {
 
 namespace {
 
-const char kPipePrefix[] = "\\\\.\\pipe\\";
 const DWORD kPipeBufferBytes = 64 * 1024;
 const DWORD kReadChunkBytes = 64 * 1024;
 

@@ -8,6 +8,9 @@
 
 namespace stream {
 
+// Where the system keeps named pipes: the record pipe's path is this and its name.
+constexpr char kPipePrefix[] = "\\\\.\\pipe\\";
+
 // The judge's end of the record stream: a named pipe under a name nobody can guess, made as
 // its first and only instance, refusing remote clients, inbound only; the browser process
 // the judge started must be the one at the other end.

@@ -11,7 +11,7 @@ namespace {
 
 // The pipe's path from its address, "JUDGE-PID:NAME", as a rogue process would open it.
 std::wstring PathOf(const std::string& address) {
-    return Widen("\\\\.\\pipe\\" + address.substr(address.find(':') + 1));
+    return Widen(stream::kPipePrefix + address.substr(address.find(':') + 1));
 }
 
 OwnedFile OpenAsClient(const std::string& address) {
