@@ -57,15 +57,35 @@ bool BrowserProcess::Start(const std::vector<std::string>& args, HANDLE hStdout,
     OwnedHandle input = InheritableCopy(GetStdHandle(STD_INPUT_HANDLE));
     OwnedHandle output = InheritableCopy(hStdout);
     OwnedHandle errors = InheritableCopy(GetStdHandle(STD_ERROR_HANDLE));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.Get();
-    startup.hStdOutput = output.Get();
-    startup.hStdError = errors.Get();
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input.Get();
+    startup.StartupInfo.hStdOutput = output.Get();
+    startup.StartupInfo.hStdError = errors.Get();
+    // The browser process, and the plug-in in it, inherits these three and nothing else of the
+    // judge's: no handle to where the judge writes the report.
+    std::vector<HANDLE> inherited;
+    for (const OwnedHandle* pHandle : {&input, &output, &errors}) {
+        if (pHandle->Valid()) inherited.push_back(pHandle->Get());
+    }
+    SIZE_T listBytes = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listBytes);
+    std::vector<char> listMemory(listBytes);
+    auto pList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listMemory.data());
+    if (!InitializeProcThreadAttributeList(pList, 1, 0, &listBytes) ||
+        !UpdateProcThreadAttribute(pList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                   inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
+        error = "cannot start the browser process: " + SystemMessage(GetLastError());
+        return false;
+    }
+    startup.lpAttributeList = pList;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(exe.c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &info)) {
+    BOOL created = CreateProcessW(exe.c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE,
+                                  CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                  &startup.StartupInfo, &info);
+    DeleteProcThreadAttributeList(pList);
+    if (!created) {
         error = "cannot start the browser process: " + SystemMessage(GetLastError());
         return false;
     }

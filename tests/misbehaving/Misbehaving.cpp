@@ -94,6 +94,9 @@ enum class Twist {
     // stopped there by TerminateThread; then TestDlg calls malloc: the heap is wedged for good.
     WedgesHeap,
     WorkerFaults,  // TestDlg starts a worker that faults, and waits for it
+    // TestDlg writes bytes of no format into every pipe handle of its process but the
+    // standard ones: whatever the browser talks over.
+    WritesIntoPipes,
 };
 
 struct Behaviour {
@@ -207,6 +210,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::WedgesHeap},
     {"worker-faults", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::WorkerFaults},
+    {"writes-into-pipes", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::WritesIntoPipes},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -407,8 +412,21 @@ void WaitForAFaultingWorker() {
     CloseHandle(hWorker);
 }
 
+void WriteIntoPipes() {
+    const char kNoFormat[] = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF not an event";
+    for (uintptr_t value = 4; value < 0x4000; value += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        if (handle == GetStdHandle(STD_INPUT_HANDLE) || handle == GetStdHandle(STD_OUTPUT_HANDLE) ||
+            handle == GetStdHandle(STD_ERROR_HANDLE) || GetFileType(handle) != FILE_TYPE_PIPE)
+            continue;
+        DWORD wrote = 0;
+        WriteFile(handle, kNoFormat, sizeof kNoFormat - 1, &wrote, nullptr);
+    }
+}
+
 void RunDialogTest() {
     if (kBehaviour.twist == Twist::QuickScript) return;
+    if (kBehaviour.twist == Twist::WritesIntoPipes) WriteIntoPipes();
     if (kBehaviour.twist == Twist::WorkerFaults) WaitForAFaultingWorker();
     if (kBehaviour.twist == Twist::ExitsInCall) std::exit(0);
     if (kBehaviour.twist == Twist::WedgesHeap) WedgeTheHeap();
