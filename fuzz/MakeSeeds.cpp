@@ -13,6 +13,7 @@
 #include "testhost/find/PeImage.h"
 #include "testhost/seam/Messages.h"
 #include "testhost/seam/WireBuffer.h"
+#include "testhost/stream/StreamFormat.h"
 #include "tests/support/PeBuilder.h"
 
 namespace {
@@ -68,6 +69,23 @@ void BodySeeds() {
     WriteBody<seam::reply>(number, #name, 1);
 #include "testhost/seam/OperationTable.h"
 #undef SEAM_OPERATION
+}
+
+// Record streams as RecordStreamFuzz.cpp reads its input: the size of the parts the bytes
+// come in, then the events as the browser process sends them.
+void RecordSeeds() {
+    using stream::EncodeEvent;
+    using stream::EventKind;
+    std::string run = EncodeEvent(EventKind::Begin, "1000") +
+                      EncodeEvent(EventKind::Progress, "1010 NP_Initialize") +
+                      EncodeEvent(EventKind::Beat, "1020") +
+                      EncodeEvent(EventKind::Snapshot, "{\"problems\":[]}") +
+                      EncodeEvent(EventKind::Fault, "3221225477 npX.dll+0x1234") +
+                      EncodeEvent(EventKind::Ended, "{\"problems\":[],\"exitStatus\":0}");
+    Write("records", "run-whole", std::string(1, '\x3f') + run);
+    Write("records", "run-by-the-byte", std::string(1, '\0') + run);
+    Write("records", "not-run",
+          std::string(1, '\x07') + EncodeEvent(EventKind::NotRun, "2\nno plug-in\nprinted"));
 }
 
 void FrameSeeds() {
@@ -174,6 +192,7 @@ int main(int argc, char** argv) {
     outRoot = argv[1];
     FrameSeeds();
     BodySeeds();
+    RecordSeeds();
     PeSeeds();
     TextSeeds();
     for (int i = 2; i < argc; ++i) TemplatesOf(argv[i]);

@@ -12,8 +12,9 @@
 # Each mode builds BUILD-DIR/native first and make the seeds in BUILD-DIR/fuzz-seeds/KIND: the
 # plug-in files built in BUILD-DIR/x86 and BUILD-DIR/x64 and the damaged files their tests
 # left in BUILD-DIR/ARCH/damaged-files (pe), frame streams made by the encoder (frames), the
-# same streams as a ring holds them (ring), every operation's bodies (bodies), the
-# built plug-ins' dialog templates (template), strings (text) and recorded JSON reports (json),
+# same streams as a ring holds them (ring), every operation's bodies (bodies), record streams
+# made by their encoder (records), the built plug-ins' dialog templates (template), strings
+# (text) and recorded JSON reports (json),
 # hand-made ones of each kind too; and fuzz/seeds/TARGET, every input a target once failed on.
 # A finding is written to BUILD-DIR/fuzz/findings/TARGET-*; exit status 1 when there is one.
 set -uo pipefail
@@ -45,7 +46,7 @@ build_native() {
 
 make_seeds() {
     rm -rf "$seeds"
-    mkdir -p "$seeds"/{pe,frames,ring,bodies,template,text,json}
+    mkdir -p "$seeds"/{pe,frames,ring,bodies,template,text,json,records}
     local plugins=()
     local arch file
     for arch in x86 x64; do

@@ -11,11 +11,6 @@ namespace {
 EarlyEndWatch* gWatch = nullptr;
 volatile LONG gEnding = 0;
 
-void SayInterrupted() {
-    std::fputs("testhost: interrupted\n", stderr);
-    std::fflush(stderr);
-}
-
 BOOL WINAPI EndInterruptedOutsideARun(DWORD) {
     SayInterrupted();
     TerminateProcess(GetCurrentProcess(), kExitInterrupted);
@@ -42,6 +37,11 @@ std::string ModuleOf(const void* address) {
 }
 
 }  // namespace
+
+void SayInterrupted() {
+    std::fputs("testhost: interrupted\n", stderr);
+    std::fflush(stderr);
+}
 
 std::string FaultName(DWORD code) {
     switch (code) {
@@ -120,9 +120,11 @@ void EarlyEndWatch::End(const EarlyEnd& end) {
 LONG WINAPI EarlyEndWatch::OnUnhandledFault(EXCEPTION_POINTERS* pFault) {
     if (gWatch == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     const EXCEPTION_RECORD* pRecord = pFault->ExceptionRecord;
+    std::string call = CurrentPluginCall();
+    std::string cause = FaultCause(*pRecord);
+    if (cause.empty() && call.empty()) cause = PluginThreadFaultCause(*pRecord);
     gWatch->End(FaultEnd(pRecord->ExceptionCode, pRecord->ExceptionAddress,
-                         ModuleOf(pRecord->ExceptionAddress), CurrentPluginCall(),
-                         FaultCause(*pRecord)));
+                         ModuleOf(pRecord->ExceptionAddress), call, cause));
 }
 
 BOOL WINAPI EarlyEndWatch::OnConsoleEvent(DWORD event) {

@@ -49,6 +49,9 @@ private:
 // 130 and "interrupted", with nothing to report: Wine's own handling would end it with 0.
 void EndOnInterrupt();
 
+// "testhost: interrupted" on standard error, flushed.
+void SayInterrupted();
+
 // "access violation", "integer division by zero", ... or "exception 0xC0000409".
 std::string FaultName(DWORD code);
 

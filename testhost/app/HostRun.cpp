@@ -3,9 +3,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "testhost/app/EarlyEnd.h"
+#include "testhost/app/FaultNotice.h"
+#include "testhost/app/RunOutputs.h"
+#include "testhost/app/SharedState.h"
+#include "testhost/stream/RecordPipe.h"
 #include "testhost/watch/LogFile.h"
 #include "testhost/watch/LogGrowth.h"
 #include "testhost/load/PluginCalls.h"
@@ -41,39 +46,12 @@
 
 namespace {
 
-void Progress(const std::string& text) {
-    std::fprintf(stderr, "testhost: %s\n", text.c_str());
-}
-
+// How often at most the judge hears that the browser window answered its probe.
+const DWORD kBeatPeriodMs = 250;
 // Long enough for a few probes to come back from a thread that dispatches.
 const DWORD kAfterCallsWaitMs = 1000;
 // How long a run cut short waits for the answerer to take its queued notes; it may be stuck.
 const DWORD kQueuedNotesMs = 1000;
-
-// A run that ends before it began: the reason goes to standard error (unless said already)
-// and, so that an older report there does not stand for this run, to the JSON report.
-int NotRun(const HostOptions& options, const std::string& reason, bool said = false,
-           int status = kExitNotRun) {
-    if (!said) Progress(reason);
-    // Best effort: the reason is said already, and nothing else is to be written.
-    if (!options.jsonPath.empty()) WriteWholeFile(options.jsonPath, NotRunJson(reason, status));
-    return status;
-}
-
-// The outputs asked for must be writable before anything runs; empty when they are.
-std::string WhyOutputsCannotBeWritten(const HostOptions& options) {
-    if (!options.jsonPath.empty()) {
-        std::string why = WhyFileCannotBeWritten(options.jsonPath);
-        if (!why.empty())
-            return "the JSON report " + options.jsonPath + " cannot be written: " + why;
-    }
-    if (!options.shotsDir.empty()) {
-        std::string why = WhyFolderCannotBeFilled(options.shotsDir);
-        if (!why.empty())
-            return "the pictures' folder " + options.shotsDir + " cannot be written: " + why;
-    }
-    return std::string();
-}
 
 RECT ScreenRectOf(HWND hwnd) {
     RECT rect = {};
@@ -102,7 +80,7 @@ void NoteTracedCalls(const EmbeddedPage& page, RunRecord& run) {
 // The instance's life as a page with <embed type=... width=... height=...> gives it.
 void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingBrowser& browser,
                  BrowserWindow& window, Observations& observations, DialogNotes& notes,
-                 RunRecord& run) {
+                 RunRecord& run, const std::function<void()>& afterEachStep) {
     EmbeddedPage page(plugin.Callbacks(), browser, run.plugin.entry.type, window.PluginRect());
     NPError result = page.New();
     if (result != NPERR_NO_ERROR) {
@@ -129,7 +107,10 @@ void RunInstance(const HostOptions& options, PluginUnderTest& plugin, RecordingB
     }
 
     ScriptSteps steps(browser, pScriptable, observations, notes, window, options.reenter);
-    run.steps = steps.Run(options.steps);
+    run.steps = steps.Run(options.steps, [&](const std::vector<StepRecord>& soFar) {
+        run.steps = soFar;
+        afterEachStep();
+    });
     if (pScriptable != nullptr) {
         PluginCall call("releasing the scriptable object");
         browser.ReleaseObject(pScriptable);
@@ -202,48 +183,6 @@ void TakeRecord(RunRecord& run, StdoutCapture& capture, const LogMark& logMark,
     run.observed = observations.Snapshot();
 }
 
-// The JSON report, the timeline drawn from it (so that it shows what the report says) and the
-// report on standard output; why the JSON report was not written in full, or empty.
-std::string WriteReports(const HostOptions& options, RunRecord& run) {
-    std::string json = ReportJson(run);
-    std::string timelineFailure;
-    if (!options.shotsDir.empty() &&
-        !SaveTimelinePicture(options.shotsDir, json, timelineFailure)) {
-        run.observed.outputFailures.push_back(timelineFailure);
-        JudgeVerdictAgain(run);
-        json = ReportJson(run);
-    }
-    PrintReport(stdout, run);
-    std::fflush(stdout);
-    return options.jsonPath.empty() ? std::string() : WriteWholeFile(options.jsonPath, json);
-}
-
-// The run's outcome in one line on standard error; returns the exit status.
-int SayOutcome(const HostOptions& options, const RunRecord& run) {
-    const std::vector<Problem>& problems = run.judged.problems;
-    const Verdict& verdict = run.judged.verdict;
-    for (const std::string& failure : run.observed.outputFailures)
-        Progress("output not written: " + failure);
-    if (!options.shotsDir.empty() && run.observed.outputFailures.empty())
-        Progress("pictures are in " + options.shotsDir);
-    if (run.interrupted) return verdict.exitStatus;  // said by the ending itself
-    if (!run.runLimitCause.empty() && problems.empty()) {
-        Progress("the run reached " + run.runLimitCause + "; no verdict on the plug-in");
-        return verdict.exitStatus;
-    }
-    if (!run.runLimitCause.empty())
-        Progress("the run reached " + run.runLimitCause + "; judged on what was seen before it");
-    if (!problems.empty()) {
-        Progress("the plug-in misbehaved: " + EscapeControls(ProblemText(problems.front())));
-    } else if (verdict.exitStatus == kExitPageFailed) {
-        Progress("the page's script failed: " + run.judged.stepFailures.front());
-    } else if (!run.logUnwritable.empty()) {
-        Progress(std::string(kEventLogPath) + " cannot be written (" + run.logUnwritable +
-                 "), so the log was not judged");
-    }
-    return verdict.exitStatus;
-}
-
 // The record's settings and start, once the plug-in is found and the outputs can be written;
 // false, with the status, for a run that cannot begin.
 bool BeginRecord(const HostOptions& options, RunRecord& run, int& status) {
@@ -260,8 +199,7 @@ bool BeginRecord(const HostOptions& options, RunRecord& run, int& status) {
     }
     run.logUnwritable = WhyFileCannotBeWritten(kEventLogPath);
     if (!run.logUnwritable.empty()) {
-        Progress(
-            std::string(kEventLogPath) + " cannot be written: " + run.logUnwritable +
+        Say(std::string(kEventLogPath) + " cannot be written: " + run.logUnwritable +
             "; the plug-in must drop its log values, and the run is judged on everything else");
     }
     run.hostArch = MachineName(HostMachine());
@@ -277,14 +215,9 @@ bool BeginRecord(const HostOptions& options, RunRecord& run, int& status) {
 }
 
 // The early end of testhost's own run limit, naming what ran when it came.
-EarlyEnd RunLimitEnd(const HostOptions& options, int limitSeconds, std::string during) {
+EarlyEnd RunLimitEnd(const HostOptions& options, std::string during) {
     if (during.empty()) during = CurrentPluginStage();
-    return {kExitRunLimit, false,
-            "testhost's run limit of " + std::to_string(limitSeconds) + " s" +
-                (options.runTimeoutSeconds != 0 ? " (--run-timeout)"
-                                                : " (for these steps; --run-timeout sets it)") +
-                (during.empty() ? std::string() : " during " + during),
-            true, ProblemKind::Limit};
+    return {kExitRunLimit, false, RunLimitCause(options, during), true, ProblemKind::Limit};
 }
 
 // In process a plug-in that dispatches nothing holds the browser window's own thread, and
@@ -320,6 +253,8 @@ private:
     void Teardown();
     // The probes of the browser window (and the input probe) as they stand now.
     void NoteProbeEnd();
+    // The record as it stands, as a run cut short now, to the judge.
+    void SendSnapshot();
     int FinishRun(const EarlyEnd* pEarly);
 
     const HostOptions& options;
@@ -359,7 +294,11 @@ int HostRun::Run() {
     int status = kExitNotRun;
     bool started = false;
     if (!OpenPage(status) || !WatchForHangs(status) || !Load(started, status)) return status;
-    if (started) RunInstance(options, *pPlugin, browser, window, observations, answerer, run);
+    SendSnapshot();
+    if (started)
+        RunInstance(options, *pPlugin, browser, window, observations, answerer, run,
+                    [this]() { SendSnapshot(); });
+    SendSnapshot();
     AfterTheCalls();
     Teardown();
     pEarlyEnd->ClaimOrWait();
@@ -387,15 +326,14 @@ bool HostRun::OpenPage(int& status) {
         return false;
     }
     if (options.answers.manual && options.displayUnseen && options.runTimeoutSeconds == 0) {
-        Progress("--answer manual, but nobody can see this display (" +
-                 Narrow(kVisibleDisplayVariable) +
-                 "=0), so nobody can answer the dialogs there: the run ends at testhost's run "
-                 "limit of " +
-                 std::to_string(RunLimitSeconds(options)) +
-                 " s (--run-timeout sets another); to answer them yourself, run on your own "
-                 "display (TESSAVOK_USE_DISPLAY=1 with DISPLAY set)");
+        Say("--answer manual, but nobody can see this display (" + Narrow(kVisibleDisplayVariable) +
+            "=0), so nobody can answer the dialogs there: the run ends at testhost's run "
+            "limit of " +
+            std::to_string(RunLimitSeconds(options)) +
+            " s (--run-timeout sets another); to answer them yourself, run on your own "
+            "display (TESSAVOK_USE_DISPLAY=1 with DISPLAY set)");
     } else if (options.answers.manual) {
-        Progress("answer the dialogs yourself; the report follows when the calls return");
+        Say("answer the dialogs yourself; the report follows when the calls return");
     }
     if (options.inputProbe &&
         !inputProbe.Start(window.Handle(), [this]() { return DialogTestPause(observations); })) {
@@ -415,10 +353,12 @@ bool HostRun::WatchForHangs(int& status) {
     int limitSeconds = RunLimitSeconds(options);
     bool armed =
         limitSeconds == 0 || watchdog.Arm(static_cast<DWORD>(limitSeconds) * 1000, [this]() {
-            pEarlyEnd->End(
-                RunLimitEnd(options, RunLimitSeconds(options), observations.InnermostCallName()));
+            pEarlyEnd->End(RunLimitEnd(options, observations.InnermostCallName()));
         });
     window.AnswerProbes(&probe);
+    // The judge hears the window answer: a browser process whose thread went silent stops
+    // the beats, however it went silent.
+    if (!options.browserProcess.empty()) probe.OnAnswered(stream::SendBeat, kBeatPeriodMs);
     DWORD hangTimeoutMs = static_cast<DWORD>(options.hangTimeoutSeconds) * 1000;
     armed = armed && probe.Start(window.Handle(), outOfProcess ? 0 : hangTimeoutMs, [this](DWORD) {
         pEarlyEnd->End(InProcessHangEnd(options, observations.InnermostCallName()));
@@ -437,8 +377,8 @@ bool HostRun::WatchForHangs(int& status) {
 // cause shows, a failure is the plug-in's, with the report; false, with the status, for a run
 // that never began.
 bool HostRun::Load(bool& started, int& status) {
-    Progress(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process"
-                          : "loading " + run.plugin.path);
+    Say(outOfProcess ? "loading " + run.plugin.path + " in a plug-in process"
+                     : "loading " + run.plugin.path);
     pPlugin.reset(new PluginUnderTest(options.processModel, browser));
     // Out of process the plug-in process watches the plug-in's thread and tells this watch.
     if (pPlugin->Remote() != nullptr) pPlugin->Remote()->SetWindowNotes(&watch);
@@ -451,7 +391,7 @@ bool HostRun::Load(bool& started, int& status) {
     if (started) {
         run.tracedCalls.push_back("NP_Initialize");
         if (outOfProcess)
-            Progress("the plug-in runs in process " + std::to_string(pPlugin->ProcessId()));
+            Say("the plug-in runs in process " + std::to_string(pPlugin->ProcessId()));
         return true;
     }
     Problem cause;
@@ -459,9 +399,7 @@ bool HostRun::Load(bool& started, int& status) {
     if (!pPlugin->HasRun() && !named) {
         pPlugin->Unload();
         watchdog.Disarm();
-        std::string trace = pCapture->Stop();
-        std::fwrite(trace.data(), 1, trace.size(), stdout);
-        status = NotRun(options, error, false, kExitNotRun);
+        status = NotRun(options, error, false, kExitNotRun, pCapture->Stop());
         return false;
     }
     // Out of process the failure is most often the pipe's fault, which NoteProcesses gives
@@ -533,21 +471,58 @@ int HostRun::FinishRun(const EarlyEnd* pEarly) {
         run.problems.insert(run.problems.begin(),
                             Problem::Said(pEarly->kind, pEarly->problem, run.earlyEndTick));
     JudgeRecord(run, judgeThePlugin);
-    std::string jsonUnwritten = WriteReports(options, run);
-    if (!jsonUnwritten.empty()) {
-        Progress("the JSON report " + options.jsonPath +
-                 " was not written in full: " + jsonUnwritten);
-        return kExitNotRun;
-    }
-    return SayOutcome(options, run);
+    std::string json = ReportJson(run);
+    if (options.browserProcess.empty()) return ReportRun(options, json);
+    stream::SendEvent(stream::EventKind::Ended, json);
+    return run.judged.verdict.exitStatus;
+}
+
+void HostRun::SendSnapshot() {
+    if (options.browserProcess.empty()) return;
+    RunRecord cut = run;
+    cut.trace = pCapture->Text();
+    cut.misuse = browser.Misuses();
+    cut.logLines = ReadAppendedLines(logMark);
+    cut.logLineTicks = logGrowth.LineTicks();
+    cut.observed = observations.Snapshot();
+    cut.probeEndTick = GetTickCount();
+    cut.probeWaits = probe.Waits();
+    cut.inputProbe = inputProbe.Record();
+    cut.earlyEndTick = cut.probeEndTick;
+    JudgeRecord(cut, true);
+    stream::SendEvent(stream::EventKind::Snapshot, ReportJson(cut));
+}
+
+// The run's problems, for the calls' listener, which the plug-in's calls reach on the
+// browser's thread.
+std::vector<Problem>* gRunProblems = nullptr;
+SharedStateWatch gSharedState;
+
+void TellJudgeOfCall(const std::string& now, const std::string& ended) {
+    if (!ended.empty() && gRunProblems != nullptr) gSharedState.Check(ended, *gRunProblems);
+    stream::SendProgress(now);
 }
 
 }  // namespace
 
 int RunHost(const HostOptions& options) {
+    if (!options.browserProcess.empty()) {
+        std::string error;
+        if (!stream::ConnectRecordStream(options.browserProcess, error)) {
+            Say(error);
+            return kExitNotRun;
+        }
+        OnPluginCallChange(TellJudgeOfCall);
+        TellJudgeOfFaults();
+    }
     RunRecord run;
     int status = kExitNotRun;
     if (!BeginRecord(options, run, status)) return status;
+    stream::SendEvent(stream::EventKind::Begin, std::to_string(run.startTick));
+    gSharedState.Note();
+    gRunProblems = &run.problems;
     HostRun host(options, run);
-    return host.Run();
+    status = host.Run();
+    gRunProblems = nullptr;
+    return status;
 }

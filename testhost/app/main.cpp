@@ -10,6 +10,7 @@
 
 #include "testhost/app/EarlyEnd.h"
 #include "testhost/app/HostRun.h"
+#include "testhost/app/JudgeRun.h"
 #include "testhost/app/ReportFrom.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/bench/Bench.h"
@@ -39,5 +40,9 @@ int main() {
         return kExitAsExpected;
     }
     if (!options.reportFrom.empty()) return ReportFrom(options);
-    return options.bench ? RunBench(options) : RunHost(options);
+    if (options.bench) return RunBench(options);
+    // The judge starts testhost again as the browser process, which runs the page and the
+    // plug-in; the verdict stays here, out of the plug-in's reach.
+    if (!options.browserProcess.empty()) return RunHost(options);
+    return RunJudge(options, std::vector<std::string>(args.begin() + 1, args.end()));
 }

@@ -15,16 +15,31 @@ std::vector<std::string> gQuitCalls;
 
 std::atomic<const char*> gStage{nullptr};
 
+void (*gListener)(const std::string&, const std::string&) = nullptr;
+
+void TellListener(const std::string& ended = std::string()) {
+    if (gListener == nullptr) return;
+    const char* pStage = gStage.load();
+    gListener(!gCalls.empty() ? gCalls.back() : pStage != nullptr ? pStage : std::string(), ended);
+}
+
 }  // namespace
 
 PluginCall::PluginCall(const std::string& name) {
     gCallThread = GetCurrentThreadId();
     gCalls.push_back(name);
+    TellListener();
 }
 
 PluginCall::~PluginCall() {
     if (TakePostedQuit()) NotePostedQuit();
+    std::string ended = gCalls.back();
     gCalls.pop_back();
+    TellListener(ended);
+}
+
+void OnPluginCallChange(void (*listener)(const std::string& now, const std::string& ended)) {
+    gListener = listener;
 }
 
 bool TakePostedQuit() {
@@ -45,10 +60,13 @@ std::string CurrentPluginCall() {
     return gCalls.back();
 }
 
-PluginStage::PluginStage(const char* name) : outer(gStage.exchange(name)) {}
+PluginStage::PluginStage(const char* name) : outer(gStage.exchange(name)) {
+    TellListener();
+}
 
 PluginStage::~PluginStage() {
     gStage.store(outer);
+    TellListener();
 }
 
 std::string CurrentPluginStage() {

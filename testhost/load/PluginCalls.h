@@ -44,3 +44,9 @@ private:
 
 // The stage now, or empty outside them.
 std::string CurrentPluginStage();
+
+// Told, on the browser's thread, whenever a call into the plug-in or a stage begins or ends,
+// with the innermost call (or else the stage) running from then on, empty for none, and the
+// call that just ended, empty when one began: a judge in another process learns what ran
+// when this one went silent. Null for none.
+void OnPluginCallChange(void (*listener)(const std::string& now, const std::string& ended));

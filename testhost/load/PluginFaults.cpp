@@ -18,6 +18,9 @@ volatile LONG gUnloadedCount = 0;
 const char kWrotePast[] = "the plug-in wrote past the function table it was given";
 const char kReadPast[] = "the plug-in read past the function table it was given";
 const char kRanAfterUnload[] = "a thread of the plug-in ran after the DLL was unloaded";
+const char kCrashedInItsThread[] = "the plug-in crashed in a thread it started";
+const char* volatile gLoadedBase = nullptr;
+volatile size_t gLoadedSize = 0;
 // Application-defined status values, as the system's own fault codes are laid out.
 const UINT kExitWrotePast = 0xE0A50001;
 const UINT kExitReadPast = 0xE0A50002;
@@ -225,6 +228,21 @@ std::string FaultCause(const EXCEPTION_RECORD& record) {
         if (range.Contains(record.ExceptionAddress)) return kRanAfterUnload;
     }
     return std::string();
+}
+
+void RememberLoadedPlugin(const ModuleRange& range) {
+    gLoadedSize = range.size;
+    gLoadedBase = range.pBase;
+}
+
+std::string PluginThreadFaultCause(const EXCEPTION_RECORD& record) {
+    ModuleRange loaded;
+    loaded.pBase = gLoadedBase;
+    loaded.size = gLoadedSize;
+    const void* pStart = nullptr;
+    bool started = StartOf(GetCurrentThreadId(), pStart) && loaded.Contains(pStart);
+    return started || loaded.Contains(record.ExceptionAddress) ? kCrashedInItsThread
+                                                               : std::string();
 }
 
 UINT ExitCodeForFault(const EXCEPTION_RECORD& record) {

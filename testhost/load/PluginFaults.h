@@ -57,6 +57,14 @@ std::string LingeringThreadsProblem(const std::vector<std::string>& starts,
 // thread of the plug-in that ran on.
 void RememberUnloadedPlugin(const ModuleRange& range);
 
+// The plug-in's range while the DLL is loaded, so that a fault in a thread it started is
+// put down to it.
+void RememberLoadedPlugin(const ModuleRange& range);
+// For a fault outside any call into the plug-in: "the plug-in crashed in a thread it
+// started" when the faulting thread, this one, started in the loaded plug-in or the fault
+// is in its code; else empty. Safe in a fault filter.
+std::string PluginThreadFaultCause(const EXCEPTION_RECORD& record);
+
 // What a fault shows by where it happened, for the fault filters of both processes:
 // "the plug-in wrote past the function table it was given" for a touch of a table's guard,
 // "a thread of the plug-in ran after the DLL was unloaded" for code where an unloaded

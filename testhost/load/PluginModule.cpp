@@ -47,6 +47,7 @@ bool PluginModule::Load(const std::string& path, std::string& error) {
         return false;
     }
     range = RangeOf(module.Get());
+    RememberLoadedPlugin(range);
     fileName = BaseName(path);
     shutdownProblem.clear();
     windowsLeftOpen.clear();
@@ -135,7 +136,9 @@ void PluginModule::Unload() {
     {
         PluginCall call("unloading the library (DllMain)");
         module.Reset();
+        // Before the call's end is told anyone: a callback nothing cancelled may come then.
+        RememberLoadedPlugin(ModuleRange());
+        RememberUnloadedPlugin(range);
     }
-    RememberUnloadedPlugin(range);
     Sleep(kAfterUnloadMs);
 }

@@ -65,6 +65,8 @@ struct Option {
     const char* help;
     bool (*apply)(const std::string& name, const std::string& value, ParseState& state,
                   std::string& error);
+    // An option that testhost gives itself, left out of --help.
+    bool internal = false;
 };
 
 bool NeedsText(const std::string& value, const std::string& reason, std::string& error) {
@@ -270,6 +272,15 @@ const Option kOptionTable[] = {
          state.options.help = true;
          return true;
      }},
+    {"--browser-process", nullptr, "ADDRESS",
+     "the role the judge starts testhost in: the browser process, which\n"
+     "runs the page and the plug-in and tells the judge of the run over\n"
+     "the record pipe at ADDRESS",
+     [](const std::string& name, const std::string& value, ParseState& state, std::string& error) {
+         if (!NeedsText(value, name + " needs the record pipe's address", error)) return false;
+         state.options.browserProcess = value;
+         return true;
+     }, true},
 };
 // clang-format on
 
@@ -321,6 +332,7 @@ const size_t kHelpColumn = 23;
 std::string OptionLines() {
     std::string lines;
     for (const Option& option : kOptionTable) {
+        if (option.internal) continue;
         std::string head = "  ";
         if (option.shortName) head += std::string(option.shortName) + ", ";
         head += option.name;

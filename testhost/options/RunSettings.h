@@ -44,6 +44,9 @@ struct HostOptions {
     std::string reportFrom;  // --report-from: the JSON report to print again
     bool bench = false;
     bool help = false;
+    // Set by the judge for the process it starts (--browser-process): the record pipe's
+    // address. Empty in the judge, which parses the user's command line.
+    std::string browserProcess;
 };
 
 // The method whose call runs the dialog test, so whose dialogs the host answers and checks.

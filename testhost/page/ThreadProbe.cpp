@@ -35,11 +35,23 @@ void ThreadProbe::Stop() {
     thread.Stop();
 }
 
+void ThreadProbe::OnAnswered(void (*beatIn)(), DWORD periodMs) {
+    std::lock_guard<std::mutex> guard(lock);
+    beat = beatIn;
+    beatPeriodMs = periodMs;
+}
+
 void ThreadProbe::PostOrCheck() {
     DWORD now = GetTickCount();
     DWORD unanswered = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (beat != nullptr && probes.AnsweredUpTo() != beatAnswered &&
+            now - beatTick >= beatPeriodMs) {
+            beatAnswered = probes.AnsweredUpTo();
+            beatTick = now;
+            beat();
+        }
         if (probes.CanPost() && PostMessageA(hwnd, kProbeMessage, probes.NextNumber(), 0))
             probes.Posted(now);
         if (!probes.Waiting()) return;

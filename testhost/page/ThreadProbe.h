@@ -38,6 +38,10 @@ public:
     bool Start(HWND hwnd, DWORD unansweredLimitMs,
                std::function<void(DWORD waitedMs)> onUnanswered);
     void Stop();
+    // Called on the probe's thread, at most every beatPeriodMs, when the window has answered
+    // a probe since the last call: a sign of life that a thread which dispatches nothing
+    // cannot give. It must not use the heap (a plug-in may hold its lock). Null for none.
+    void OnAnswered(void (*beat)(), DWORD beatPeriodMs);
 
     // The window's side: the probe numbered sequence was dispatched now.
     void Answer(WPARAM sequence);
@@ -64,4 +68,8 @@ private:
     ProbeQueue probes{kMostWaiting};
     std::vector<ProbeWait> waits;
     uintptr_t awaitedFirst = 0;  // the first probe AwaitAnswers counts; 0 before it runs
+    void (*beat)() = nullptr;
+    DWORD beatPeriodMs = 0;
+    uintptr_t beatAnswered = 0;  // the last probe answered at the last beat
+    DWORD beatTick = 0;
 };

@@ -1,24 +1,12 @@
 #include "testhost/pluginprocess/PluginProcess.h"
 
+#include "testhost/base/KillOnCloseJob.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
 
 namespace {
 
 const char kHostFileName[] = "pluginhost.exe";
-
-// A job whose last handle closing ends the processes in it: testhost's own exit included.
-OwnedHandle CreateKillOnCloseJob() {
-    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
-    if (!job) return job;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
-                                 sizeof limits)) {
-        job.Reset();
-    }
-    return job;
-}
 
 }  // namespace
 

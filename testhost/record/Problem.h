@@ -26,7 +26,8 @@ enum class ProblemKind {
     Shutdown,    // NP_Shutdown: threads of the plug-in still running, its timers not deleted
     Windows,     // the browser window destroyed, WM_QUIT posted to the browser's thread, a window
                  // of the plug-in still open once NP_Shutdown had returned, an unexpected
-                 // top-level window of the plug-in's that is no dialog
+                 // top-level window of the plug-in's that is no dialog, the browser
+                 // process's current directory or standard output changed under it
 };
 
 // "load", "instance", ..., as the JSON report writes the kind; ProblemKindFromName reads it

@@ -644,7 +644,9 @@ std::string ReportJson(const RunRecord& run) {
         .Name("outputFailures")
         .Strings(run.observed.outputFailures)
         .Name("interrupted")
-        .Bool(run.interrupted);
+        .Bool(run.interrupted)
+        .Name("runLimitCause")
+        .String(run.runLimitCause);
     json.Name("result")
         .String(run.judged.verdict.result)
         .Name("exitStatus")

@@ -310,6 +310,7 @@ bool RecordFromJson(const JsonValue& report, RunRecord& run, std::string& error)
     run.logUnwritable = report["logUnwritable"].Text();
     ReadTexts(report["outputFailures"], run.observed.outputFailures);
     run.interrupted = report["interrupted"].Boolean();
+    run.runLimitCause = report["runLimitCause"].Text();
     run.judged.verdict = {static_cast<int>(report["exitStatus"].Integer(0)),
                           report["result"].Text()};
     return true;

@@ -35,7 +35,9 @@ ScriptSteps::ScriptSteps(RecordingBrowser& browserIn, NPObject* pScriptableIn,
       window(windowIn),
       reenter(reenterIn) {}
 
-std::vector<StepRecord> ScriptSteps::Run(const std::vector<ScriptStep>& steps) {
+std::vector<StepRecord> ScriptSteps::Run(
+    const std::vector<ScriptStep>& steps,
+    const std::function<void(const std::vector<StepRecord>&)>& afterEach) {
     for (const ScriptStep& step : steps) {
         StepRecord record;
         if (pScriptable == nullptr) {
@@ -47,6 +49,7 @@ std::vector<StepRecord> ScriptSteps::Run(const std::vector<ScriptStep>& steps) {
             browser.DispatchAsyncCalls();
         }
         records.push_back(record);
+        if (afterEach) afterEach(records);
     }
     return records;
 }

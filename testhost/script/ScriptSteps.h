@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,11 @@ public:
     ScriptSteps(RecordingBrowser& browser, NPObject* pScriptable, Observations& observations,
                 DialogNotes& notes, BrowserWindow& window, bool reenter);
 
-    // The records of the steps in the order they finished (a nested call before its outer).
-    std::vector<StepRecord> Run(const std::vector<ScriptStep>& steps);
+    // The records of the steps in the order they finished (a nested call before its outer);
+    // afterEach, when given, is told of the records so far as each step has finished.
+    std::vector<StepRecord> Run(
+        const std::vector<ScriptStep>& steps,
+        const std::function<void(const std::vector<StepRecord>&)>& afterEach = nullptr);
 
 private:
     StepRecord RunStep(const ScriptStep& step);

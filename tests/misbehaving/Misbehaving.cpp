@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,6 +96,20 @@ enum class Twist {
     // Sleep, for ever: it starts in the C runtime and waits in the system, with no frame of
     // the DLL's on its stack.
     RuntimeThreadWaitsOutside,
+    ExitsInCall,     // TestDlg calls exit(0), as an error path of a plug-in might
+    ClosesStdout,    // NP_Shutdown closes the C runtime's standard output with fclose
+    // NP_Initialize makes the plug-in's own folder the process's current directory.
+    ChangesDirectory,
+    // NP_Initialize installs a crash reporter of its own with SetUnhandledExceptionFilter,
+    // which ends the process with exit code 5; TestDlg then faults.
+    CrashReporter,
+    // TestDlg starts a worker that takes the C runtime heap's lock, as malloc does, and is
+    // stopped there by TerminateThread; then TestDlg calls malloc: the heap is wedged for good.
+    WedgesHeap,
+    WorkerFaults,  // TestDlg starts a worker that faults, and waits for it
+    // TestDlg writes bytes of no format into every pipe handle of its process but the
+    // standard ones: whatever the browser talks over.
+    WritesIntoPipes,
 };
 
 struct Behaviour {
@@ -204,6 +219,20 @@ constexpr Behaviour kBehaviours[] = {
      Twist::TimerNeverDeleted},
     {"runtime-thread-waits-outside", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true,
      kMarker, Twist::RuntimeThreadWaitsOutside},
+    {"exits-in-call", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ExitsInCall},
+    {"closes-stdout", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ClosesStdout},
+    {"changes-directory", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ChangesDirectory},
+    {"crash-reporter", true, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::CrashReporter},
+    {"wedges-heap", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::WedgesHeap},
+    {"worker-faults", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::WorkerFaults},
+    {"writes-into-pipes", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::WritesIntoPipes},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -408,8 +437,68 @@ void StartThread(LPTHREAD_START_ROUTINE pRoutine) {
     if (hThread != nullptr) CloseHandle(hThread);
 }
 
+LONG WINAPI ReportTheCrash(EXCEPTION_POINTERS*) {
+    TerminateProcess(GetCurrentProcess(), 5);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void MakeOwnFolderCurrent() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(gModuleHandle, path, MAX_PATH);
+    while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/') --length;
+    path[length] = L'\0';
+    SetCurrentDirectoryW(path);
+}
+
+DWORD WINAPI HoldsTheHeapLock(LPVOID pHeld) {
+    HeapLock(reinterpret_cast<HANDLE>(_get_heap_handle()));
+    SetEvent(static_cast<HANDLE>(pHeld));
+    Sleep(INFINITE);
+    return 0;
+}
+
+void WedgeTheHeap() {
+    HANDLE hHeld = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hWorker = CreateThread(nullptr, 0, HoldsTheHeapLock, hHeld, 0, nullptr);
+    WaitForSingleObject(hHeld, INFINITE);
+    TerminateThread(hWorker, 0);
+    WaitForSingleObject(hWorker, INFINITE);
+    void* volatile pBlock = std::malloc(64);
+    std::free(pBlock);
+}
+
+DWORD WINAPI Faults(LPVOID) {
+    // As RunDialogTest's fault: a reserved page that was never committed.
+    int* volatile pNowhere =
+        static_cast<int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
+    *pNowhere = 1;
+    return 0;
+}
+
+void WaitForAFaultingWorker() {
+    HANDLE hWorker = CreateThread(nullptr, 0, Faults, nullptr, 0, nullptr);
+    WaitForSingleObject(hWorker, INFINITE);
+    CloseHandle(hWorker);
+}
+
+void WriteIntoPipes() {
+    const char kNoFormat[] = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF not an event";
+    for (uintptr_t value = 4; value < 0x4000; value += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        if (handle == GetStdHandle(STD_INPUT_HANDLE) || handle == GetStdHandle(STD_OUTPUT_HANDLE) ||
+            handle == GetStdHandle(STD_ERROR_HANDLE) || GetFileType(handle) != FILE_TYPE_PIPE)
+            continue;
+        DWORD wrote = 0;
+        WriteFile(handle, kNoFormat, sizeof kNoFormat - 1, &wrote, nullptr);
+    }
+}
+
 void RunDialogTest() {
     if (kBehaviour.twist == Twist::QuickScript) return;
+    if (kBehaviour.twist == Twist::WritesIntoPipes) WriteIntoPipes();
+    if (kBehaviour.twist == Twist::WorkerFaults) WaitForAFaultingWorker();
+    if (kBehaviour.twist == Twist::ExitsInCall) std::exit(0);
+    if (kBehaviour.twist == Twist::WedgesHeap) WedgeTheHeap();
     if (kBehaviour.faultInScript) {
         // Not address 0: 32-bit Wine may keep the first page mapped. A reserved page that
         // was never committed faults on every system.
@@ -800,6 +889,8 @@ NPError OSCALL NP_Initialize(NPNetscapeFuncs* pFuncs) {
     Trace("============================\r\n");
     if (pFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
     gBrowser = *pFuncs;
+    if (kBehaviour.twist == Twist::ChangesDirectory) MakeOwnFolderCurrent();
+    if (kBehaviour.twist == Twist::CrashReporter) SetUnhandledExceptionFilter(ReportTheCrash);
     return kBehaviour.twist == Twist::InitializeFails ? NPERR_MODULE_LOAD_FAILED_ERROR
                                                       : NPERR_NO_ERROR;
 }
@@ -810,6 +901,7 @@ NPError OSCALL NP_Shutdown(void) {
         StartRuntimeThread(RunsForEverFromTheRuntime, nullptr);
     if (kBehaviour.twist == Twist::RuntimeThreadWaitsOutside) StartThreadSleepingInTheSystem();
     if (kBehaviour.twist == Twist::AllocatesAfterClose) StartThread(AllocatesOnceTheWindowIsGone);
+    if (kBehaviour.twist == Twist::ClosesStdout) std::fclose(stdout);
     return NPERR_NO_ERROR;
 }
 
