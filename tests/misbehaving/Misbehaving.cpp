@@ -96,8 +96,8 @@ enum class Twist {
     // Sleep, for ever: it starts in the C runtime and waits in the system, with no frame of
     // the DLL's on its stack.
     RuntimeThreadWaitsOutside,
-    ExitsInCall,     // TestDlg calls exit(0), as an error path of a plug-in might
-    ClosesStdout,    // NP_Shutdown closes the C runtime's standard output with fclose
+    ExitsInCall,   // TestDlg calls exit(0), as an error path of a plug-in might
+    ClosesStdout,  // NP_Shutdown closes the C runtime's standard output with fclose
     // NP_Initialize makes the plug-in's own folder the process's current directory.
     ChangesDirectory,
     // NP_Initialize installs a crash reporter of its own with SetUnhandledExceptionFilter,
