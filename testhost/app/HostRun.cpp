@@ -420,6 +420,11 @@ void HostRun::AfterTheCalls() {
         run.problems.push_back(Problem::Said(ProblemKind::Shutdown, pPlugin->ShutdownProblem()));
     run.windowsLeftOpen = pPlugin->WindowsLeftOpen();
     run.timersLeft = pPlugin->TimersLeft();
+    // In process the browser's own look after each call has named them already.
+    if (pPlugin->Remote() != nullptr) {
+        for (const SharedStateChange& change : pPlugin->Remote()->SharedStateChanges())
+            run.problems.push_back(SharedStateProblem(change, PluginProcessName()));
+    }
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();
