@@ -9,11 +9,11 @@
 #include "testhost/app/EarlyEnd.h"
 #include "testhost/app/FaultNotice.h"
 #include "testhost/app/RunOutputs.h"
-#include "testhost/app/SharedState.h"
 #include "testhost/stream/RecordPipe.h"
 #include "testhost/watch/LogFile.h"
 #include "testhost/watch/LogGrowth.h"
 #include "testhost/load/PluginCalls.h"
+#include "testhost/load/SharedState.h"
 #include "testhost/base/StdoutRedirect.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/base/Writability.h"
@@ -21,7 +21,9 @@
 #include "testhost/record/ExitStatus.h"
 #include "testhost/check/Expectation.h"
 #include "testhost/check/Judge.h"
+#include "testhost/record/ProcessNames.h"
 #include "testhost/record/RunRecord.h"
+#include "testhost/record/SharedStateChange.h"
 #include "testhost/check/Stalls.h"
 #include "testhost/check/Verdict.h"
 #include "testhost/find/DialogTemplates.h"
@@ -418,6 +420,11 @@ void HostRun::AfterTheCalls() {
         run.problems.push_back(Problem::Said(ProblemKind::Shutdown, pPlugin->ShutdownProblem()));
     run.windowsLeftOpen = pPlugin->WindowsLeftOpen();
     run.timersLeft = pPlugin->TimersLeft();
+    // In process the browser's own look after each call has named them already.
+    if (pPlugin->Remote() != nullptr) {
+        for (const SharedStateChange& change : pPlugin->Remote()->SharedStateChanges())
+            run.problems.push_back(SharedStateProblem(change, PluginProcessName()));
+    }
     run.afterCallsStartTick = GetTickCount();
     run.probesAnsweredAfterCalls = probe.AwaitAnswers(AnswersWantedAfterCalls(), kAfterCallsWaitMs);
     run.afterCallsEndTick = GetTickCount();
@@ -499,7 +506,11 @@ std::vector<Problem>* gRunProblems = nullptr;
 SharedStateWatch gSharedState;
 
 void TellJudgeOfCall(const std::string& now, const std::string& ended) {
-    if (!ended.empty() && gRunProblems != nullptr) gSharedState.Check(ended, *gRunProblems);
+    // This process's own: out of process the plug-in process looks at its own (PluginServer).
+    if (!ended.empty() && gRunProblems != nullptr) {
+        for (const SharedStateChange& change : gSharedState.Check(ended))
+            gRunProblems->push_back(SharedStateProblem(change, BrowserProcessName()));
+    }
     stream::SendProgress(now);
 }
 

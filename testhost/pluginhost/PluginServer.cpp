@@ -14,6 +14,12 @@ using seam::Operation;
 
 PluginServer* gServer = nullptr;
 
+// The library's own calls (DllMain, NP_GetEntryPoints, NP_Initialize, NP_Shutdown) by the
+// names PluginModule gives them, as the browser names them in process.
+void LookAfterLibraryCall(const std::string&, const std::string& ended) {
+    if (!ended.empty() && gServer != nullptr) gServer->CheckSharedState(ended);
+}
+
 // NPP_GetValue's answers that are strings; the scriptable object is an object; the rest fit
 // in a pointer (booleans, numbers).
 bool IsStringVariable(uint32_t variable) {
@@ -25,9 +31,13 @@ bool IsStringVariable(uint32_t variable) {
 PluginServer::PluginServer(seam::Channel& channelIn)
     : channel(channelIn), runtime(local), bridge(runtime, channelIn) {
     gServer = this;
+    sharedState.Note();
+    OnPluginCallChange(LookAfterLibraryCall);
 }
 
 PluginServer::~PluginServer() {
+    // The channel may be gone by now: nothing more goes to the browser.
+    OnPluginCallChange(nullptr);
     // Windows the plug-in may have subclassed go while its code is still there.
     instances.clear();
     plugin.Unload();
@@ -52,6 +62,17 @@ const char* PluginServer::Keep(const std::string& text) {
 PluginServer::Instance* PluginServer::FindInstance(uint32_t id) {
     auto found = instances.find(id);
     return found != instances.end() ? found->second.get() : nullptr;
+}
+
+void PluginServer::CheckSharedState(const std::string& call) {
+    for (const SharedStateChange& change : sharedState.Check(call)) {
+        seam::SharedStateNote note;
+        note.what = static_cast<uint32_t>(change.what);
+        note.call = change.call;
+        note.from = change.from;
+        note.to = change.to;
+        seam::Post<Operation::SharedStateChanged>(channel, note);
+    }
 }
 
 void PluginServer::SendNotes(bool afterEntryPoint) {
@@ -96,7 +117,11 @@ bool PluginServer::ServeRequest(Operation operation, seam::WireReader& body,
                                 seam::WireWriter& reply) {
     SendNotes(false);
     bool served = seam::ServeRequestTo(*this, bridge, operation, body, reply);
-    SendNotes(seam::ReceiverOf(operation) == seam::Direction::ToPlugin);
+    bool entryPoint = seam::ReceiverOf(operation) == seam::Direction::ToPlugin;
+    // An instance's entry points by the operation's name ("NPP_New"); the library's calls
+    // have been looked after already, by their own names.
+    if (entryPoint) CheckSharedState(seam::OperationName(operation));
+    SendNotes(entryPoint);
     return served;
 }
 

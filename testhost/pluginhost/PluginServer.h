@@ -9,6 +9,7 @@
 #include "npfunctions.h"
 #include "testhost/base/Owned.h"
 #include "testhost/load/PluginModule.h"
+#include "testhost/load/SharedState.h"
 #include "testhost/browser/RecordingBrowser.h"
 #include "testhost/seam/Channel.h"
 #include "testhost/seam/Handlers.h"
@@ -47,6 +48,9 @@ public:
     RecordingBrowser& LocalBrowser() { return local; }
     // A string that stays valid as long as the process, for NPN_UserAgent's answer.
     const char* Keep(const std::string& text);
+    // After an entry point of the plug-in returned: what it changed of this process's current
+    // directory and standard output goes to the browser, once each, before the reply.
+    void CheckSharedState(const std::string& call);
 
 private:
     struct Instance {
@@ -78,6 +82,7 @@ private:
     seam::ObjectBridge bridge;
     NPNetscapeFuncs table = {};
 
+    SharedStateWatch sharedState;  // as it was before the plug-in loaded
     PluginModule plugin;
     bool loaded = false;
     bool started = false;

@@ -405,6 +405,19 @@ bool RemotePlugin::OnTimerLeft(const seam::TimerLeftNote& note) {
     return true;
 }
 
+static_assert(seam::SharedStateNote::kMostWhat == SharedStateChange::kMostWhat,
+              "the note's range is SharedStateChange's kinds");
+
+bool RemotePlugin::OnSharedStateChanged(const seam::SharedStateNote& note) {
+    SharedStateChange change;
+    change.what = static_cast<SharedStateChange::What>(note.what);
+    change.call = note.call;
+    change.from = note.from;
+    change.to = note.to;
+    sharedStateChanges.push_back(change);
+    return true;
+}
+
 bool RemotePlugin::OnHeldObject(const seam::HeldObjectNote& note) {
     heldAtDestroy.push_back({note.object, note.obtained, note.references});
     return true;

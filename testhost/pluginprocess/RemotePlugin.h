@@ -10,6 +10,7 @@
 #include "npfunctions.h"
 #include "testhost/desktop/DialogMessageHook.h"
 #include "testhost/browser/RecordingBrowser.h"
+#include "testhost/record/SharedStateChange.h"
 #include "testhost/record/TimerRecord.h"
 #include "testhost/record/WindowRecord.h"
 #include "testhost/seam/Channel.h"
@@ -85,6 +86,9 @@ public:
     const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
     // Its timer-queue timers not deleted then that would still fire.
     const std::vector<TimerRecord>& TimersLeft() const { return timersLeft; }
+    // What the plug-in changed of its process's current directory and standard output, as the
+    // plug-in process saw it after each entry point.
+    const std::vector<SharedStateChange>& SharedStateChanges() const { return sharedStateChanges; }
 
     bool ServeRequest(seam::Operation operation, seam::WireReader& body,
                       seam::WireWriter& reply) override;
@@ -128,6 +132,7 @@ private:
     bool OnWindowLeftOpen(const seam::WindowLeftOpenNote& note) override;
     bool OnTopWindow(const seam::TopWindowNote& note) override;
     bool OnTimerLeft(const seam::TimerLeftNote& note) override;
+    bool OnSharedStateChanged(const seam::SharedStateNote& note) override;
     void Abandon();
 
     RecordingBrowser& browser;
@@ -154,6 +159,7 @@ private:
     std::vector<HeldObject> heldAtDestroy;
     std::vector<WindowRecord> windowsLeftOpen;
     std::vector<TimerRecord> timersLeft;
+    std::vector<SharedStateChange> sharedStateChanges;
     std::map<uint32_t, Instance> instances;
     uint32_t nextInstance = 0;
     std::set<std::string> keptStrings;

@@ -350,6 +350,15 @@ struct TimerLeftNote {
     SEAM_BODY(SEAM_TIMER_LEFT_NOTE)
 };
 
+// A SharedStateChange of the plug-in process, seen once an entry point had returned and sent
+// before its reply: what (its What's number), the entry point, the directory before and after.
+#define SEAM_SHARED_STATE_NOTE(FIELD, RANGE) \
+    RANGE(U32, what, 0, kMostWhat) FIELD(String, call) FIELD(String, from) FIELD(String, to)
+struct SharedStateNote {
+    static constexpr uint32_t kMostWhat = 1;
+    SEAM_BODY(SEAM_SHARED_STATE_NOTE)
+};
+
 // A top-level window of the plug-in process's main thread made (0), shown (1) or destroyed
 // (2), as TopWindowChange (desktop/DialogMessageHook.h) gives it: what it was then, since it
 // may be gone by the time the note is served.

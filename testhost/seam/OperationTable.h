@@ -60,6 +60,7 @@ SEAM_OPERATION_ROW(QuitPosted, 52, Post, ToBrowser, Empty, None, "a posted quit 
 SEAM_OPERATION_ROW(WindowLeftOpen, 53, Post, ToBrowser, WindowLeftOpenNote, None, "a window left open note")
 SEAM_OPERATION_ROW(TopWindow, 54, Post, ToBrowser, TopWindowNote, None, "a top-level window note")
 SEAM_OPERATION_ROW(TimerLeft, 55, Post, ToBrowser, TimerLeftNote, None, "a timer left note")
+SEAM_OPERATION_ROW(SharedStateChanged, 56, Post, ToBrowser, SharedStateNote, None, "a shared state note")
 // clang-format on
 
 #ifdef SEAM_OPERATION_ROW_OF_THE_TABLE

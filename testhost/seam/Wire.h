@@ -158,6 +158,8 @@
 //            u64 owner, string ownerClass, bool dialog
 //   TimerLeft = 55, Post to the browser
 //     body   string callback, u32 dueMs, u32 periodMs
+//   SharedStateChanged = 56, Post to the browser
+//     body   u32 what (0 to kMostWhat), string call, string from, string to
 //   END OPERATIONS
 #include <cstdint>
 

@@ -53,6 +53,9 @@ public:
     bool OnTimerLeft(const TimerLeftNote&) override {
         return true;
     }
+    bool OnSharedStateChanged(const SharedStateNote&) override {
+        return true;
+    }
 };
 
 class Plugin : public PluginSideHandler {

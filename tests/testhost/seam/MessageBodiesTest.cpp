@@ -268,6 +268,13 @@ bool Sample(TimerLeftNote& v) {
     v.periodMs = 60000;
     return true;
 }
+bool Sample(SharedStateNote& v) {
+    v.what = 0;
+    v.call = "NP_Initialize";
+    v.from = "C:\\users\\tester";
+    v.to = "C:\\plugins";
+    return true;
+}
 bool Sample(HeldObjectNote& v) {
     v.object = "an object of class npX.dll+0x4020";
     v.obtained = "NPN_CreateObject";

@@ -146,6 +146,7 @@ public:
     bool OnWindowLeftOpen(const WindowLeftOpenNote&) override { return false; }
     bool OnTopWindow(const TopWindowNote&) override { return false; }
     bool OnTimerLeft(const TimerLeftNote&) override { return false; }
+    bool OnSharedStateChanged(const SharedStateNote&) override { return false; }
     void OnDialogShown(const DialogShownNote&) override { ++handled; }
     void OnDialogClosed(const DialogClosedNote&) override { ++handled; }
     void OnPressTarget(const PressTargetNote&) override { ++handled; }
