@@ -119,6 +119,7 @@ void PluginModule::Unload() {
     }
     if (threads.AnyOfThePlugin() || threads.unknown > 0 || !windowsLeftOpen.empty()) {
         shutdownProblem = LingeringThreadsProblem(threads.inRange, threads.onStack);
+        leftLoaded = true;
         module.Release();
         pBrowserTable.release();  // they may read it yet; it goes with the process
         return;

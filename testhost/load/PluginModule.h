@@ -36,6 +36,8 @@ public:
     const std::string& ShutdownProblem() const { return shutdownProblem; }
     // The plug-in's top-level windows still open once NP_Shutdown had returned.
     const std::vector<WindowRecord>& WindowsLeftOpen() const { return windowsLeftOpen; }
+    // After Unload: the DLL stayed loaded, so its threads may still run in this process.
+    bool LeftLoaded() const { return leftLoaded; }
 
 private:
     OwnedModule module;
@@ -50,4 +52,5 @@ private:
     std::string shutdownProblem;
     std::vector<WindowRecord> windowsLeftOpen;
     bool started = false;
+    bool leftLoaded = false;
 };

@@ -28,6 +28,8 @@ public:
     std::string ShutdownProblem() const;
     // After Unload: the plug-in's top-level windows still open once NP_Shutdown had returned.
     std::vector<WindowRecord> WindowsLeftOpen() const;
+    // After Unload: the DLL stayed loaded in this process, where its threads may still run.
+    bool LeftLoadedHere() const { return pRemote == nullptr && module.LeftLoaded(); }
 
     bool OutOfProcess() const { return pRemote != nullptr; }
     RemotePlugin* Remote() { return pRemote.get(); }
