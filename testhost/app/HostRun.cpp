@@ -304,7 +304,17 @@ int HostRun::Run() {
     AfterTheCalls();
     Teardown();
     pEarlyEnd->ClaimOrWait();
-    return FinishRun(nullptr);
+    status = FinishRun(nullptr);
+    // Threads of a plug-in left loaded here run on into the end of the process, where the C
+    // runtime's own end (its heap destroyed as its DLL detaches) makes any call they make into
+    // this program fault, and the verdict's status is lost (a loaded machine saw 0). Once the
+    // reports are out, the process ends at once, as an early end does.
+    if (pPlugin && pPlugin->LeftLoadedHere()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    }
+    return status;
 }
 
 // Out of process the plug-in process makes the plug-in window in this page.

@@ -125,6 +125,7 @@ void PluginModule::Unload() {
     if (threads.AnyOfThePlugin() || threads.unknown > 0 || !windowsLeftOpen.empty()) {
         shutdownProblem =
             LingeringThreadsProblem(threads.inRange, threads.onStack, threads.startedBy);
+        leftLoaded = true;
         module.Release();
         pBrowserTable.release();  // they may read it yet; it goes with the process
         return;

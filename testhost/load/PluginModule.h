@@ -41,6 +41,8 @@ public:
     // The plug-in's timer-queue timers not deleted once NP_Shutdown had returned that would
     // still fire, made through its import table after it loaded (TimerWatch).
     const std::vector<TimerRecord>& TimersLeft() const { return timersLeft; }
+    // After Unload: the DLL stayed loaded, so its threads may still run in this process.
+    bool LeftLoaded() const { return leftLoaded; }
 
 private:
     OwnedModule module;
@@ -58,4 +60,5 @@ private:
     ThreadStartWatch threadStarts;
     std::vector<TimerRecord> timersLeft;
     bool started = false;
+    bool leftLoaded = false;
 };

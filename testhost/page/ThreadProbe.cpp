@@ -42,18 +42,22 @@ void ThreadProbe::OnAnswered(void (*beatIn)(), DWORD periodMs) {
 }
 
 void ThreadProbe::PostOrCheck() {
-    DWORD now = GetTickCount();
     DWORD unanswered = 0;
+    DWORD now = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
+        now = GetTickCount();
         if (beat != nullptr && probes.AnsweredUpTo() != beatAnswered &&
             now - beatTick >= beatPeriodMs) {
             beatAnswered = probes.AnsweredUpTo();
             beatTick = now;
             beat();
         }
-        if (probes.CanPost() && PostMessageA(hwnd, kProbeMessage, probes.NextNumber(), 0))
-            probes.Posted(now);
+        bool posted = probes.CanPost() && post(hwnd, kProbeMessage, probes.NextNumber(), 0);
+        // Stamped once the probe is in the window's queue: a post the wineserver was slow to
+        // take on a loaded machine is no wait of the window's.
+        now = GetTickCount();
+        if (posted) probes.Posted(now);
         if (!probes.Waiting()) return;
         unanswered = now - probes.UnansweredSince(now);
         if (unansweredLimitMs == 0 || unanswered <= unansweredLimitMs || limitReported ||
@@ -65,8 +69,9 @@ void ThreadProbe::PostOrCheck() {
 }
 
 void ThreadProbe::Answer(WPARAM answered) {
-    DWORD now = GetTickCount();
     std::lock_guard<std::mutex> guard(lock);
+    // Under the lock, so never before the post of the probe it answers was stamped.
+    DWORD now = GetTickCount();
     ProbeWait ended;
     // A stretch that ended in the millisecond it began adds nothing to any stall; keeping it
     // would only make a long run's list longer.

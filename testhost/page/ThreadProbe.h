@@ -37,6 +37,10 @@ public:
     // with that time so far.
     bool Start(HWND hwnd, DWORD unansweredLimitMs,
                std::function<void(DWORD waitedMs)> onUnanswered);
+    // How the probe is posted (PostMessageA); before Start, for a test of a post that the
+    // system is slow to take.
+    using PostFunction = std::function<BOOL(HWND, UINT, WPARAM, LPARAM)>;
+    void SetPost(PostFunction postIn) { post = std::move(postIn); }
     void Stop();
     // Called on the probe's thread, at most every beatPeriodMs, when the window has answered
     // a probe since the last call: a sign of life that a thread which dispatches nothing
@@ -61,6 +65,9 @@ private:
 
     mutable std::mutex lock;
     HWND hwnd = nullptr;
+    PostFunction post = [](HWND to, UINT message, WPARAM wParam, LPARAM lParam) {
+        return PostMessageA(to, message, wParam, lParam);
+    };
     StoppableThread thread;
     DWORD unansweredLimitMs = 0;
     std::function<void(DWORD)> onUnanswered;

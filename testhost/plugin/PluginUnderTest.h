@@ -30,6 +30,8 @@ public:
     std::vector<WindowRecord> WindowsLeftOpen() const;
     // After Unload: its timer-queue timers not deleted then that would still fire.
     std::vector<TimerRecord> TimersLeft() const;
+    // After Unload: the DLL stayed loaded in this process, where its threads may still run.
+    bool LeftLoadedHere() const { return pRemote == nullptr && module.LeftLoaded(); }
 
     bool OutOfProcess() const { return pRemote != nullptr; }
     RemotePlugin* Remote() { return pRemote.get(); }

@@ -10,7 +10,8 @@ bool PingWindow::Create() {
 
 LRESULT CALLBACK PingWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == seam::kPingMessage) {
-        PostMessageA(reinterpret_cast<HWND>(wParam), seam::kPingAnswerMessage, 0, lParam);
+        PostMessageA(reinterpret_cast<HWND>(wParam), seam::kPingAnswerMessage, GetTickCount(),
+                     lParam);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

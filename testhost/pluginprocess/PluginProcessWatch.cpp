@@ -8,9 +8,6 @@
 namespace {
 
 const char kAnswerClass[] = "TessavokPingAnswer";
-// A ping posted before a pause in the waiting (the browser between two calls) may have had
-// its answer wait in a queue nobody dispatched; after a pause this long it is not counted.
-const DWORD kPauseForgetsPingMs = 500;
 // The code testhost ends a hung plug-in process with.
 const UINT kHungExitCode = 1;
 
@@ -108,14 +105,14 @@ HWND PluginProcessWatch::FindPingWindow() const {
 std::string PluginProcessWatch::OnTurn() {
     DWORD now = GetTickCount();
     std::string call = currentCall ? currentCall() : std::string();
+    // Answers that came while this thread did not dispatch (busy between two waits, or
+    // descheduled) count from the plug-in thread's tick, not from when they are read here.
+    ReadQueuedAnswers();
     std::unique_lock<std::mutex> guard(lock);
-    DWORD sinceTurn = now - lastTurnTick;
-    lastTurnTick = now;
     if (!armed || end.kind != PluginProcessEnd::Kind::None || !answerWindow ||
         ProcessHandle() == nullptr)
         return std::string();
     lastCallWaitedFor = call;
-    if (sinceTurn > kPauseForgetsPingMs) ForgetPings();
     DWORD waited = pings.Waiting() ? now - pings.UnansweredSince(now) : 0;
     if (waited > hangTimeoutMs) return EndHung(guard, now, call, waited, false);
     if (hPingWindow == nullptr) hPingWindow = FindPingWindow();
@@ -154,11 +151,27 @@ std::string PluginProcessWatch::EndHung(std::unique_lock<std::mutex>& guard, DWO
            " ms";
 }
 
-void PluginProcessWatch::Answered(LPARAM answered) {
+void PluginProcessWatch::ReadQueuedAnswers() {
+    if (!answerWindow) return;
+    MSG msg;
+    while (PeekMessageA(&msg, answerWindow.Get(), seam::kPingAnswerMessage,
+                        seam::kPingAnswerMessage, PM_REMOVE)) {
+        Answered(msg.wParam, msg.lParam);
+    }
+}
+
+void PluginProcessWatch::Answered(WPARAM answeredTick, LPARAM answered) {
     DWORD now = GetTickCount();
+    // The plug-in process shares the machine's tick; one from after now is no answer's time.
+    DWORD tick = static_cast<long>(now - static_cast<DWORD>(answeredTick)) >= 0
+                     ? static_cast<DWORD>(answeredTick)
+                     : now;
     std::lock_guard<std::mutex> guard(lock);
     ProbeWait ended;
-    if (!pings.Answered(static_cast<uintptr_t>(answered), now, ended)) return;
+    if (!pings.Answered(static_cast<uintptr_t>(answered), tick, ended)) return;
+    // Nor one from before the ping was posted.
+    if (static_cast<long>(ended.answeredTick - ended.postedTick) < 0)
+        ended.answeredTick = ended.postedTick;
     longestPingWaitMs = std::max(longestPingWaitMs, ended.answeredTick - ended.postedTick);
     pingWaits.push_back(ended);
 }
@@ -167,7 +180,7 @@ LRESULT CALLBACK PluginProcessWatch::AnswerProc(HWND hwnd, UINT message, WPARAM 
                                                 LPARAM lParam) {
     if (message == seam::kPingAnswerMessage) {
         PluginProcessWatch* pWatch = MessageWindowOwner<PluginProcessWatch>(hwnd);
-        if (pWatch != nullptr) pWatch->Answered(lParam);
+        if (pWatch != nullptr) pWatch->Answered(wParam, lParam);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -57,7 +57,10 @@ public:
 
 private:
     static LRESULT CALLBACK AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void Answered(LPARAM sequence);
+    // answeredTick is the plug-in thread's tick when it dispatched the ping (Ping.h).
+    void Answered(WPARAM answeredTick, LPARAM sequence);
+    // Takes the answers waiting in this thread's queue, before a turn judges the pings.
+    void ReadQueuedAnswers();
     void RecordEnded(const std::string& during);
     HWND FindPingWindow() const;
     // Settles every ping waiting without counting its wait; expects the lock held.
@@ -80,7 +83,6 @@ private:
     bool armed = false;
     ProbeQueue pings{kMostPingsWaiting};
     DWORD lastPingTick = 0;
-    DWORD lastTurnTick = 0;
     DWORD longestPingWaitMs = 0;
     std::vector<ProbeWait> pingWaits;
     bool unpinged = false;  // armed turns have passed without a ping window, since unpingedTick

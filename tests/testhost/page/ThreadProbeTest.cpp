@@ -99,6 +99,21 @@ TEST_F(ProbedWindowTest, MeasuresAThreadThatStopsDispatchingAndSeesItAnswerAgain
     EXPECT_LT(before.longestMs, 100) << "a dispatching thread answers each probe at once";
 }
 
+// On a loaded machine the wineserver may take a post long after it was asked to: the window
+// cannot answer a probe before it is in its queue, so that time is no wait of the window's.
+TEST_F(ProbedWindowTest, APostTheSystemIsSlowToTakeIsNoWaitOfTheWindow) {
+    const DWORD kSlowPostMs = 300;
+    probe.SetPost([kSlowPostMs](HWND to, UINT message, WPARAM wParam, LPARAM lParam) {
+        Sleep(kSlowPostMs);
+        return PostMessageA(to, message, wParam, lParam);
+    });
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(probe.Start(hwnd, 0, nullptr));
+    ASSERT_EQ(3, probe.AwaitAnswers(3, 10 * kSlowPostMs));
+    Stall stall = StallDuring(probe.Waits(), start, GetTickCount());
+    EXPECT_LT(stall.longestMs, 100) << "a dispatching thread answers each probe at once";
+}
+
 TEST_F(ProbedWindowTest, ADroppedProbeIsSettledByTheNextAnswer) {
     gDroppedProbe = 3;
     ASSERT_TRUE(probe.Start(hwnd, 0, nullptr));

@@ -405,7 +405,8 @@ TEST(PluginProcessWatchTest, AHungProcessHasEndedWhenTheHungCallReturns) {
 
 // testhost busy between two waits (between two calls, say) dispatches nothing, so the answer
 // to a ping sent before lies unread in its queue: a turn after a pause longer than the hang
-// timeout forgets that ping instead of finding the plug-in hung.
+// timeout reads it, answered when the plug-in process dispatched it, instead of finding the
+// plug-in hung.
 TEST(PluginProcessWatchTest, APauseOfTheBrowsersOwnBetweenTwoTurnsIsNoHang) {
     RecordingBrowser browser;
     WatchedProcess process(browser, BuiltPluginPath());
@@ -427,6 +428,56 @@ TEST(PluginProcessWatchTest, APauseOfTheBrowsersOwnBetweenTwoTurnsIsNoHang) {
     EXPECT_EQ(second, "");
     EXPECT_EQ(end.kind, PluginProcessEnd::Kind::None);
     EXPECT_TRUE(running);
+}
+
+// The browser's thread descheduled between turns, as on a loaded machine: each turn comes
+// more than half a second after the last.
+class SlowTurns : public seam::WaitWatch {
+public:
+    static const DWORD kTurnGapMs = 600;
+    // Past this, the call is given up: the watch did not find the hang.
+    static const DWORD kGiveUpMs = 4 * kShortHangTimeoutMs;
+
+    HANDLE Handle() override { return nullptr; }
+    std::string OnSignalled() override { return std::string(); }
+    std::string OnTurn() override {
+        DWORD now = GetTickCount();
+        if (firstTick == 0) firstTick = now;
+        if (now - firstTick > kGiveUpMs) return "the watch did not find the hang";
+        Sleep(kTurnGapMs);
+        return std::string();
+    }
+
+private:
+    DWORD firstTick = 0;
+};
+
+// A hung process is found however far apart the turns are: turns late on a loaded machine
+// must neither forget the pings still waiting nor make the unanswered stretch look shorter.
+TEST(PluginProcessWatchTest, AHangIsFoundThoughTheTurnsComeLate) {
+    PageWindow page;
+    RecordingBrowser browser;
+    SlowTurns slow;  // outlives the process's channel, which holds it
+    WatchedProcess process(browser, ToWindowsPath(TESSAVOK_BLOCKING_PLUGIN));
+    bool returned = true;
+    if (process.started) {
+        Embedded embedded = Embed(process.remote, browser, page.Handle());
+        if (embedded.pScriptable != nullptr) {
+            process.remote.AddWaitWatch(&slow);
+            NPVariant result;
+            returned = browser.Invoke(embedded.pScriptable, "TestDlg", nullptr, 0, &result);
+            browser.ReleaseObject(embedded.pScriptable);
+        }
+        NPSavedData* pSaved = nullptr;
+        process.remote.Callbacks().destroy(embedded.npp, &pSaved);
+        browser.DeleteInstance(embedded.npp);
+    }
+    PluginProcessEnd end = process.watch.End();
+    std::string fault = process.remote.Fault();
+    process.End();
+    ASSERT_TRUE(process.started) << process.error;
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(end.kind, PluginProcessEnd::Kind::Hung) << fault;
 }
 
 }  // namespace
