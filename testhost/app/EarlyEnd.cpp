@@ -67,6 +67,12 @@ std::string FaultName(DWORD code) {
     }
 }
 
+void InterruptRun() {
+    if (gWatch != nullptr) gWatch->End({kExitInterrupted, true, std::string()});
+    EndInterruptedOutsideARun(CTRL_C_EVENT);
+    for (;;) Sleep(INFINITE);
+}
+
 void EndOnInterrupt() {
     SetConsoleCtrlHandler(EndInterruptedOutsideARun, TRUE);
 }

@@ -49,6 +49,9 @@ private:
 // 130 and "interrupted", with nothing to report: Wine's own handling would end it with 0.
 void EndOnInterrupt();
 
+// As Ctrl-C does: the run's early end when a run is under way, else the end outside a run.
+[[noreturn]] void InterruptRun();
+
 // "testhost: interrupted" on standard error, flushed.
 void SayInterrupted();
 

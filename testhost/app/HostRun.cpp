@@ -533,6 +533,7 @@ int RunHost(const HostOptions& options) {
             Say(error);
             return kExitNotRun;
         }
+        stream::OnJudgesInterrupt(InterruptRun);
         OnPluginCallChange(TellJudgeOfCall);
         TellJudgeOfFaults();
     }

@@ -181,6 +181,10 @@ int ReportCutShort(const HostOptions& options, const Heard& heard, Cut cut, DWOR
     RunRecord run;
     JsonValue report;
     std::string error;
+    if (heard.snapshot.empty() && cut == Cut::Interrupted) {
+        SayInterrupted();
+        return kExitInterrupted;
+    }
     if (heard.snapshot.empty() || !ParseJson(heard.snapshot, report, error) ||
         !RecordFromJson(report, run, error)) {
         return NotRun(options, "the browser process ended before it told of its run (exit code " +
@@ -290,9 +294,14 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
                 ResetEvent(interrupted.Get());
                 if (!interruptSeen) interruptTick = GetTickCount();
                 interruptSeen = true;
+                // Ctrl-C at a terminal reached the browser process too; a signal to the judge
+                // alone did not.
+                pipe.Interrupt();
             }
         }
     }
+    // A browser process that ended by itself after Ctrl-C ended for it.
+    if (cut == Cut::None && interruptSeen) cut = Cut::Interrupted;
     DWORD cutTick = processEnded ? processEndTick : GetTickCount();
     if (cut == Cut::Ended) {
         browser.AwaitEnd(kEndWaitMs);

@@ -11,6 +11,11 @@ namespace {
 const DWORD kPipeBufferBytes = 64 * 1024;
 const DWORD kReadChunkBytes = 64 * 1024;
 
+// The event by which the judge asks for an interrupt, named after the record pipe.
+std::wstring InterruptEventName(const std::string& pipeName) {
+    return Widen("Local\\" + pipeName + "-interrupt");
+}
+
 }  // namespace
 
 bool RecordPipeServer::Create(std::string& error) {
@@ -27,11 +32,16 @@ bool RecordPipeServer::Create(std::string& error) {
         kPipeBufferBytes, kPipeBufferBytes, 0, nullptr));
     readDone.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     cancelled.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!pipe || !readDone || !cancelled) {
+    interrupt.Reset(CreateEventW(nullptr, TRUE, FALSE, InterruptEventName(name).c_str()));
+    if (!pipe || !readDone || !cancelled || !interrupt) {
         error = "cannot make the record pipe: " + SystemMessage(GetLastError());
         return false;
     }
     return true;
+}
+
+void RecordPipeServer::Interrupt() {
+    SetEvent(interrupt.Get());
 }
 
 std::string RecordPipeServer::Address() const {
@@ -107,6 +117,7 @@ namespace {
 // The browser process's end. The lock keeps events whole; the beat only tries it.
 struct Client {
     HANDLE pipe = INVALID_HANDLE_VALUE;
+    HANDLE interrupt = nullptr;  // set by the judge: end the run as Ctrl-C would
     CRITICAL_SECTION lock;
     unsigned char beat[kHeaderBytes + 16];
     unsigned char fault[kHeaderBytes + 512];
@@ -163,7 +174,23 @@ bool ConnectRecordStream(const std::string& address, std::string& error) {
     }
     InitializeCriticalSection(&gClient.lock);
     gClient.pipe = hPipe;
+    gClient.interrupt =
+        OpenEventW(SYNCHRONIZE, FALSE, InterruptEventName(address.substr(colon + 1)).c_str());
     return true;
+}
+
+static DWORD WINAPI AwaitJudgesInterrupt(LPVOID pCall) {
+    WaitForSingleObject(gClient.interrupt, INFINITE);
+    reinterpret_cast<void (*)()>(pCall)();
+    return 0;
+}
+
+void OnJudgesInterrupt(void (*onInterrupt)()) {
+    if (gClient.interrupt == nullptr) return;
+    // For the process's life: the thread ends with it.
+    HANDLE thread = CreateThread(nullptr, 0, AwaitJudgesInterrupt,
+                                 reinterpret_cast<LPVOID>(onInterrupt), 0, nullptr);
+    if (thread != nullptr) CloseHandle(thread);
 }
 
 bool RecordStreamConnected() {

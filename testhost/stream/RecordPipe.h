@@ -30,11 +30,15 @@ public:
     bool Read(std::string& bytes);
     // Ends a Read under way on another thread, and every later one.
     void Cancel();
+    // Asks the browser process to end its run as Ctrl-C would: a signal to the judge alone
+    // (from a parent process, or timeout) never reaches it.
+    void Interrupt();
 
 private:
     OwnedFile pipe;
     OwnedHandle readDone;
     OwnedHandle cancelled;
+    OwnedHandle interrupt;
     std::string name;
 };
 
@@ -42,6 +46,8 @@ private:
 // these functions. Until Connect succeeds they send nothing.
 bool ConnectRecordStream(const std::string& address, std::string& error);
 bool RecordStreamConnected();
+// Calls onInterrupt, on a thread of its own, once the judge asks for an interrupt.
+void OnJudgesInterrupt(void (*onInterrupt)());
 // One whole event; false when the judge's end is gone.
 bool SendEvent(EventKind kind, const std::string& body);
 // "TICK TEXT" with this moment's tick.

@@ -233,8 +233,10 @@ while IFS='|' read -r name runner_name boot_failures stall command_name moment a
     [ "$action" = - ] || [ -s "$case_dir/displays" ] || fail "the run's display was never seen" "$case_dir/err"
     expect_status "$want_status" "$status" "$case_dir/err"
     [ -z "$says" ] || expect_text "$case_dir/err" "$says"
-    # Ctrl-C, to the group or to the run alone, reaches testhost, which prints its report so far.
+    # Ctrl-C, to the group or to the run alone, reaches testhost, which prints its report so far:
+    # the browser process's own, which has seen the dialog open at the moment of the signal.
     if [ "$command_name" = testhost ] && [[ $action == Ctrl-C* ]]; then
+        expect_text "$case_dir/out" "dialog 102 of call 1: owned by"
         expect_text "$case_dir/out" "result: interrupted"
     fi
     if [ "$action" != - ] && [ $((ended_ms - signalled_ms)) -gt $stop_limit_ms ]; then
