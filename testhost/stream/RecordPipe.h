@@ -12,8 +12,9 @@ namespace stream {
 constexpr char kPipePrefix[] = "\\\\.\\pipe\\";
 
 // The judge's end of the record stream: a named pipe under a name nobody can guess, made as
-// its first and only instance, refusing remote clients, inbound only; the browser process
-// the judge started must be the one at the other end.
+// its first and only instance, refusing remote clients; the browser process the judge
+// started must be the one at the other end. Events come in; answers to the events that
+// await one go out.
 class RecordPipeServer {
 public:
     RecordPipeServer() = default;
@@ -30,10 +31,14 @@ public:
     bool Read(std::string& bytes);
     // Ends a Read under way on another thread, and every later one.
     void Cancel();
+    // The answer to an event that awaits one (EncodeAnswer's bytes); false when it could not
+    // be written whole.
+    bool Answer(const std::string& answer);
 
 private:
     OwnedFile pipe;
     OwnedHandle readDone;
+    OwnedHandle writeDone;
     OwnedHandle cancelled;
     std::string name;
 };
@@ -42,8 +47,10 @@ private:
 // these functions. Until Connect succeeds they send nothing.
 bool ConnectRecordStream(const std::string& address, std::string& error);
 bool RecordStreamConnected();
-// One whole event; false when the judge's end is gone.
-bool SendEvent(EventKind kind, const std::string& body);
+// One whole event; false when the judge's end is gone. An event that awaits an answer
+// (AwaitsAnswer) returns once the judge answered, with the answer's bytes in pAnswer when
+// given.
+bool SendEvent(EventKind kind, const std::string& body, std::string* pAnswer = nullptr);
 // "TICK TEXT" with this moment's tick.
 void SendProgress(const std::string& text);
 // A beat from a buffer made at Connect: no heap, and never waiting for another writer, so
