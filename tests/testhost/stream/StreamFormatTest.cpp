@@ -101,6 +101,12 @@ TEST(StreamFormatTest, NamesEachBreakOfTheFormatAndTakesNothingAfterIt) {
     }
 }
 
+TEST(StreamFormatTest, AnAnswersLengthIsFourLittleEndianBytes) {
+    const unsigned char header[stream::kAnswerHeaderBytes] = {0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(stream::AnswerLength(header), 0x01020304u);
+    EXPECT_EQ(stream::EncodeAnswer("trace\n"), std::string("\x06\0\0\0trace\n", 10));
+}
+
 TEST(StreamFormatTest, AnAnswerGivesItsLengthBack) {
     for (const std::string& body :
          {std::string(), std::string("trace\n"), std::string(70000, 'x')}) {
