@@ -48,10 +48,14 @@ TEST(OutputPipeTest, KeepsWhatTheWriterTriedToRewindAndCut) {
     EXPECT_EQ(pipe.Text(), "first\nforged\n");
 }
 
-TEST(OutputPipeTest, ItsWritingEndIsTheJudgesOwn) {
+// Nobody else can open a second end: the pipe is its only instance, which the judge holds.
+TEST(OutputPipeTest, IsTheOnlyInstanceAndTheJudgesOwn) {
     stream::OutputPipe pipe;
     std::string error;
     ASSERT_TRUE(pipe.Create(error)) << error;
+    DWORD maxInstances = 0;
+    ASSERT_TRUE(GetNamedPipeInfo(pipe.WriteEnd(), nullptr, nullptr, nullptr, &maxInstances));
+    EXPECT_EQ(maxInstances, 1u);
     ULONG server = 0;
     ASSERT_TRUE(GetNamedPipeServerProcessId(pipe.WriteEnd(), &server));
     EXPECT_EQ(server, GetCurrentProcessId());
