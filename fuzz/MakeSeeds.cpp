@@ -79,8 +79,10 @@ void RecordSeeds() {
     std::string run = EncodeEvent(EventKind::Begin, "1000") +
                       EncodeEvent(EventKind::Progress, "1010 NP_Initialize") +
                       EncodeEvent(EventKind::Beat, "1020") +
+                      EncodeEvent(EventKind::TraceLine, "step: call TestDlg -> true\n") +
                       EncodeEvent(EventKind::Snapshot, "{\"problems\":[]}") +
                       EncodeEvent(EventKind::Fault, "3221225477 npX.dll+0x1234") +
+                      EncodeEvent(EventKind::TraceWanted, "") +
                       EncodeEvent(EventKind::Ended, "{\"problems\":[],\"exitStatus\":0}");
     Write("records", "run-whole", std::string(1, '\x3f') + run);
     Write("records", "run-by-the-byte", std::string(1, '\0') + run);

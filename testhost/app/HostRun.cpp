@@ -14,7 +14,6 @@
 #include "testhost/watch/LogGrowth.h"
 #include "testhost/load/PluginCalls.h"
 #include "testhost/load/SharedState.h"
-#include "testhost/base/StdoutRedirect.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/base/Writability.h"
 #include "testhost/browser/RecordingBrowser.h"
@@ -174,10 +173,10 @@ void NoteBrowserErrors(const RecordingBrowser& browser, RunRecord& run) {
 
 // What the run left besides what its phases noted: the trace, the misuse, the log lines and
 // the observations.
-void TakeRecord(RunRecord& run, StdoutCapture& capture, const LogMark& logMark,
+void TakeRecord(RunRecord& run, std::string trace, const LogMark& logMark,
                 const LogGrowth& logGrowth, const Observations& observations,
                 const RecordingBrowser& browser) {
-    run.trace = capture.Stop();
+    run.trace.swap(trace);
     // Out of process the plug-in process tells this browser of the misuse it saw.
     run.misuse = browser.Misuses();
     run.logLines = ReadAppendedLines(logMark);
@@ -257,6 +256,9 @@ private:
     void NoteProbeEnd();
     // The record as it stands, as a run cut short now, to the judge.
     void SendSnapshot();
+    // What the plug-in wrote on standard output, with the steps' lines in their places, as
+    // the judge read it from the pipe that this process's standard output is.
+    std::string TakeTrace();
     int FinishRun(const EarlyEnd* pEarly);
 
     const HostOptions& options;
@@ -273,7 +275,6 @@ private:
     RecordingBrowser browser;
     LogMark logMark;
     LogGrowth logGrowth;
-    std::unique_ptr<StdoutCapture> pCapture;
     ThreadProbe probe;
     std::unique_ptr<EarlyEndWatch> pEarlyEnd;
     Watchdog watchdog;
@@ -360,7 +361,6 @@ bool HostRun::OpenPage(int& status) {
 }
 
 bool HostRun::WatchForHangs(int& status) {
-    pCapture.reset(new StdoutCapture);
     pEarlyEnd.reset(new EarlyEndWatch([this](const EarlyEnd& end) { return FinishRun(&end); }));
     int limitSeconds = RunLimitSeconds(options);
     bool armed =
@@ -377,7 +377,7 @@ bool HostRun::WatchForHangs(int& status) {
     });
     armed = armed && logGrowth.Start(logMark);
     if (!armed) {
-        pCapture->Stop();
+        TakeTrace();
         status = NotRun(options, "cannot start the threads that watch for a run that hangs");
         return false;
     }
@@ -411,7 +411,7 @@ bool HostRun::Load(bool& started, int& status) {
     if (!pPlugin->HasRun() && !named) {
         pPlugin->Unload();
         watchdog.Disarm();
-        status = NotRun(options, error, false, kExitNotRun, pCapture->Stop());
+        status = NotRun(options, error, false, kExitNotRun, TakeTrace());
         return false;
     }
     // Out of process the failure is most often the pipe's fault, which NoteProcesses gives
@@ -480,7 +480,7 @@ int HostRun::FinishRun(const EarlyEnd* pEarly) {
         run.interrupted = pEarly->interrupted;
         if (pEarly->runLimit) run.runLimitCause = pEarly->problem;
     }
-    TakeRecord(run, *pCapture, logMark, logGrowth, observations, browser);
+    TakeRecord(run, TakeTrace(), logMark, logGrowth, observations, browser);
     // What an interrupted run, or one that testhost's limit ended, left undone is not the
     // plug-in's fault; any other early end's cause comes first, seen as the run began to end.
     bool judgeThePlugin = pEarly == nullptr || !(pEarly->interrupted || pEarly->runLimit);
@@ -494,10 +494,18 @@ int HostRun::FinishRun(const EarlyEnd* pEarly) {
     return run.judged.verdict.exitStatus;
 }
 
+std::string HostRun::TakeTrace() {
+    // What the C runtime still holds goes into the pipe before the judge drains it.
+    std::fflush(stdout);
+    std::string trace;
+    stream::SendEvent(stream::EventKind::TraceWanted, std::string(), &trace);
+    return trace;
+}
+
+// The judge holds the trace: a snapshot carries none.
 void HostRun::SendSnapshot() {
     if (options.browserProcess.empty()) return;
     RunRecord cut = run;
-    cut.trace = pCapture->Text();
     cut.misuse = browser.Misuses();
     cut.logLines = ReadAppendedLines(logMark);
     cut.logLineTicks = logGrowth.LineTicks();
@@ -515,13 +523,20 @@ void HostRun::SendSnapshot() {
 std::vector<Problem>* gRunProblems = nullptr;
 SharedStateWatch gSharedState;
 
+// Both wait for the judge's answer, so that what the plug-in wrote before has its place.
 void TellJudgeOfCall(const std::string& now, const std::string& ended) {
     // This process's own: out of process the plug-in process looks at its own (PluginServer).
     if (!ended.empty() && gRunProblems != nullptr) {
         for (const SharedStateChange& change : gSharedState.Check(ended))
             gRunProblems->push_back(SharedStateProblem(change, BrowserProcessName()));
     }
+    std::fflush(stdout);
     stream::SendProgress(now);
+}
+
+void TellJudgeOfStepLine(const std::string& line) {
+    std::fflush(stdout);
+    stream::SendEvent(stream::EventKind::TraceLine, line);
 }
 
 }  // namespace
@@ -535,6 +550,7 @@ int RunHost(const HostOptions& options) {
         }
         stream::OnJudgesInterrupt(InterruptRun);
         OnPluginCallChange(TellJudgeOfCall);
+        SendStepLinesTo(TellJudgeOfStepLine);
         TellJudgeOfFaults();
     }
     RunRecord run;

@@ -15,6 +15,7 @@
 #include "testhost/report/JsonReader.h"
 #include "testhost/report/Report.h"
 #include "testhost/report/ReportReader.h"
+#include "testhost/stream/OutputPipe.h"
 #include "testhost/stream/RecordPipe.h"
 
 namespace {
@@ -70,11 +71,14 @@ struct Heard {
     std::string broken;
     DWORD lastTick = 0;  // the judge's tick when bytes last came
     bool closed = false;
+    bool traceGiven = false;
+    std::string trace;  // as given to the browser process at the run's end
 };
 
 class StreamWatch {
 public:
-    explicit StreamWatch(stream::RecordPipeServer& pipe) : pipe(pipe) {
+    StreamWatch(stream::RecordPipeServer& pipe, stream::OutputPipe& output)
+        : pipe(pipe), output(output) {
         heard.lastTick = GetTickCount();
     }
     ~StreamWatch() { Stop(); }
@@ -151,11 +155,35 @@ private:
                 heard.faultCode = tick;
                 heard.faultWhere = text;
                 break;
+            case stream::EventKind::TraceLine:
+            case stream::EventKind::TraceWanted:
+                break;
             }
+            if (stream::AwaitsAnswer(event.kind) && !AnswerEvent(event)) return false;
         }
     }
 
+    // The plug-in's output written before the event goes before what the event places.
+    bool AnswerEvent(const stream::Event& event) {
+        if (event.kind == stream::EventKind::TraceLine) {
+            output.Drain(event.body);
+        } else {
+            output.Drain();
+        }
+        std::string answer;
+        if (event.kind == stream::EventKind::TraceWanted) {
+            heard.traceGiven = true;
+            heard.trace = output.Text();
+            answer = heard.trace;
+        }
+        // An answer that cannot go is a browser process gone.
+        if (pipe.Answer(stream::EncodeAnswer(answer))) return true;
+        heard.closed = true;
+        return false;
+    }
+
     stream::RecordPipeServer& pipe;
+    stream::OutputPipe& output;
     stream::StreamReader reader;
     std::mutex lock;
     Heard heard;
@@ -165,19 +193,19 @@ private:
 enum class Cut { None, Ended, Silent, Limit, Interrupted, Broken };
 
 // The browser process's own "STATUS\nREASON\n" and what the plug-in printed.
-int ReportNotRun(const HostOptions& options, const std::string& body) {
+// What the plug-in printed is the judge's own reading of it.
+int ReportNotRun(const HostOptions& options, const std::string& body, const std::string& trace) {
     size_t line = body.find('\n');
     size_t reasonEnd = body.find('\n', line + 1);
     int status = std::stoi(body.substr(0, line));
     if (status != kExitNotRun && status != kExitMisbehaved) status = kExitNotRun;
-    return NotRun(options, body.substr(line + 1, reasonEnd - line - 1), true, status,
-                  body.substr(reasonEnd + 1));
+    return NotRun(options, body.substr(line + 1, reasonEnd - line - 1), true, status, trace);
 }
 
 // The report of a run the judge cut short, or that ended unannounced: the last snapshot,
 // with what ended it.
-int ReportCutShort(const HostOptions& options, const Heard& heard, Cut cut, DWORD exitCode,
-                   DWORD cutTick) {
+int ReportCutShort(const HostOptions& options, const Heard& heard, const std::string& trace,
+                   Cut cut, DWORD exitCode, DWORD cutTick) {
     RunRecord run;
     JsonValue report;
     std::string error;
@@ -190,6 +218,7 @@ int ReportCutShort(const HostOptions& options, const Heard& heard, Cut cut, DWOR
         return NotRun(options, "the browser process ended before it told of its run (exit code " +
                                    std::to_string(exitCode) + ")");
     }
+    run.trace = trace;
     DWORD tick = heard.startTick != 0 ? 1 + (cutTick - heard.startTick) : 0;
     if (cut == Cut::Interrupted) {
         run.interrupted = true;
@@ -243,16 +272,21 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
         browserArgs.insert(browserArgs.end(), {"--json", AbsolutePath(options.jsonPath)});
     if (!options.shotsDir.empty())
         browserArgs.insert(browserArgs.end(), {"--shots", AbsolutePath(options.shotsDir)});
-    // The plug-in's standard output, in the browser process's own capture meanwhile.
-    OwnedFile discard(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    // The plug-in's standard output is a pipe that the judge reads.
+    stream::OutputPipe output;
+    if (!output.Create(error)) return NotRun(options, error);
     BrowserProcess browser;
-    if (!browser.Start(browserArgs, discard.Get(), error)) return NotRun(options, error);
+    if (!browser.Start(browserArgs, output.WriteEnd(), error)) return NotRun(options, error);
+    output.CloseWriteEnd();
+    if (!output.Start()) {
+        browser.EndAll();
+        return NotRun(options, "cannot start the thread that reads the standard output pipe");
+    }
     if (!pipe.AwaitClient(browser.Handle(), browser.Id(), kConnectMs, error)) {
         browser.EndAll();
         return NotRun(options, error);
     }
-    StreamWatch watch(pipe);
+    StreamWatch watch(pipe, output);
     if (!watch.Start()) {
         browser.EndAll();
         return NotRun(options, "cannot start the thread that reads the record stream");
@@ -308,8 +342,11 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
     }
     browser.EndAll();
     watch.Stop();
+    output.Stop();
     Heard heard = watch.Now();
-    if (heard.ended) return ReportRun(options, heard.record);
-    if (heard.notRun) return ReportNotRun(options, heard.notRunBody);
-    return ReportCutShort(options, heard, cut, browser.ExitCode(), cutTick);
+    // A run that ended by itself has the trace as given at its end; one cut short, all read.
+    std::string trace = heard.traceGiven ? heard.trace : output.Text();
+    if (heard.ended) return ReportRun(options, heard.record, &trace);
+    if (heard.notRun) return ReportNotRun(options, heard.notRunBody, trace);
+    return ReportCutShort(options, heard, trace, cut, browser.ExitCode(), cutTick);
 }

@@ -75,13 +75,19 @@ int NotRun(const HostOptions& options, const std::string& reason, bool said, int
     return status;
 }
 
-int ReportRun(const HostOptions& options, const std::string& receivedJson) {
+int ReportRun(const HostOptions& options, const std::string& receivedJson,
+              const std::string* pTrace) {
     JsonValue report;
     std::string error;
     RunRecord run;
     if (!ParseJson(receivedJson, report, error) || !RecordFromJson(report, run, error))
         return NotRun(options, "the browser process's record cannot be read: " + error);
     std::string json = receivedJson;
+    // The trace is what the judge read, whatever the record says.
+    if (pTrace != nullptr && run.trace != *pTrace) {
+        run.trace = *pTrace;
+        json = ReportJson(run);
+    }
     std::string timelineFailure;
     if (!options.shotsDir.empty() &&
         !SaveTimelinePicture(options.shotsDir, json, timelineFailure)) {

@@ -25,7 +25,9 @@ int NotRun(const HostOptions& options, const std::string& reason, bool said = fa
 // The end of a run in the judge: the report, the JSON report and the timeline from the
 // record as its JSON report gives it (the functions of --report-from, so that it prints
 // what that prints), then the outcome in one line on standard error; returns the status.
-int ReportRun(const HostOptions& options, const std::string& json);
+// pTrace, when given, is the trace as the judge read it, which stands for the record's.
+int ReportRun(const HostOptions& options, const std::string& json,
+              const std::string* pTrace = nullptr);
 
 // "testhost's run limit of 4 s (--run-timeout) during call 1 TestDlg", during empty for none.
 std::string RunLimitCause(const HostOptions& options, const std::string& during);

@@ -8,6 +8,13 @@
 
 namespace {
 
+void PrintStepLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void (*gStepLineSink)(const std::string& line) = PrintStepLine;
+
 // Long enough for the first dialog to be up, since only its modal loop dispatches the timer.
 const DWORD kReentryDelayMs = 300;
 const DWORD kReentryRetryMs = 100;
@@ -165,15 +172,21 @@ void ScriptSteps::Print(const StepRecord& record, bool byTimer, int outerCall) {
     std::string what = StepName(record.step);
     if (byTimer)
         what += " (by the browser window's timer, inside call " + std::to_string(outerCall) + ")";
+    // Each text up to a NUL in it, as a C string prints.
+    std::string line = "step: " + std::string(what.c_str()) + " -> ";
     if (!record.ran) {
-        std::printf("step: %s -> not run, no scriptable object\n", what.c_str());
+        line += "not run, no scriptable object";
     } else if (!record.failure.empty()) {
-        std::printf("step: %s -> failed: %s\n", what.c_str(), record.failure.c_str());
+        line += "failed: " + std::string(record.failure.c_str());
     } else if (record.step.kind == StepKind::HasMethod || record.step.kind == StepKind::Set) {
-        std::printf("step: %s -> %s\n", what.c_str(), record.result ? "true" : "false");
+        line += record.result ? "true" : "false";
     } else {
-        std::printf("step: %s -> %s, result %s\n", what.c_str(), record.result ? "true" : "false",
-                    record.resultText.c_str());
+        line +=
+            std::string(record.result ? "true" : "false") + ", result " + record.resultText.c_str();
     }
-    std::fflush(stdout);
+    gStepLineSink(line + "\n");
+}
+
+void SendStepLinesTo(void (*sink)(const std::string& line)) {
+    gStepLineSink = sink != nullptr ? sink : PrintStepLine;
 }

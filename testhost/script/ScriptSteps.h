@@ -51,3 +51,8 @@ private:
     int reentryOuterCall = 0;
     std::vector<StepRecord> records;
 };
+
+// Where each step's outcome line goes, in its place among the plug-in's own lines: standard
+// output unless another sink is given (the judge, when the plug-in's output is a pipe that
+// the judge reads).
+void SendStepLinesTo(void (*sink)(const std::string& line));

@@ -16,6 +16,19 @@ std::wstring InterruptEventName(const std::string& pipeName) {
     return Widen("Local\\" + pipeName + "-interrupt");
 }
 
+// The end of a read or write that did not end at once (its event in io), unless cancelled
+// first; false when it failed or was cancelled.
+bool AwaitPending(HANDLE hPipe, OVERLAPPED& io, HANDLE hCancelled, DWORD& done) {
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    HANDLE waits[2] = {io.hEvent, hCancelled};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIo(hPipe);
+        GetOverlappedResult(hPipe, &io, &done, TRUE);
+        return false;
+    }
+    return GetOverlappedResult(hPipe, &io, &done, FALSE) != FALSE;
+}
+
 }  // namespace
 
 bool RecordPipeServer::Create(std::string& error) {
@@ -27,13 +40,14 @@ bool RecordPipeServer::Create(std::string& error) {
     name += "-record";
     pipe.Reset(CreateNamedPipeW(
         Widen(kPipePrefix + name).c_str(),
-        PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
         kPipeBufferBytes, kPipeBufferBytes, 0, nullptr));
     readDone.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    writeDone.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     cancelled.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     interrupt.Reset(CreateEventW(nullptr, TRUE, FALSE, InterruptEventName(name).c_str()));
-    if (!pipe || !readDone || !cancelled || !interrupt) {
+    if (!pipe || !readDone || !writeDone || !cancelled || !interrupt) {
         error = "cannot make the record pipe: " + SystemMessage(GetLastError());
         return false;
     }
@@ -94,16 +108,9 @@ bool RecordPipeServer::Read(std::string& bytes) {
     read.hEvent = readDone.Get();
     ResetEvent(readDone.Get());
     DWORD got = 0;
-    if (!ReadFile(pipe.Get(), chunk, sizeof chunk, &got, &read)) {
-        if (GetLastError() != ERROR_IO_PENDING) return false;
-        HANDLE waits[2] = {readDone.Get(), cancelled.Get()};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            CancelIo(pipe.Get());
-            GetOverlappedResult(pipe.Get(), &read, &got, TRUE);
-            return false;
-        }
-        if (!GetOverlappedResult(pipe.Get(), &read, &got, FALSE)) return false;
-    }
+    if (!ReadFile(pipe.Get(), chunk, sizeof chunk, &got, &read) &&
+        !AwaitPending(pipe.Get(), read, cancelled.Get(), got))
+        return false;
     bytes.append(chunk, got);
     return true;
 }
@@ -112,12 +119,32 @@ void RecordPipeServer::Cancel() {
     SetEvent(cancelled.Get());
 }
 
+bool RecordPipeServer::Answer(const std::string& answer) {
+    size_t at = 0;
+    while (at < answer.size()) {
+        size_t left = answer.size() - at;
+        DWORD chunk = left > kPipeBufferBytes ? kPipeBufferBytes : static_cast<DWORD>(left);
+        OVERLAPPED write = {};
+        write.hEvent = writeDone.Get();
+        ResetEvent(writeDone.Get());
+        DWORD wrote = 0;
+        if (!WriteFile(pipe.Get(), answer.data() + at, chunk, &wrote, &write) &&
+            !AwaitPending(pipe.Get(), write, cancelled.Get(), wrote))
+            return false;
+        if (wrote == 0) return false;
+        at += wrote;
+    }
+    return true;
+}
+
 namespace {
 
 // The browser process's end. The lock keeps events whole; the beat only tries it.
 struct Client {
     HANDLE pipe = INVALID_HANDLE_VALUE;
     HANDLE interrupt = nullptr;  // set by the judge: end the run as Ctrl-C would
+    // Once the last word is sent the judge answers nothing more: nothing waits for it.
+    bool lastWordSent = false;
     CRITICAL_SECTION lock;
     unsigned char beat[kHeaderBytes + 16];
     unsigned char fault[kHeaderBytes + 512];
@@ -133,6 +160,28 @@ bool WriteAll(const void* pBytes, size_t count) {
         pAt += wrote;
         count -= wrote;
     }
+    return true;
+}
+
+bool ReadAll(void* pBytes, size_t count) {
+    char* pAt = static_cast<char*>(pBytes);
+    while (count != 0) {
+        DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
+        DWORD got = 0;
+        if (!ReadFile(gClient.pipe, pAt, chunk, &got, nullptr) || got == 0) return false;
+        pAt += got;
+        count -= got;
+    }
+    return true;
+}
+
+// The judge's answer to the event just sent.
+bool ReadAnswer(std::string* pAnswer) {
+    unsigned char header[kAnswerHeaderBytes];
+    if (!ReadAll(header, sizeof header)) return false;
+    std::string answer(AnswerLength(header), '\0');
+    if (!answer.empty() && !ReadAll(&answer[0], answer.size())) return false;
+    if (pAnswer != nullptr) pAnswer->swap(answer);
     return true;
 }
 
@@ -160,7 +209,8 @@ bool ConnectRecordStream(const std::string& address, std::string& error) {
     }
     judge = static_cast<DWORD>(std::stoul(address.substr(0, colon)));
     std::wstring path = Widen(kPipePrefix + address.substr(colon + 1));
-    HANDLE hPipe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE hPipe = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     if (hPipe == INVALID_HANDLE_VALUE) {
         error = "cannot open the record pipe: " + SystemMessage(GetLastError());
         return false;
@@ -197,11 +247,16 @@ bool RecordStreamConnected() {
     return gClient.pipe != INVALID_HANDLE_VALUE;
 }
 
-bool SendEvent(EventKind kind, const std::string& body) {
+bool SendEvent(EventKind kind, const std::string& body, std::string* pAnswer) {
     if (!RecordStreamConnected()) return false;
     std::string event = EncodeEvent(kind, body);
+    // The answer belongs to this event: no other event goes between.
     EnterCriticalSection(&gClient.lock);
-    bool sent = WriteAll(event.data(), event.size());
+    bool sent = false;
+    if (!(gClient.lastWordSent && AwaitsAnswer(kind))) {
+        sent = WriteAll(event.data(), event.size()) && (!AwaitsAnswer(kind) || ReadAnswer(pAnswer));
+    }
+    if (kind == EventKind::Ended || kind == EventKind::NotRun) gClient.lastWordSent = true;
     LeaveCriticalSection(&gClient.lock);
     return sent;
 }

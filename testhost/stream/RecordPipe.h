@@ -12,8 +12,9 @@ namespace stream {
 constexpr char kPipePrefix[] = "\\\\.\\pipe\\";
 
 // The judge's end of the record stream: a named pipe under a name nobody can guess, made as
-// its first and only instance, refusing remote clients, inbound only; the browser process
-// the judge started must be the one at the other end.
+// its first and only instance, refusing remote clients; the browser process the judge
+// started must be the one at the other end. Events come in; answers to the events that
+// await one go out.
 class RecordPipeServer {
 public:
     RecordPipeServer() = default;
@@ -33,10 +34,14 @@ public:
     // Asks the browser process to end its run as Ctrl-C would: a signal to the judge alone
     // (from a parent process, or timeout) never reaches it.
     void Interrupt();
+    // The answer to an event that awaits one (EncodeAnswer's bytes); false when it could not
+    // be written whole.
+    bool Answer(const std::string& answer);
 
 private:
     OwnedFile pipe;
     OwnedHandle readDone;
+    OwnedHandle writeDone;
     OwnedHandle cancelled;
     OwnedHandle interrupt;
     std::string name;
@@ -48,8 +53,10 @@ bool ConnectRecordStream(const std::string& address, std::string& error);
 bool RecordStreamConnected();
 // Calls onInterrupt, on a thread of its own, once the judge asks for an interrupt.
 void OnJudgesInterrupt(void (*onInterrupt)());
-// One whole event; false when the judge's end is gone.
-bool SendEvent(EventKind kind, const std::string& body);
+// One whole event; false when the judge's end is gone. An event that awaits an answer
+// (AwaitsAnswer) returns once the judge answered, with the answer's bytes in pAnswer when
+// given.
+bool SendEvent(EventKind kind, const std::string& body, std::string* pAnswer = nullptr);
 // "TICK TEXT" with this moment's tick.
 void SendProgress(const std::string& text);
 // A beat from a buffer made at Connect: no heap, and never waiting for another writer, so

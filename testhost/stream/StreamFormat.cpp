@@ -9,7 +9,7 @@ const size_t kProgressLimit = 4096;
 const size_t kFaultLimit = 1024;
 // A record carries the plug-in's whole output twice (as lines and as text), which a plug-in
 // that prints 50 MB in one call makes long; beyond this a record is no record.
-const size_t kRecordLimit = 256u * 1024 * 1024;
+const size_t kRecordLimit = 2 * kTraceLimit;
 
 uint32_t WordAt(const std::string& bytes, size_t at) {
     uint32_t word = 0;
@@ -48,6 +48,10 @@ std::string WhyMalformed(EventKind kind, const std::string& body) {
     case EventKind::Snapshot:
     case EventKind::Ended:
         return body.empty() ? "an empty record" : std::string();
+    case EventKind::TraceLine:
+        return !body.empty() && body.back() == '\n' ? std::string() : "a trace line with no end";
+    case EventKind::TraceWanted:
+        return body.empty() ? std::string() : "a request for the trace with a body";
     }
     return "an event of no kind";
 }
@@ -63,12 +67,35 @@ size_t BodyLimit(uint32_t kind) {
         return kProgressLimit;
     case EventKind::Fault:
         return kFaultLimit;
+    case EventKind::TraceWanted:
+        return kStampLimit;
     case EventKind::Snapshot:
     case EventKind::Ended:
     case EventKind::NotRun:
+    // A step's outcome quotes what the plug-in's call returned, which may be long.
+    case EventKind::TraceLine:
         return kRecordLimit;
     }
     return 0;
+}
+
+bool AwaitsAnswer(EventKind kind) {
+    return kind == EventKind::Progress || kind == EventKind::TraceLine ||
+           kind == EventKind::TraceWanted;
+}
+
+std::string EncodeAnswer(const std::string& body) {
+    std::string answer(kAnswerHeaderBytes, '\0');
+    uint32_t length = static_cast<uint32_t>(body.size());
+    for (size_t i = 0; i < kAnswerHeaderBytes; ++i)
+        answer[i] = static_cast<char>(length >> (8 * i));
+    return answer + body;
+}
+
+uint32_t AnswerLength(const unsigned char* pHeader) {
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = (length << 8) | pHeader[i];
+    return length;
 }
 
 void EncodeHeader(EventKind kind, uint32_t length, unsigned char* pHeader) {

@@ -14,17 +14,31 @@ namespace stream {
 // Each event is an 8-byte header, the kind and the body's length as little-endian 32-bit
 // words, and then the body.
 enum class EventKind : uint32_t {
-    Begin = 1,     // "TICK": the browser's tick at the start of the run
-    Progress = 2,  // "TICK TEXT": the call or stage into the plug-in running now; TEXT empty
-                   // when none runs
-    Snapshot = 3,  // the record so far, as the JSON report of a run cut short there
-    Ended = 4,     // the whole record, as the JSON report: the browser's last word
-    NotRun = 5,    // "STATUS\nREASON\n" and what the plug-in printed: a run that never began
-    Beat = 6,      // "TICK": the browser window answered its probe
-    Fault = 7,     // "CODE TEXT": a fault raised in the browser process (TEXT says where)
+    Begin = 1,        // "TICK": the browser's tick at the start of the run
+    Progress = 2,     // "TICK TEXT": the call or stage into the plug-in running now; TEXT empty
+                      // when none runs
+    Snapshot = 3,     // the record so far, as the JSON report of a run cut short there
+    Ended = 4,        // the whole record, as the JSON report: the browser's last word
+    NotRun = 5,       // "STATUS\nREASON\n" and what the plug-in printed: a run that never began
+    Beat = 6,         // "TICK": the browser window answered its probe
+    Fault = 7,        // "CODE TEXT": a fault raised in the browser process (TEXT says where)
+    TraceLine = 8,    // a line of the browser's own for the trace (a step's outcome)
+    TraceWanted = 9,  // empty: the run ends, and the browser asks for the trace as it stands
 };
 
+// The kinds after which the browser process waits for the judge's answer, so that the
+// plug-in's output written before the event takes its place before it. The answer is a
+// little-endian 32-bit length and that many bytes: the trace for TraceWanted, else none.
+bool AwaitsAnswer(EventKind kind);
+constexpr size_t kAnswerHeaderBytes = 4;
+std::string EncodeAnswer(const std::string& body);
+uint32_t AnswerLength(const unsigned char* pHeader);
+
 constexpr size_t kHeaderBytes = 8;
+// The most of the plug-in's standard output the judge keeps as the trace; the rest is read and
+// dropped. A record carries the trace twice (as lines and as text) and must stay within its
+// own limit.
+constexpr size_t kTraceLimit = 128u * 1024 * 1024;
 
 // The most bytes a body of the kind may have; 0 for a kind that does not exist.
 size_t BodyLimit(uint32_t kind);

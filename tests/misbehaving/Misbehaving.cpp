@@ -110,6 +110,9 @@ enum class Twist {
     // TestDlg writes bytes of no format into every pipe handle of its process but the
     // standard ones: whatever the browser talks over.
     WritesIntoPipes,
+    // TestDlg rewinds its standard output to the start, cuts it there and writes a line of its
+    // own: whatever held the lines written before loses them, unless it is a pipe.
+    RewritesStdout,
 };
 
 struct Behaviour {
@@ -233,6 +236,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::WorkerFaults},
     {"writes-into-pipes", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::WritesIntoPipes},
+    {"rewrites-stdout", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::RewritesStdout},
 };
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -498,6 +503,14 @@ void RunDialogTest() {
     if (kBehaviour.twist == Twist::WritesIntoPipes) WriteIntoPipes();
     if (kBehaviour.twist == Twist::WorkerFaults) WaitForAFaultingWorker();
     if (kBehaviour.twist == Twist::ExitsInCall) std::exit(0);
+    if (kBehaviour.twist == Twist::RewritesStdout) {
+        std::fflush(stdout);
+        HANDLE hOut = GetStdHandle(STD_OUTPUT_HANDLE);
+        SetFilePointer(hOut, 0, nullptr, FILE_BEGIN);
+        SetEndOfFile(hOut);
+        std::printf("FORGED LINE\n");
+        std::fflush(stdout);
+    }
     if (kBehaviour.twist == Twist::WedgesHeap) WedgeTheHeap();
     if (kBehaviour.faultInScript) {
         // Not address 0: 32-bit Wine may keep the first page mapped. A reserved page that

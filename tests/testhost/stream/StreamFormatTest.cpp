@@ -75,7 +75,7 @@ struct BrokenCase {
 TEST(StreamFormatTest, NamesEachBreakOfTheFormatAndTakesNothingAfterIt) {
     const std::string good = EncodeEvent(EventKind::Beat, "5");
     const BrokenCase cases[] = {
-        {"unknown kind", Header(9, 0), "an event of unknown kind 9"},
+        {"unknown kind", Header(10, 0), "an event of unknown kind 10"},
         {"kind zero", Header(0, 4) + "abcd", "an event of unknown kind 0"},
         // Refused from the header alone: the judge never waits for, or keeps, the body.
         {"over its limit", Header(6, 1000), "an event of kind 6 of 1000 bytes, over its limit"},
@@ -88,12 +88,33 @@ TEST(StreamFormatTest, NamesEachBreakOfTheFormatAndTakesNothingAfterIt) {
         {"not run without a reason", EncodeEvent(EventKind::NotRun, "2\nno end of line"),
          "a run that never began, with no status and reason"},
         {"empty record", EncodeEvent(EventKind::Ended, ""), "an empty record"},
+        {"trace line with no end", EncodeEvent(EventKind::TraceLine, "step: x"),
+         "a trace line with no end"},
+        {"request for the trace with a body", EncodeEvent(EventKind::TraceWanted, "1"),
+         "a request for the trace with a body"},
     };
     for (const BrokenCase& test : cases) {
         Taken taken = TakeAll(good + test.bytes + good, 1);
         EXPECT_EQ(taken.events.size(), 1u) << test.name;
         EXPECT_NE(taken.broken.find(test.why), std::string::npos)
             << test.name << ": " << taken.broken;
+    }
+}
+
+TEST(StreamFormatTest, AnAnswersLengthIsFourLittleEndianBytes) {
+    const unsigned char header[stream::kAnswerHeaderBytes] = {0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(stream::AnswerLength(header), 0x01020304u);
+    EXPECT_EQ(stream::EncodeAnswer("trace\n"), std::string("\x06\0\0\0trace\n", 10));
+}
+
+TEST(StreamFormatTest, AnAnswerGivesItsLengthBack) {
+    for (const std::string& body :
+         {std::string(), std::string("trace\n"), std::string(70000, 'x')}) {
+        std::string answer = stream::EncodeAnswer(body);
+        ASSERT_EQ(answer.size(), stream::kAnswerHeaderBytes + body.size());
+        EXPECT_EQ(stream::AnswerLength(reinterpret_cast<const unsigned char*>(answer.data())),
+                  body.size());
+        EXPECT_EQ(answer.substr(stream::kAnswerHeaderBytes), body);
     }
 }
 
