@@ -402,8 +402,9 @@ bool HostRun::Load(bool& started, int& status) {
     started = loaded && pPlugin->Start(browser.Table(), error);
     if (started) {
         run.tracedCalls.push_back("NP_Initialize");
-        if (outOfProcess)
-            Say("the plug-in runs in process " + std::to_string(pPlugin->ProcessId()));
+        // Known from now on, for a report of a run that ends before its calls return.
+        run.pluginProcess = pPlugin->ProcessId();
+        if (outOfProcess) Say("the plug-in runs in process " + std::to_string(run.pluginProcess));
         return true;
     }
     Problem cause;

@@ -238,6 +238,13 @@ while IFS='|' read -r name runner_name boot_failures stall command_name moment a
     if [ "$command_name" = testhost ] && [[ $action == Ctrl-C* ]]; then
         expect_text "$case_dir/out" "dialog 102 of call 1: owned by"
         expect_text "$case_dir/out" "result: interrupted"
+        # Out of process the report so far names the plug-in process, which is not testhost's.
+        if grep -q '^process model: out' "$case_dir/out"; then
+            ids=$(sed -n 's/^  browser process \([0-9]*\), plug-in process \([0-9]*\)$/\1 \2/p' "$case_dir/out")
+            if [ -z "$ids" ] || [ "${ids% *}" = "${ids#* }" ]; then
+                fail "the report so far names no plug-in process of its own: '$ids'" "$case_dir/out"
+            fi
+        fi
     fi
     if [ "$action" != - ] && [ $((ended_ms - signalled_ms)) -gt $stop_limit_ms ]; then
         fail "the run ended $((ended_ms - signalled_ms)) ms after the signal (at most $stop_limit_ms)" "$case_dir/err"
