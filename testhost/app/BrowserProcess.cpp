@@ -2,6 +2,7 @@
 
 #include "testhost/base/KillOnCloseJob.h"
 #include "testhost/base/SystemMessage.h"
+#include "testhost/base/TransientRetry.h"
 #include "testhost/base/WidePath.h"
 
 namespace {
@@ -81,9 +82,11 @@ bool BrowserProcess::Start(const std::vector<std::string>& args, HANDLE hStdout,
     }
     startup.lpAttributeList = pList;
     PROCESS_INFORMATION info = {};
-    BOOL created = CreateProcessW(exe.c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE,
-                                  CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                  &startup.StartupInfo, &info);
+    bool created = RetryWhileTransient([&]() {
+        return CreateProcessW(exe.c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE,
+                              CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                              &startup.StartupInfo, &info) != FALSE;
+    });
     DeleteProcThreadAttributeList(pList);
     if (!created) {
         error = "cannot start the browser process: " + SystemMessage(GetLastError());

@@ -2,6 +2,7 @@
 
 #include "testhost/base/KillOnCloseJob.h"
 #include "testhost/base/SystemMessage.h"
+#include "testhost/base/TransientRetry.h"
 #include "testhost/base/WidePath.h"
 
 namespace {
@@ -31,8 +32,11 @@ bool PluginProcess::Start(const std::string& exePath, const std::string& pipeNam
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(Widen(exePath).c_str(), &wideCommandLine[0], nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+    std::wstring wideExe = Widen(exePath);
+    if (!RetryWhileTransient([&]() {
+            return CreateProcessW(wideExe.c_str(), &wideCommandLine[0], nullptr, nullptr, FALSE,
+                                  CREATE_SUSPENDED, nullptr, nullptr, &startup, &info) != FALSE;
+        })) {
         error =
             "cannot start the plug-in process " + exePath + ": " + SystemMessage(GetLastError());
         return false;
