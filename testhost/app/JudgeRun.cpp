@@ -250,48 +250,31 @@ int ReportCutShort(const HostOptions& options, const Heard& heard, const std::st
     return status;
 }
 
-}  // namespace
-
-int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
-    std::string unwritable = WhyOutputsCannotBeWritten(options);
-    if (!unwritable.empty()) return NotRun(options, unwritable);
-
-    OwnedHandle interrupted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    gInterrupted = interrupted.Get();
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-
-    stream::RecordPipeServer pipe;
-    std::string error;
-    if (!pipe.Create(error)) return NotRun(options, error);
-    std::vector<std::string> browserArgs = {"--browser-process", pipe.Address()};
+// The browser process's command line: the record pipe's address, the user's options, and
+// every output resolved from this working directory, whatever the plug-in does to the
+// browser process's (the later option wins): the judge writes its own outputs from here.
+std::vector<std::string> BrowserArgs(const HostOptions& options,
+                                     const std::vector<std::string>& args,
+                                     const std::string& address) {
+    std::vector<std::string> browserArgs = {"--browser-process", address};
     browserArgs.insert(browserArgs.end(), args.begin(), args.end());
-    // Every output is where this working directory puts it, whatever the plug-in does to the
-    // browser process's: the judge writes its own outputs from here, and the browser process
-    // is given the paths resolved (the later option wins).
     if (!options.jsonPath.empty())
         browserArgs.insert(browserArgs.end(), {"--json", AbsolutePath(options.jsonPath)});
     if (!options.shotsDir.empty())
         browserArgs.insert(browserArgs.end(), {"--shots", AbsolutePath(options.shotsDir)});
-    // The plug-in's standard output is a pipe that the judge reads.
-    stream::OutputPipe output;
-    if (!output.Create(error)) return NotRun(options, error);
-    BrowserProcess browser;
-    if (!browser.Start(browserArgs, output.WriteEnd(), error)) return NotRun(options, error);
-    output.CloseWriteEnd();
-    if (!output.Start()) {
-        browser.EndAll();
-        return NotRun(options, "cannot start the thread that reads the standard output pipe");
-    }
-    if (!pipe.AwaitClient(browser.Handle(), browser.Id(), kConnectMs, error)) {
-        browser.EndAll();
-        return NotRun(options, error);
-    }
-    StreamWatch watch(pipe, output);
-    if (!watch.Start()) {
-        browser.EndAll();
-        return NotRun(options, "cannot start the thread that reads the record stream");
-    }
+    return browserArgs;
+}
 
+// How the run came to its end, and when.
+struct RunEnd {
+    Cut cut = Cut::None;  // None: the browser process ended unannounced
+    DWORD tick = 0;
+};
+
+// Watches the stream, the browser process and Ctrl-C until the run ended, was cut short, or
+// the browser process ended without telling of its end.
+RunEnd AwaitRunEnd(const HostOptions& options, StreamWatch& watch, const BrowserProcess& browser,
+                   stream::RecordPipeServer& pipe, HANDLE interrupted) {
     DWORD start = GetTickCount();
     DWORD silenceMs = static_cast<DWORD>(options.hangTimeoutSeconds + kSilenceGraceSeconds) * 1000;
     int limitSeconds = RunLimitSeconds(options);
@@ -317,7 +300,7 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
         } else if (!processEnded && limitSeconds != 0 && now - start >= limitMs) {
             cut = Cut::Limit;
         } else {
-            HANDLE waits[2] = {browser.Handle(), interrupted.Get()};
+            HANDLE waits[2] = {browser.Handle(), interrupted};
             DWORD count = processEnded ? 1 : 2;
             DWORD waited =
                 WaitForMultipleObjects(count, processEnded ? waits + 1 : waits, FALSE, kTurnMs);
@@ -325,7 +308,7 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
                 processEnded = true;
                 processEndTick = GetTickCount();
             } else if (waited == WAIT_OBJECT_0 + (processEnded ? 0 : 1)) {
-                ResetEvent(interrupted.Get());
+                ResetEvent(interrupted);
                 if (!interruptSeen) interruptTick = GetTickCount();
                 interruptSeen = true;
                 // Ctrl-C at a terminal reached the browser process too; a signal to the judge
@@ -336,10 +319,45 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
     }
     // A browser process that ended by itself after Ctrl-C ended for it.
     if (cut == Cut::None && interruptSeen) cut = Cut::Interrupted;
-    DWORD cutTick = processEnded ? processEndTick : GetTickCount();
-    if (cut == Cut::Ended) {
-        browser.AwaitEnd(kEndWaitMs);
+    return {cut, processEnded ? processEndTick : GetTickCount()};
+}
+
+}  // namespace
+
+int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
+    std::string unwritable = WhyOutputsCannotBeWritten(options);
+    if (!unwritable.empty()) return NotRun(options, unwritable);
+
+    OwnedHandle interrupted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    gInterrupted = interrupted.Get();
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+
+    stream::RecordPipeServer pipe;
+    std::string error;
+    if (!pipe.Create(error)) return NotRun(options, error);
+    // The plug-in's standard output is a pipe that the judge reads.
+    stream::OutputPipe output;
+    if (!output.Create(error)) return NotRun(options, error);
+    BrowserProcess browser;
+    if (!browser.Start(BrowserArgs(options, args, pipe.Address()), output.WriteEnd(), error))
+        return NotRun(options, error);
+    output.CloseWriteEnd();
+    if (!output.Start()) {
+        browser.EndAll();
+        return NotRun(options, "cannot start the thread that reads the standard output pipe");
     }
+    if (!pipe.AwaitClient(browser.Handle(), browser.Id(), kConnectMs, error)) {
+        browser.EndAll();
+        return NotRun(options, error);
+    }
+    StreamWatch watch(pipe, output);
+    if (!watch.Start()) {
+        browser.EndAll();
+        return NotRun(options, "cannot start the thread that reads the record stream");
+    }
+
+    RunEnd end = AwaitRunEnd(options, watch, browser, pipe, interrupted.Get());
+    if (end.cut == Cut::Ended) browser.AwaitEnd(kEndWaitMs);
     browser.EndAll();
     watch.Stop();
     output.Stop();
@@ -348,5 +366,5 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
     std::string trace = heard.traceGiven ? heard.trace : output.Text();
     if (heard.ended) return ReportRun(options, heard.record, &trace);
     if (heard.notRun) return ReportNotRun(options, heard.notRunBody, trace);
-    return ReportCutShort(options, heard, trace, cut, browser.ExitCode(), cutTick);
+    return ReportCutShort(options, heard, trace, end.cut, browser.ExitCode(), end.tick);
 }
