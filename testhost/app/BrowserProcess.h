@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/base/Owned.h"
+#include "testhost/base/ChildProcess.h"
 
 // The browser process as the judge keeps it: this program again, in its browser role,
 // started suspended inside a job object, so that ending the job ends it and everything it
@@ -19,8 +19,8 @@ public:
     // Runs this program with args (its own name not among them), with the judge's standard
     // input and error and hStdout as its standard output; false with a one-line reason.
     bool Start(const std::vector<std::string>& args, HANDLE hStdout, std::string& error);
-    HANDLE Handle() const { return process.Get(); }
-    DWORD Id() const { return processId; }
+    HANDLE Handle() const { return child.process.Get(); }
+    DWORD Id() const { return child.id; }
     // Waits up to waitMs for it to end by itself; true when it has.
     bool AwaitEnd(DWORD waitMs) const;
     // Ends what is left in the job, and waits for the browser process to be gone.
@@ -29,9 +29,7 @@ public:
     DWORD ExitCode() const;
 
 private:
-    OwnedHandle process;
-    OwnedHandle job;
-    DWORD processId = 0;
+    ChildProcess child;
 };
 
 // One argument as the system's command line parser reads it back.

@@ -1,8 +1,6 @@
 #include "testhost/pluginprocess/PluginProcess.h"
 
-#include "testhost/base/KillOnCloseJob.h"
 #include "testhost/base/SystemMessage.h"
-#include "testhost/base/TransientRetry.h"
 #include "testhost/base/WidePath.h"
 
 namespace {
@@ -28,38 +26,26 @@ bool PluginProcess::Start(const std::string& exePath, const std::string& pipeNam
                           std::string& error) {
     std::string commandLine = "\"" + exePath + "\" --pipe " + pipeName + " --browser " +
                               std::to_string(GetCurrentProcessId());
-    std::wstring wideCommandLine = Widen(commandLine);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    std::wstring wideExe = Widen(exePath);
-    if (!RetryWhileTransient([&]() {
-            return CreateProcessW(wideExe.c_str(), &wideCommandLine[0], nullptr, nullptr, FALSE,
-                                  CREATE_SUSPENDED, nullptr, nullptr, &startup, &info) != FALSE;
-        })) {
+    // Its standard output is the browser's own, the judge's pipe in a run: what the plug-in
+    // writes there is read from outside its process, as in process, where nothing it does
+    // can take a line back.
+    if (!StartInJob(Widen(exePath), Widen(commandLine), OwnStdHandles(), child)) {
         error =
             "cannot start the plug-in process " + exePath + ": " + SystemMessage(GetLastError());
         return false;
     }
-    // Without a job the process is still ended on every path testhost itself takes.
-    job = CreateKillOnCloseJob();
-    if (job) AssignProcessToJobObject(job.Get(), info.hProcess);
-    OwnedHandle thread(info.hThread);
-    ResumeThread(thread.Get());
-    process.Reset(info.hProcess);
-    processId = info.dwProcessId;
     exitCode = STILL_ACTIVE;
     endedByBrowser = false;
     return true;
 }
 
 void PluginProcess::End(DWORD graceMs) {
-    if (!process) return;
-    if (WaitForSingleObject(process.Get(), graceMs) != WAIT_OBJECT_0) {
+    if (!child.process) return;
+    if (WaitForSingleObject(child.process.Get(), graceMs) != WAIT_OBJECT_0) {
         endedByBrowser = true;
-        TerminateProcess(process.Get(), 1);
-        WaitForSingleObject(process.Get(), INFINITE);
+        TerminateProcess(child.process.Get(), 1);
+        WaitForSingleObject(child.process.Get(), INFINITE);
     }
-    GetExitCodeProcess(process.Get(), &exitCode);
-    process.Reset();
+    GetExitCodeProcess(child.process.Get(), &exitCode);
+    child.process.Reset();
 }

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "testhost/base/Owned.h"
+#include "testhost/base/ChildProcess.h"
 
-// The plug-in process as the browser keeps it: started suspended inside a job object that
-// ends it when testhost ends (however testhost ends), then resumed.
+// The plug-in process as the browser keeps it: started inside a job object that ends it when
+// testhost ends (however testhost ends), with the browser's standard handles as its own.
 class PluginProcess {
 public:
     PluginProcess() = default;
@@ -20,18 +20,16 @@ public:
     // Runs "exePath --pipe pipeName --browser ID" (ID this process's); false with a one-line
     // reason.
     bool Start(const std::string& exePath, const std::string& pipeName, std::string& error);
-    DWORD Id() const { return processId; }
+    DWORD Id() const { return child.id; }
     // Waits up to graceMs for the process to end by itself, then ends it; returns once it is
     // gone. Afterwards ExitCode() and EndedByBrowser() tell how it went.
     void End(DWORD graceMs);
     DWORD ExitCode() const { return exitCode; }
     bool EndedByBrowser() const { return endedByBrowser; }
-    HANDLE Handle() const { return process.Get(); }
+    HANDLE Handle() const { return child.process.Get(); }
 
 private:
-    OwnedHandle process;
-    OwnedHandle job;
-    DWORD processId = 0;
+    ChildProcess child;
     DWORD exitCode = STILL_ACTIVE;
     bool endedByBrowser = false;
 };
