@@ -16,8 +16,7 @@ bool IsBinary(int fd) {
 
 }  // namespace
 
-std::string TakeBufferedStdout(size_t mostBytes, bool& flushed) {
-    flushed = false;
+std::string TakeBufferedStdout(size_t mostBytes) {
     std::string taken;
     FILE* pStream = stdout;
     _lock_file(pStream);
@@ -32,7 +31,6 @@ std::string TakeBufferedStdout(size_t mostBytes, bool& flushed) {
             pStream->_cnt = 0;
         } else {
             std::fflush(pStream);
-            flushed = true;
         }
     }
     _unlock_file(pStream);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "testhost/pluginhost/OutputForwarder.h"
+#include "testhost/pluginhost/CrtStdoutBuffer.h"
 #include "testhost/pluginhost/PingWindow.h"
 #include "testhost/pluginhost/PipeFault.h"
 #include "testhost/pluginhost/PluginServer.h"
@@ -18,35 +18,25 @@ namespace {
 
 // The browser made the pipes before it started this process; this covers a slow start.
 const DWORD kConnectTimeoutMs = 10000;
+// A buffer of the plug-in's own making (setvbuf) that holds more is flushed instead, so that
+// what goes with a message stays well within a frame.
 const size_t kOutputPostBytes = 1024 * 1024;
 
 void Complain(const std::string& text) {
     std::fprintf(stderr, "pluginhost: %s\n", text.c_str());
 }
 
-// The plug-in's standard output goes to the browser over the channel, in posts of its own
-// before each request and with each reply.
-void ForwardOutput(seam::Channel& channel, OutputForwarder& output) {
-    // However much the plug-in printed in one call, each post stays well within a frame.
-    auto post = [&channel](const std::string& text) {
+// The plug-in process's standard output is the browser's own (the judge's pipe), so what the
+// plug-in writes goes out at once, where nothing in this process can take it back. What the
+// C runtime still buffers of it goes to the browser, which writes it there in its place: in
+// a post of its own before each request, and with each reply.
+void ForwardOutput(seam::Channel& channel) {
+    channel.SetBeforeSend([&channel]() {
         seam::OutputNote note;
-        note.text = text;
-        return seam::Post<seam::Operation::Output>(channel, note);
-    };
-    channel.SetBeforeSend([&output, post]() {
-        for (std::string text; !(text = output.Take(kOutputPostBytes)).empty();) {
-            if (!post(text)) return;
-        }
+        note.text = TakeBufferedStdout(kOutputPostBytes);
+        if (!note.text.empty()) seam::Post<seam::Operation::Output>(channel, note);
     });
-    // What the plug-in printed while it served a request goes with the reply; only the first
-    // bytes of more than a post's worth go ahead of it as posts of their own.
-    channel.SetReplyOutput([&output, post]() {
-        for (;;) {
-            std::string text = output.Take(kOutputPostBytes);
-            if (text.size() < kOutputPostBytes) return text;
-            if (!post(text)) return std::string();
-        }
-    });
+    channel.SetReplyOutput([]() { return TakeBufferedStdout(kOutputPostBytes); });
 }
 
 }  // namespace
@@ -71,10 +61,6 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
     PipeFault fault(PipeFault::FromEnvironment());
     if (fault.BeforeConnect()) return kPluginProcessNoPipe;
 
-    OutputForwarder output;
-    if (!output.Active())
-        Complain("standard output cannot be forwarded; the plug-in's lines are lost");
-
     seam::PipeTransport transport;
     std::string error;
     if (!transport.Connect(pipeName, browserId, kConnectTimeoutMs, error)) {
@@ -89,7 +75,7 @@ int RunPluginProcess(const std::string& pipeName, DWORD browserId) {
         if (!fault.Triggered())
             ExitProcess(server.QuitRequested() ? kPluginProcessDone : kPluginProcessPipeBroke);
     });
-    ForwardOutput(channel, output);
+    ForwardOutput(channel);
     if (!channel.Start(handler, error)) {
         Complain(error);
         return kPluginProcessNoPipe;

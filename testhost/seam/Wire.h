@@ -23,8 +23,9 @@
 // body and the sequence and operation of the frame that follows them, which carries the
 // rest. A whole body is at most kMaxMessageBytes. A Reply that answers no request of the
 // receiver now outstanding (sequence 0 included) is a fault of the sender. What the plug-in
-// printed while it served a request goes with the reply (ReplyWithOutput), ahead of the
-// reply's own body; output at any other time goes as an Output post ahead of the message.
+// printed while it served a request and its C runtime still buffers goes with the reply
+// (ReplyWithOutput), ahead of the reply's own body; at any other time, as an Output post
+// ahead of the message. Whatever else it writes goes into the browser's standard output.
 //
 // Body values, all little-endian, packed (WireBuffer.h):
 //   u8, u16, u32, i16, i32, u64   fixed size; a bool is a u8 (0 or 1); a window handle a u64
