@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "testhost/base/FileText.h"
+#include "testhost/base/DiscardPipe.h"
 #include "testhost/base/StdoutRedirect.h"
 #include "testhost/bench/BenchDialogTest.h"
 #include "testhost/bench/PrivateBytes.h"
@@ -426,11 +428,14 @@ struct BenchResults {
 void MeasureAll(const std::string& pluginPath, const BenchCounts& counts, BrowserWindow& window,
                 RecordingBrowser& browser, PluginModule& module, BenchResults& results,
                 std::string& error) {
-    // The plug-in prints a trace line in every callback; during the loops that goes
-    // nowhere, so the figures include the printing but not a terminal or a file growing.
+    // The plug-in prints a trace line in every callback; during the loops that goes into a
+    // pipe that is kept empty, as the judge keeps a run's, so the figures include the
+    // printing but not a terminal or a file growing. The plug-in process inherits it too.
     // Fully buffered, as a browser's redirected output would be: unbuffered, every line is
     // a system call that costs ten times the rest of the callback.
-    StdoutRedirect quiet("NUL");
+    DiscardPipe discard;
+    std::unique_ptr<StdoutRedirect> quiet(discard.Start() ? new StdoutRedirect(discard.WriteEnd())
+                                                          : new StdoutRedirect("NUL"));
     setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (!module.Load(pluginPath, error) || !module.Start(browser.Table(), error)) {
         return;  // told by the caller, once standard output is back

@@ -1,5 +1,6 @@
 #include "testhost/stream/OutputPipe.h"
 
+#include "testhost/base/PipePoll.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
 #include "testhost/seam/PipeTransport.h"
@@ -13,8 +14,6 @@ namespace {
 // Room for a plug-in's burst of lines between two turns of the reading thread.
 const DWORD kPipeBufferBytes = 1024 * 1024;
 const size_t kReadChunkBytes = 64 * 1024;
-// How long the reading thread rests after it found the pipe empty.
-const DWORD kRestMs = 10;
 
 }  // namespace
 
@@ -45,14 +44,10 @@ bool OutputPipe::Create(std::string& error) {
 
 bool OutputPipe::Start() {
     return thread.Start([this](HANDLE stopped) {
-        do {
-            size_t read = 0;
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                read = DrainLocked();
-            }
-            if (read != 0) continue;
-        } while (WaitForSingleObject(stopped, kRestMs) == WAIT_TIMEOUT);
+        PollPipeUntilStopped(stopped, [this]() {
+            std::lock_guard<std::mutex> guard(lock);
+            return DrainLocked();
+        });
     });
 }
 
