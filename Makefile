@@ -2,7 +2,8 @@
 #   make demo   the dialog test end to end in a real Win32 process under Wine, the plug-in
 #               in testhost's process and in a plug-in process (builds only what it runs:
 #               the x86 DLL, testhost, pluginhost and timelines)
-#   make test   build both architectures and run every test under Wine, the two architectures
+#   make test   build both architectures side by side (and meanwhile their Wine prefixes and the
+#               native build of the readers) and run every test under Wine, the two architectures
 #               side by side, each on a pool of desktops copied from its own Wine prefix
 #               (BUILD/wineprefix-ARCH; tools/desktops.sh); then the readers' unit tests and each
 #               fuzz target a few seconds, natively
@@ -16,8 +17,12 @@ FUZZ_SECONDS ?= 60
 ARCHS := x86 x64
 WINENV := tools/winenv.sh
 JOBS ?= $(shell nproc)
+# The architectures build side by side and share JOBS, each with its part of them (at least one).
+ARCH_JOBS = $(shell n=$(words $(ARCHS)); echo $$(( ($(JOBS) + n - 1) / n )))
+# make test's prefixes, one per architecture: PREFIX-ARCH (tools/ctest-archs.sh)
+PREFIX = $${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix}
 
-.PHONY: all deps demo-deps configure dll build demo-build test demo bench fuzz clean
+.PHONY: all deps demo-deps configure dll build native demo-build test demo bench fuzz clean
 
 all: dll
 
@@ -36,16 +41,28 @@ dll: configure
 	done
 
 build: configure
-	@for arch in $(ARCHS); do \
-	  echo "== building everything for $$arch"; \
-	  cmake --build $(BUILD)/$$arch -j $(JOBS) || exit 1; \
-	done
+	@$(MAKE) --no-print-directory -j $(words $(ARCHS)) $(addprefix build-,$(ARCHS))
+
+# build-ARCH: one architecture's build; each line it prints names the architecture.
+build-%:
+	@echo "== building everything for $* ($(ARCH_JOBS) jobs)"
+	@NINJA_STATUS="[$* %f/%t] " cmake --build $(BUILD)/$* -j $(ARCH_JOBS)
+
+# prefix-ARCH: the Wine prefix of that architecture's tests, made (or mended) while building.
+prefix-%: deps
+	@TESSAVOK_WINEPREFIX=$(PREFIX)-$* bash $(WINENV) prefix
+
+# The native build of the readers of untrusted bytes, which make test fuzzes after the Wine tests.
+native: deps
+	@JOBS=$(ARCH_JOBS) bash tools/fuzz.sh build $(BUILD)
 
 # Each architecture's tests run on a pool of desktops of their own (tools/desktops.sh run),
-# copies of the prefix TESSAVOK_WINEPREFIX-ARCH.
-test: build
-	@TESSAVOK_WINEPREFIX=$${TESSAVOK_WINEPREFIX:-$(abspath $(BUILD))/wineprefix} \
-	  bash tools/run-tests.sh $(BUILD) $(ARCHS)
+# copies of the prefix TESSAVOK_WINEPREFIX-ARCH; the prefixes and the native build are made
+# while the Wine programs build.
+test: configure
+	@$(MAKE) --no-print-directory -j $$(( 2 * $(words $(ARCHS)) + 1 )) \
+	  $(addprefix build-,$(ARCHS)) $(addprefix prefix-,$(ARCHS)) native
+	@TESSAVOK_WINEPREFIX=$(PREFIX) bash tools/run-tests.sh $(BUILD) $(ARCHS)
 
 demo-deps:
 	@bash $(WINENV) install demo

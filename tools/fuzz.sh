@@ -6,6 +6,8 @@
 #                                           the corpus of each grows in BUILD-DIR/fuzz/TARGET
 #   tools/fuzz.sh test BUILD-DIR            the readers' unit tests, then every target for
 #                                           FUZZ_TEST_SECONDS (default 5) on its seeds only
+#   tools/fuzz.sh build BUILD-DIR           build BUILD-DIR/native only (make test does it while
+#                                           it builds the Wine programs)
 #   tools/fuzz.sh coverage BUILD-DIR        the source lines of testhost/ that each target's
 #                                           corpus and seeds reach (llvm-cov, BUILD-DIR/native-cov);
 #                                           make fuzz runs it after run
@@ -24,7 +26,7 @@ source "$root/tools/usage.sh"
 mode=${1:-}
 build=${2:-}
 case $mode in
-    run | test | coverage) ;;
+    run | test | build | coverage) ;;
     *) print_usage "$0"; exit 2 ;;
 esac
 if [ -z "$build" ]; then print_usage "$0"; exit 2; fi
@@ -160,6 +162,7 @@ if [ "$mode" = coverage ]; then
 fi
 echo "== building the readers natively under the sanitizers ($native)"
 build_native "$native" || exit 1
+[ "$mode" != build ] || exit 0
 make_seeds || exit 1
 case $mode in
     run)

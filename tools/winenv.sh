@@ -11,6 +11,8 @@
 #   tools/winenv.sh run CMD ARGS   start Xvfb and the project's Wine prefix, run CMD, stop both;
 #                                  exits with CMD's status (130 when interrupted); a Windows
 #                                  program as CMD is refused with a hint (it needs wine)
+#   tools/winenv.sh prefix         make or mend the prefix and leave it at rest (no wineserver),
+#                                  ready to be copied (make test makes it while it builds)
 #   tools/winenv.sh copy DEST...   make or mend the prefix, then copy it, at rest (no wineserver),
 #                                  to each folder DEST, made afresh: Wine's programs, libraries
 #                                  and tables, which it only reads, as hard links, every other
@@ -514,16 +516,26 @@ copy_prefix() {
     touch "$dest/$ready_mark"
 }
 
-cmd_copy() {
-    [ $# -gt 0 ] || { print_usage "$0"; exit 2; }
+# The prefix made or mended, then at rest: a copy taken while the wineserver runs may hold a
+# registry half written.
+prefix_at_rest() {
     if begin_run; then
-        say "cannot copy the prefix $WINEPREFIX from inside a run on it, whose wineserver runs"
+        say "cannot $1 the prefix $WINEPREFIX from inside a run on it, whose wineserver runs"
         exit 2
     fi
     start_display
     prepare_prefix
-    # At rest: a copy taken while the wineserver runs may hold a registry half written.
     stop_wineserver
+}
+
+cmd_prefix() {
+    [ $# -eq 0 ] || { print_usage "$0"; exit 2; }
+    prefix_at_rest prepare
+}
+
+cmd_copy() {
+    [ $# -gt 0 ] || { print_usage "$0"; exit 2; }
+    prefix_at_rest copy
     local dest
     for dest in "$@"; do step copy_prefix "$dest" || exit 2; done
 }
@@ -554,6 +566,7 @@ cmd_serve() {
 case "${1:-}" in
     install) shift; cmd_install "$@" ;;
     run) shift; cmd_run "$@" ;;
+    prefix) shift; cmd_prefix "$@" ;;
     copy) shift; cmd_copy "$@" ;;
     serve) shift; cmd_serve "$@" ;;
     has-demo-locale) has_demo_locale ;;

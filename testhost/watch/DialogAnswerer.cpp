@@ -27,8 +27,14 @@ const DWORD kOwnerCheckDelayMs = 250;
 const DWORD kInjectionSettleMs = 400;
 // Dialog 103 injects one second after it opens; past this, it is taken to inject nothing.
 const DWORD kInjectionWaitMs = 5000;
-// A dialog still open this long after its button was clicked gets the command directly.
+// A dialog still open this long after its button was clicked gets the command directly. Only
+// the time in which the dialog's thread answers counts: a plug-in process, or a whole machine,
+// that stalls for seconds has not shown that the click failed to close the dialog. The wait
+// goes by in steps; a step counts when the dialog's thread answers a message at its end, and
+// counts as one step however late the step came.
 const DWORD kCloseWaitMs = 5000;
+const DWORD kCloseStepMs = 250;
+const UINT kAnswerWithinMs = 100;
 
 DialogAnswerer* gAnswerer = nullptr;
 
@@ -271,6 +277,18 @@ void DialogAnswerer::OnTimer(UINT_PTR timerId) {
         }
         break;
     case Wait::CloseOverdue:
+        if (dialog.closedTick == 0 && IsWindow(dialog.hwnd) && state.closeWaitedMs < kCloseWaitMs) {
+            DWORD_PTR result;
+            bool answering =
+                SendMessageTimeoutA(dialog.hwnd, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                                    kAnswerWithinMs, &result) != 0;
+            if (answering) state.closeWaitedMs += kCloseStepMs;
+            if (state.closeWaitedMs < kCloseWaitMs) {
+                After(kCloseStepMs, pending.dialog, Wait::CloseOverdue);
+                break;
+            }
+            dialog = observations.Dialog(pending.dialog);
+        }
         if (dialog.closedTick == 0 && IsWindow(dialog.hwnd)) {
             // A real click that did not close the dialog; the run goes on, reported as such.
             dialog.closedByFallback = true;
@@ -341,5 +359,5 @@ void DialogAnswerer::Answer(int index) {
     } else {
         PostMessageA(dialog.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     }
-    After(kCloseWaitMs, index, Wait::CloseOverdue);
+    After(kCloseStepMs, index, Wait::CloseOverdue);
 }

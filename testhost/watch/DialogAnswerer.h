@@ -60,6 +60,7 @@ private:
         bool injectionSettled = false;
         bool injectionOverdue = false;
         bool answered = false;
+        DWORD closeWaitedMs = 0;  // since the click, of the dialog's thread answering
     };
 
     static void CALLBACK WinEventProc(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,

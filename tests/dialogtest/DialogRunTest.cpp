@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "dialogtest/ClickPoint.h"
@@ -248,7 +249,18 @@ TEST_F(DialogRunTest, WithoutForegroundWindowTheDialogsHaveNoOwnerAndNothingIsCl
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].owner, nullptr);
     EXPECT_EQ(dialogs[1].owner, nullptr);
-    EXPECT_TRUE(driver.InjectedEvents().empty());
+    // Nothing is clicked: the dialog's click is one SendInput of a move, a press, a release and
+    // a move back, so it would show as a press. Under load the hook once saw some other event
+    // here, flagged as injected; each is named, and only a press or a release fails the case.
+    for (const InjectedMouseEvent& event : driver.InjectedEvents()) {
+        bool isMove = event.message == WM_MOUSEMOVE;
+        EXPECT_TRUE(isMove) << "an injected press or release (message 0x" << std::hex
+                            << event.message << std::dec << ") at (" << event.pt.x << ", "
+                            << event.pt.y << ")";
+        if (isMove) {
+            std::printf("an injected move to (%ld, %ld), no click\n", event.pt.x, event.pt.y);
+        }
+    }
 }
 
 // A browser window of another thread in front: the foreground window is the owner, though

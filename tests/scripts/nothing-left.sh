@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A tools/winenv.sh run, and a tools/desktops.sh run of a pool of desktops, leave nothing behind,
+# A tools/winenv.sh run, a tools/winenv.sh prefix (the prefix made for a build), and a
+# tools/desktops.sh run of a pool of desktops, leave nothing behind,
 # however they end: the command ends well or fails, making the prefix fails, Ctrl-C reaches the
 # run (at several moments, making the prefix and starting the desktops among them; to its whole
 # process group, or to the run alone, which passes it on to its command; or while the run ends
@@ -125,6 +126,8 @@ now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
 command_for() {
     case $1 in
         true) command=(true) ;;
+        # tools/winenv.sh prefix takes none.
+        none) command=() ;;
         temp-file) command=(wine cmd /c 'echo left by the run>%TEMP%\left-by-the-run.txt') ;;
         exit-3) command=(wine cmd /c exit 3) ;;
         testhost) command=(wine "$testhost" --process-model out --call TestDlg --answer manual "$plugin") ;;
@@ -153,10 +156,12 @@ command_for() {
     esac
 }
 
-# The run: tools/winenv.sh run (winenv) or tools/desktops.sh run of a pool of two (pool).
+# The run: tools/winenv.sh run (winenv), tools/winenv.sh prefix (prefix, as make test makes
+# a prefix while it builds) or tools/desktops.sh run of a pool of two (pool).
 runner_for() {
     case $1 in
         winenv) runner=("${in_winenv[@]}") ;;
+        prefix) runner=(timeout "$run_limit" bash "$winenv" prefix) ;;
         pool) runner=(env TESSAVOK_POOL_SIZE=2 timeout "$run_limit" bash "$root/tools/desktops.sh" run
                       "$case_dir/desktops.json") ;;
     esac
@@ -258,6 +263,7 @@ while IFS='|' read -r name runner_name boot_failures stall command_name moment a
     check_nothing_left
     end_case
 done <<'CASES'
+Ctrl-C while the prefix is made for a build|prefix|0|-|none|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
 making the prefix fails twice|winenv|2|-|true|-|-|2|could not create the Wine prefix
 Ctrl-C while wineboot makes the prefix|winenv|0|-|true|process wineboot.exe|Ctrl-C|130|interrupted: ending what this run started
 Ctrl-C while wine reg add hangs|winenv|0|wine reg add|true|file reg.stalled|Ctrl-C|130|interrupted: ending what this run started
@@ -273,6 +279,7 @@ a pool whose command leaves a file in each desktop's Temp|pool|0|-|temp-file-on-
 a pool whose command fails|pool|0|-|exit-3|-|-|3|
 Ctrl-C while the pool's desktops start|pool|0|-|true|pool file 1.display|Ctrl-C|130|interrupted: ending the pool
 Ctrl-C while testhost runs on a desktop of the pool|pool|0|-|testhost-on-desktop-2|says dialog 102 (call 1) shown|Ctrl-C|130|interrupted: ending the pool
+the prefix mended for a build|prefix|0|-|none|-|-|0|
 CASES
 
 finish_file

@@ -87,13 +87,27 @@ TEST_F(ProbedWindowTest, MeasuresAThreadThatStopsDispatchingAndSeesItAnswerAgain
     ASSERT_EQ(3, probe.AwaitAnswers(3, 2000));
     DWORD stuckFrom = GetTickCount();
     Sleep(400);  // dispatching nothing, as a plug-in's pause on the browser's thread
+    DWORD sleepEnd = GetTickCount();
     ASSERT_EQ(3, probe.AwaitAnswers(3, 2000));
     DWORD answeringAgain = GetTickCount();
 
     std::vector<ProbeWait> waits = probe.Waits();
     Stall stuck = StallDuring(waits, stuckFrom, answeringAgain);
-    // The probe waiting as the sleep began went unanswered until the sleep ended.
-    EXPECT_GE(stuck.longestMs, 400 - static_cast<long>(ThreadProbe::kProbePeriodMs) - 10);
+    // The probe waiting as the sleep began went unanswered until the sleep ended: counted from
+    // its post, or from the sleep's start for one posted before it. On a loaded machine the
+    // probe's own thread may post its first probe of the sleep only some way into it.
+    const ProbeWait* pHeld = nullptr;
+    for (const ProbeWait& wait : waits) {
+        if (wait.answeredTick != 0 && static_cast<LONG>(wait.postedTick - sleepEnd) < 0 &&
+            static_cast<LONG>(wait.answeredTick - sleepEnd) >= 0) {
+            pHeld = &wait;
+            break;
+        }
+    }
+    ASSERT_NE(pHeld, nullptr) << "no probe waited through the sleep";
+    DWORD heldFrom =
+        static_cast<LONG>(pHeld->postedTick - stuckFrom) > 0 ? pHeld->postedTick : stuckFrom;
+    EXPECT_GE(stuck.longestMs, static_cast<long>(sleepEnd - heldFrom));
     EXPECT_LE(stuck.longestMs, stuck.totalMs);
     Stall before = StallDuring(waits, stuckFrom - 200, stuckFrom);
     EXPECT_LT(before.longestMs, 100) << "a dispatching thread answers each probe at once";

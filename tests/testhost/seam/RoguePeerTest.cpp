@@ -26,14 +26,19 @@ Frame MakeFrame(FrameKind kind, uint32_t sequence, Operation operation, size_t b
     return frame;
 }
 
-// Ends a wait that the near side's own checks should have ended long before.
+// Ends a wait that the near side's own checks should have ended long before: so long after the
+// rogue's last frame went out (or after the start, before the first), since writing a rogue's
+// tens of megabytes takes seconds on a busy machine.
 struct GiveUp : WaitWatch {
+    explicit GiveUp(const RawFarSide& rogueIn) : rogue(rogueIn) {}
+    const RawFarSide& rogue;
     DWORD start = GetTickCount();
     DWORD afterMs = 5000;
     HANDLE Handle() override { return nullptr; }
     std::string OnSignalled() override { return std::string(); }
     std::string OnTurn() override {
-        return GetTickCount() - start > afterMs ? "the test gave up waiting" : std::string();
+        DWORD since = rogue.LastWrittenTick() != 0 ? rogue.LastWrittenTick() : start;
+        return GetTickCount() - since > afterMs ? "the test gave up waiting" : std::string();
     }
 };
 
@@ -128,16 +133,20 @@ TEST_P(RoguePeerTest, IsNamedAtOnceAndEndsTheChannel) {
     nearHandler.post = [](Operation, WireReader&) { return true; };
     RawFarSide rogue;
     ASSERT_TRUE(rogue.Start(nearHandler));
-    GiveUp giveUp;
+    GiveUp giveUp(rogue);
     rogue.Near().AddWatch(&giveUp);
     WriteOnceTheCallLeft(rogue, {c.first, c.then});
     std::string reply;
-    DWORD start = GetTickCount();
     EXPECT_FALSE(rogue.Near().Call(Operation::Invoke, WireWriter(), reply));
-    DWORD tookMs = GetTickCount() - start;
+    DWORD namedTick = GetTickCount();
     std::string fault = rogue.Near().Fault();
     EXPECT_EQ(fault.substr(0, std::string(c.fault).size()), c.fault) << fault;
-    EXPECT_LT(tookMs, 3000u) << "named at once";
+    // From the last frame that went out, which broke the rule or came behind the one that did
+    // (the writing itself, of up to 80 MB, is no part of it): negative when the fault was named
+    // while the rogue still wrote.
+    ASSERT_GT(rogue.Written(), 0);
+    LONG tookMs = static_cast<LONG>(namedTick - rogue.LastWrittenTick());
+    EXPECT_LT(tookMs, 3000) << "named at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rogue, RoguePeerTest, ::testing::ValuesIn(kRogueCases),
@@ -149,7 +158,7 @@ TEST(RoguePeerTest, ASecondReplyToTheSameRequestIsNamed) {
     FunctionHandler nearHandler;
     RawFarSide rogue;
     ASSERT_TRUE(rogue.Start(nearHandler));
-    GiveUp giveUp;
+    GiveUp giveUp(rogue);
     rogue.Near().AddWatch(&giveUp);
     WriteOnceTheCallLeft(rogue, {{FrameKind::Reply, 1, Operation::Invoke, 4, 2}});
     std::string reply;
@@ -242,7 +251,7 @@ TEST(RoguePeerTest, PostsNotYetServedWaitInThePeerBeyondTheBound) {
     EXPECT_LE(static_cast<size_t>(writtenWhileNotServed) * kMiB,
               Channel::kMostInboxBytes + 2 * kMiB + 64 * 1024);
 
-    GiveUp giveUp;
+    GiveUp giveUp(rogue);
     giveUp.afterMs = 20000;
     rogue.Near().AddWatch(&giveUp);
     EXPECT_TRUE(rogue.Near().WaitUntil([&]() { return served == kPosts; })) << rogue.Near().Fault();

@@ -126,6 +126,7 @@ DWORD WINAPI RawFarSide::WriterMain(LPVOID pSideIn) {
                     pSide->idle = true;
                     return 0;
                 }
+                pSide->lastWrittenTick = GetTickCount();
                 ++pSide->written;
             }
         }

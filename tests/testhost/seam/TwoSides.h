@@ -88,6 +88,8 @@ public:
     void AwaitWritten(DWORD timeoutMs);
     // How many frames were written so far.
     int Written() const { return written; }
+    // When the last of them went into the pipe (GetTickCount), 0 before the first.
+    DWORD LastWrittenTick() const { return lastWrittenTick; }
     // The far side's next whole frame from the near side, body and all.
     bool ReadFrame(Frame& frame);
     // Says in the ring the near side writes that the far side spins on its count, as a peer
@@ -108,6 +110,7 @@ private:
     std::mutex queueLock;
     std::vector<std::pair<std::string, int>> queue;  // encoded frame, times
     std::atomic<int> written{0};
+    std::atomic<DWORD> lastWrittenTick{0};
     std::atomic<bool> idle{true};
 };
 

@@ -206,11 +206,22 @@ TEST_P(InputProbeOwnThreadTest, CountsOnlyThePagesPressesAndMovesTheFocusOnlyWhe
     std::atomic<int> pauseCall{0};
     InputProbe probe;
     ASSERT_TRUE(probe.Start(page.window.Get(), [&pauseCall]() { return pauseCall.load(); }));
+    // The pause lasts until the probe has clicked five times: its thread sends them every
+    // 50 ms, but on a busy machine it may send only three in half a second.
     pauseCall = 1;
-    PumpMessagesUntil([]() { return false; }, 500);
+    PumpMessagesUntil([&probe]() { return probe.Record().clicks.size() >= 5; }, 10000);
     pauseCall = 0;
-    // Until the last click's press has been taken.
-    PumpMessagesUntil([]() { return false; }, 1000);
+    // Until the last click's press has been taken, where the page takes them; a second for
+    // the presses of a page that takes none to come all the same.
+    PumpMessagesUntil(
+        [&probe, &c]() {
+            InputProbeRecord sofar = probe.Record();
+            for (const ProbeClick& click : sofar.clicks) {
+                if (click.receivedTick == 0) return false;
+            }
+            return c.pageTakesClicks;
+        },
+        c.pageTakesClicks ? 10000 : 1000);
     probe.Stop();
     InputProbeRecord record = probe.Record();
     EnableWindow(page.window.Get(), TRUE);
