@@ -179,6 +179,7 @@ void TakeRecord(RunRecord& run, std::string trace, const LogMark& logMark,
     run.trace.swap(trace);
     // Out of process the plug-in process tells this browser of the misuse it saw.
     run.misuse = browser.Misuses();
+    run.misuseOfOtherKinds = browser.MisuseOfOtherKinds();
     run.logLines = ReadAppendedLines(logMark);
     run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
@@ -508,6 +509,7 @@ void HostRun::SendSnapshot() {
     if (options.browserProcess.empty()) return;
     RunRecord cut = run;
     cut.misuse = browser.Misuses();
+    cut.misuseOfOtherKinds = browser.MisuseOfOtherKinds();
     cut.logLines = ReadAppendedLines(logMark);
     cut.logLineTicks = logGrowth.LineTicks();
     cut.observed = observations.Snapshot();

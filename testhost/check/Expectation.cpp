@@ -353,6 +353,7 @@ void CheckMisuse(const RunRecord& run, std::vector<Problem>& problems) {
         "the plug-in misused the browser's functions: " + run.misuse.front().Text();
     unsigned long long all = 0;
     for (const Misuse& misuse : run.misuse) all += 1ull + misuse.more;
+    all += run.misuseOfOtherKinds;
     if (all > 1) problem += " (" + std::to_string(all) + " misuses in all, under misuse:)";
     problems.push_back(Problem::Said(ProblemKind::Misuse, problem));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ struct RunRecord {
     // of process, the plug-in process) refused the calls; and NPN_PluginThreadAsyncCall's
     // requests and those run on the plug-in's main thread.
     std::vector<Misuse> misuse;
+    // Misuse of kinds past the ones kept (a plug-in can make ever-new kinds): counted only.
+    uint64_t misuseOfOtherKinds = 0;
     size_t asyncCallsAsked = 0;
     size_t asyncCallsRun = 0;
     // The browser window destroyed by anyone but the run, and the call or stage during which

@@ -216,6 +216,10 @@ void PrintMisuse(std::FILE* pOut, const RunRecord& run) {
                          EscapeControls(kind.Text()).c_str());
         }
     }
+    if (run.misuseOfOtherKinds != 0) {
+        std::fprintf(pOut, "  and %llu more of other kinds (call and rule), not kept\n",
+                     static_cast<unsigned long long>(run.misuseOfOtherKinds));
+    }
     if (run.asyncCallsAsked != 0) {
         std::fprintf(pOut,
                      "asynchronous calls: %lu asked for with NPN_PluginThreadAsyncCall, %lu run "

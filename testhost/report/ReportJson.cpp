@@ -425,6 +425,7 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
             .EndObject();
     }
     json.EndArray();
+    json.Name("misuseOfOtherKinds").Number(static_cast<long long>(run.misuseOfOtherKinds));
     json.Name("asyncCalls")
         .BeginObject()
         .Name("asked")

@@ -304,6 +304,15 @@ const ProblemCase kProblemCases[] = {
      },
      {"the plug-in misused the browser's functions: NPN_GetStringIdentifier(NULL): the name is "
       "NULL (4 misuses in all, under misuse:)"}},
+    // Misuse of kinds that were not kept counts among all the same.
+    {"MisuseCountsTheKindsNotKept",
+     [](RunRecord& run) {
+         run.misuse = {
+             {"NPN_MemAlloc", "", "called from other thread 1, not the plug-in's main thread"}};
+         run.misuseOfOtherKinds = 6;
+     },
+     {"the plug-in misused the browser's functions: NPN_MemAlloc called from other thread 1, not "
+      "the plug-in's main thread (7 misuses in all, under misuse:)"}},
     {"RunCutShortIsNotHeldToItsTrace",
      [](RunRecord& run) {
          run.earlyEndTick = 5000;

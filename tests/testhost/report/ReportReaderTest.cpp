@@ -240,6 +240,29 @@ TEST(ReportReaderTest, TheJsonTellsEachMisuseAsTheReportPrintsIt) {
     }
 }
 
+// Misuse of kinds past the kept ones is counted on a line of its own, and read back.
+TEST(ReportReaderTest, MisuseOfOtherKindsIsSaidAndReadBack) {
+    RunRecord run = DialogTestRun();
+    run.misuse = {
+        {"NPN_MemAlloc", "", "called from other thread 1, not the plug-in's main thread"}};
+    run.misuseOfOtherKinds = 4000000000ull;
+    run.asyncCallsAsked = 1;
+    run.asyncCallsRun = 1;
+    JudgeRecord(run, true);
+    JsonValue report;
+    std::string error;
+    ASSERT_TRUE(ParseJson(ReportJson(run), report, error)) << error;
+    EXPECT_EQ(report["misuseOfOtherKinds"].Integer(), 4000000000ll);
+    RunRecord readBack;
+    ASSERT_TRUE(RecordFromJson(report, readBack, error)) << error;
+    EXPECT_EQ(readBack.misuseOfOtherKinds, run.misuseOfOtherKinds);
+    std::string printed = Printed(readBack);
+    EXPECT_NE(printed.find("thread\n  and 4000000000 more of other kinds (call and rule), not "
+                           "kept\nasynchronous calls:"),
+              std::string::npos)
+        << printed;
+}
+
 TEST(ReportReaderTest, RefusesWhatIsNoReportOfARun) {
     const struct {
         const char* name;
