@@ -53,6 +53,9 @@ const DWORD kBeatPeriodMs = 250;
 const DWORD kAfterCallsWaitMs = 1000;
 // How long a run cut short waits for the answerer to take its queued notes; it may be stuck.
 const DWORD kQueuedNotesMs = 1000;
+// How long threads of the plug-in's that still run once the page is gone are watched for
+// calls into the browser that went with it, before the record is taken.
+const DWORD kLateCallsMs = 300;
 
 RECT ScreenRectOf(HWND hwnd) {
     RECT rect = {};
@@ -180,6 +183,8 @@ void TakeRecord(RunRecord& run, std::string trace, const LogMark& logMark,
     // Out of process the plug-in process tells this browser of the misuse it saw.
     run.misuse = browser.Misuses();
     run.misuseOfOtherKinds = browser.MisuseOfOtherKinds();
+    run.callsWithNoBrowser = RecordingBrowser::CallsWithNoBrowser();
+    run.firstCallWithNoBrowser = RecordingBrowser::FirstCallWithNoBrowser();
     run.logLines = ReadAppendedLines(logMark);
     run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
@@ -450,12 +455,16 @@ void HostRun::AfterTheCalls() {
     run.quitPostedDuring = CallsThatPostedQuit();
 }
 
-// The answerer takes the notes still queued (the last dialog's close) before it stops.
+// The answerer takes the notes still queued (the last dialog's close) before it stops. The
+// browser goes with its window: a thread of the plug-in's left running that calls it then is
+// refused and counted, and is given a moment to do so.
 void HostRun::Teardown() {
     watch.Remove();
     input.Stop();
     answerer.Stop();
     window.Destroy();
+    browser.Leave();
+    if (pPlugin->LeftLoadedHere()) Sleep(kLateCallsMs);
 }
 
 void HostRun::NoteProbeEnd() {

@@ -57,6 +57,11 @@ RecordingBrowser* RecordingBrowser::Current() {
     return gCurrentBrowser;
 }
 
+void RecordingBrowser::Leave() {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
+}
+
 NPNetscapeFuncs* RecordingBrowser::Table() {
     return &table;
 }

@@ -41,8 +41,11 @@ public:
     RecordingBrowser(const RecordingBrowser&) = delete;
     RecordingBrowser& operator=(const RecordingBrowser&) = delete;
 
-    // The browser the table's functions reach; null when none exists.
+    // The browser the table's functions reach; null when none exists, or once it left.
     static RecordingBrowser* Current();
+    // The page went away: from now on the table's calls find no browser current, as they do
+    // once it is destroyed, though its records stay to be read.
+    void Leave();
 
     // --- The function table -------------------------------------------------------------
     // Every member filled; size = sizeof(NPNetscapeFuncs), version 0.27 unless set below.

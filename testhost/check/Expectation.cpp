@@ -358,6 +358,15 @@ void CheckMisuse(const RunRecord& run, std::vector<Problem>& problems) {
     problems.push_back(Problem::Said(ProblemKind::Misuse, problem));
 }
 
+// A thread of the plug-in's that called the browser once it was gone: each call refused.
+void CheckCallsWithNoBrowser(const RunRecord& run, std::vector<Problem>& problems) {
+    if (run.callsWithNoBrowser == 0) return;
+    problems.push_back(Problem::Said(
+        ProblemKind::Misuse,
+        "the plug-in called the browser's functions " +
+            CallsWithNoBrowserText(run.callsWithNoBrowser, run.firstCallWithNoBrowser)));
+}
+
 // When the run stopped looking: the end of the calls, or of the probe if they never ended.
 DWORD EndOfCalls(const RunRecord& run) {
     return run.afterCallsStartTick != 0 ? run.afterCallsStartTick : run.probeEndTick;
@@ -396,6 +405,7 @@ std::vector<Problem> FindProblems(const RunRecord& run) {
     CheckLedgers(run, problems);
     CheckTrace(run, problems);
     CheckMisuse(run, problems);
+    CheckCallsWithNoBrowser(run, problems);
     PlaceProblems(run, problems);
     return problems;
 }

@@ -442,4 +442,18 @@ TEST(StrictBrowserDetailTest, CallsWithNoBrowserCurrentAreRefusedAndCounted) {
     EXPECT_FALSE(RecordingBrowser::FirstCallWithNoBrowser().empty());
 }
 
+// The page goes away before the browser's records are read: from then on calls find no browser,
+// and the browser left notes none of them as its own.
+TEST(StrictBrowserDetailTest, CallsOnceTheBrowserLeftFindNoBrowser) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    browser.Leave();
+    EXPECT_EQ(RecordingBrowser::Current(), nullptr);
+    size_t before = RecordingBrowser::CallsWithNoBrowser();
+    EXPECT_EQ(pTable->memalloc(16), nullptr);
+    EXPECT_EQ(RecordingBrowser::CallsWithNoBrowser(), before + 1);
+    EXPECT_EQ(browser.OutstandingBlocks(), 0u);
+    EXPECT_TRUE(browser.Misuses().empty());
+}
+
 }  // namespace

@@ -144,6 +144,11 @@ const RecordCase kRecordCases[] = {
          run.inputProbe.focusMoves = {{1, false, 900, 5, 1801}};
          run.inputDetached = true;
      }},
+    {"CallsAfterTheBrowserWasGone",
+     [](RunRecord& run) {
+         run.callsWithNoBrowser = 301144;
+         run.firstCallWithNoBrowser = "NPN_MemAlloc";
+     }},
     {"WhatThePluginLeftBehind", LeaveBehind},
     {"TopWindowsOfThePlugin",
      [](RunRecord& run) {
