@@ -76,12 +76,13 @@ int NotRun(const HostOptions& options, const std::string& reason, bool said, int
 }
 
 int ReportRun(const HostOptions& options, const std::string& receivedJson,
-              const std::string* pTrace) {
+              const std::string* pTrace, ReportProgress* pProgress) {
     JsonValue report;
     std::string error;
     RunRecord run;
     if (!ParseJson(receivedJson, report, error) || !RecordFromJson(report, run, error))
         return NotRun(options, "the browser process's record cannot be read: " + error);
+    if (pProgress != nullptr) pProgress->verdict = run.judged.verdict.exitStatus;
     std::string json = receivedJson;
     // The trace is what the judge read, whatever the record says.
     if (pTrace != nullptr && run.trace != *pTrace) {
@@ -94,9 +95,11 @@ int ReportRun(const HostOptions& options, const std::string& receivedJson,
         run.observed.outputFailures.push_back(timelineFailure);
         JudgeVerdictAgain(run);
         json = ReportJson(run);
+        if (pProgress != nullptr) pProgress->verdict = run.judged.verdict.exitStatus;
     }
     PrintReport(stdout, run);
     std::fflush(stdout);
+    if (pProgress != nullptr) pProgress->jsonBegun = true;
     std::string jsonUnwritten =
         options.jsonPath.empty() ? std::string() : WriteWholeFile(options.jsonPath, json);
     if (!jsonUnwritten.empty()) {
