@@ -4,6 +4,7 @@
 
 ReportWatch::ReportWatch(std::function<int(ReportProgress&)> make) : shared(new Shared) {
     shared->make = std::move(make);
+    std::fegetenv(&shared->floating);
     thread.Reset(CreateThread(nullptr, 0, ThreadMain, shared.get(), 0, nullptr));
     // Without a thread of its own the writing is done here, unwatched.
     if (!thread) shared->status = shared->make(shared->progress);
@@ -15,6 +16,7 @@ ReportWatch::~ReportWatch() {
 
 DWORD WINAPI ReportWatch::ThreadMain(LPVOID pShared) {
     Shared* pState = static_cast<Shared*>(pShared);
+    std::fesetenv(&pState->floating);
     pState->status = pState->make(pState->progress);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cfenv>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,10 @@ public:
 private:
     struct Shared {
         std::function<int(ReportProgress&)> make;
+        // The floating-point settings of the thread that made the watch: on x86 a new thread
+        // starts with another precision, and the timeline would come out other than the one
+        // --report-from draws.
+        std::fenv_t floating;
         ReportProgress progress;
         int status = 0;
     };

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cfenv>
 #include <string>
 
 #include "testhost/app/ReportWatch.h"
@@ -59,5 +60,22 @@ INSTANTIATE_TEST_SUITE_P(Writing, ReportWatchTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<WatchCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The writing draws the timeline in floating point on a thread of its own, which computes as
+// the thread that made the watch does, so that the picture is the one --report-from draws.
+TEST(ReportWatchDetailTest, WritingComputesAsTheThreadThatMadeTheWatch) {
+    int before = std::fegetround();
+    ASSERT_EQ(std::fesetround(FE_DOWNWARD), 0);
+    int seen = -1;
+    {
+        ReportWatch watch([&seen](ReportProgress&) {
+            seen = std::fegetround();
+            return kExitAsExpected;
+        });
+        EXPECT_FALSE(watch.Await(GetTickCount() + 10000, kExitRunLimit).cut);
+    }
+    std::fesetround(before);
+    EXPECT_EQ(seen, FE_DOWNWARD);
+}
 
 }  // namespace
