@@ -100,6 +100,11 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return heard;
     }
+    // What was heard, taken once the watch has stopped: a record at its bounds is not copied.
+    Heard Take() {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::move(heard);
+    }
 
 private:
     void ReadAll() {
@@ -405,9 +410,9 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
     browser.EndAll();
     watch.Stop();
     output.Stop();
-    Heard heard = watch.Now();
+    Heard heard = watch.Take();
     // A run that ended by itself has the trace as given at its end; one cut short, all read.
-    std::string trace = heard.traceGiven ? heard.trace : output.Text();
+    std::string trace = heard.traceGiven ? std::move(heard.trace) : output.Text();
     DWORD exitCode = browser.ExitCode();
     return WriteOutputsWatched(options, startTick, [&](ReportProgress& progress) {
         if (heard.ended) return ReportRun(options, heard.record, &trace, &progress);
