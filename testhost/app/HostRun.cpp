@@ -456,14 +456,15 @@ void HostRun::AfterTheCalls() {
 }
 
 // The answerer takes the notes still queued (the last dialog's close) before it stops. The
-// browser goes with its window: a thread of the plug-in's left running that calls it then is
-// refused and counted, and is given a moment to do so.
+// browser goes with its window, and leaves before it, so that a thread of the plug-in's left
+// running that waits for the window to go finds no browser after it: each call it makes then
+// is refused and counted, and it is given a moment to make them.
 void HostRun::Teardown() {
     watch.Remove();
     input.Stop();
     answerer.Stop();
-    window.Destroy();
     browser.Leave();
+    window.Destroy();
     if (pPlugin->LeftLoadedHere()) Sleep(kLateCallsMs);
 }
 
