@@ -53,6 +53,9 @@ const DWORD kBeatPeriodMs = 250;
 const DWORD kAfterCallsWaitMs = 1000;
 // How long a run cut short waits for the answerer to take its queued notes; it may be stuck.
 const DWORD kQueuedNotesMs = 1000;
+// How long threads of the plug-in's that still run once the page is gone are watched for
+// calls into the browser that went with it, before the record is taken.
+const DWORD kLateCallsMs = 300;
 
 RECT ScreenRectOf(HWND hwnd) {
     RECT rect = {};
@@ -179,6 +182,9 @@ void TakeRecord(RunRecord& run, std::string trace, const LogMark& logMark,
     run.trace.swap(trace);
     // Out of process the plug-in process tells this browser of the misuse it saw.
     run.misuse = browser.Misuses();
+    run.misuseOfOtherKinds = browser.MisuseOfOtherKinds();
+    run.callsWithNoBrowser = RecordingBrowser::CallsWithNoBrowser();
+    run.firstCallWithNoBrowser = RecordingBrowser::FirstCallWithNoBrowser();
     run.logLines = ReadAppendedLines(logMark);
     run.logLineTicks = logGrowth.LineTicks();
     run.observed = observations.Snapshot();
@@ -449,12 +455,17 @@ void HostRun::AfterTheCalls() {
     run.quitPostedDuring = CallsThatPostedQuit();
 }
 
-// The answerer takes the notes still queued (the last dialog's close) before it stops.
+// The answerer takes the notes still queued (the last dialog's close) before it stops. The
+// browser goes with its window, and leaves before it, so that a thread of the plug-in's left
+// running that waits for the window to go finds no browser after it: each call it makes then
+// is refused and counted, and it is given a moment to make them.
 void HostRun::Teardown() {
     watch.Remove();
     input.Stop();
     answerer.Stop();
+    browser.Leave();
     window.Destroy();
+    if (pPlugin->LeftLoadedHere()) Sleep(kLateCallsMs);
 }
 
 void HostRun::NoteProbeEnd() {
@@ -508,6 +519,7 @@ void HostRun::SendSnapshot() {
     if (options.browserProcess.empty()) return;
     RunRecord cut = run;
     cut.misuse = browser.Misuses();
+    cut.misuseOfOtherKinds = browser.MisuseOfOtherKinds();
     cut.logLines = ReadAppendedLines(logMark);
     cut.logLineTicks = logGrowth.LineTicks();
     cut.observed = observations.Snapshot();

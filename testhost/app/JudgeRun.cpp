@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "testhost/app/BrowserProcess.h"
 #include "testhost/app/EarlyEnd.h"
+#include "testhost/app/ReportWatch.h"
 #include "testhost/app/RunOutputs.h"
 #include "testhost/base/StoppableThread.h"
 #include "testhost/base/WidePath.h"
@@ -35,6 +38,9 @@ const DWORD kInterruptWaitMs = 800;
 // record pipe to give up its last bytes once the process has ended.
 const DWORD kEndWaitMs = 3000;
 const DWORD kTurnMs = 50;
+// How long the judge may take to write its outputs past the run limit, or past the record's
+// coming when that came later (the browser process's grace at the limit).
+const DWORD kReportGraceMs = 2000;
 
 HANDLE gInterrupted = nullptr;
 
@@ -93,6 +99,11 @@ public:
     Heard Now() {
         std::lock_guard<std::mutex> guard(lock);
         return heard;
+    }
+    // What was heard, taken once the watch has stopped: a record at its bounds is not copied.
+    Heard Take() {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::move(heard);
     }
 
 private:
@@ -205,7 +216,7 @@ int ReportNotRun(const HostOptions& options, const std::string& body, const std:
 // The report of a run the judge cut short, or that ended unannounced: the last snapshot,
 // with what ended it.
 int ReportCutShort(const HostOptions& options, const Heard& heard, const std::string& trace,
-                   Cut cut, DWORD exitCode, DWORD cutTick) {
+                   Cut cut, DWORD exitCode, DWORD cutTick, ReportProgress& progress) {
     RunRecord run;
     JsonValue report;
     std::string error;
@@ -245,7 +256,7 @@ int ReportCutShort(const HostOptions& options, const Heard& heard, const std::st
         run.judged.problems.insert(run.judged.problems.begin(), BrowserProcessEndProblem(end));
     }
     JudgeVerdictAgain(run);
-    int status = ReportRun(options, ReportJson(run));
+    int status = ReportRun(options, ReportJson(run), nullptr, &progress);
     if (cut == Cut::Interrupted) SayInterrupted();
     return status;
 }
@@ -322,9 +333,47 @@ RunEnd AwaitRunEnd(const HostOptions& options, StreamWatch& watch, const Browser
     return {cut, processEnded ? processEndTick : GetTickCount()};
 }
 
+// A line on standard error that does not wait for the C runtime's lock of it, which the
+// writing cut short may hold.
+void SayBeneathTheRuntime(const std::string& text) {
+    std::string line = "testhost: " + text + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+              &written, nullptr);
+}
+
+// The outputs written under the run limit: past the deadline the judge ends with the verdict
+// it has read (none when it has not read the record yet), says that the report was cut, and
+// leaves no older JSON report standing for this run.
+int WriteOutputsWatched(const HostOptions& options, DWORD startTick,
+                        std::function<int(ReportProgress&)> write) {
+    int limitSeconds = RunLimitSeconds(options);
+    if (limitSeconds == 0) {
+        ReportProgress unwatched;
+        return write(unwatched);
+    }
+    DWORD limitTick = startTick + static_cast<DWORD>(limitSeconds) * 1000;
+    DWORD now = GetTickCount();
+    DWORD from = static_cast<LONG>(limitTick - now) > 0 ? limitTick : now;
+    ReportWatch watch(std::move(write));
+    ReportWatch::Outcome outcome = watch.Await(from + kReportGraceMs, kExitRunLimit);
+    if (!outcome.cut) return outcome.status;
+    if (!options.jsonPath.empty() && !watch.Progress().jsonBegun)
+        DeleteFileW(Widen(options.jsonPath).c_str());
+    bool verdictRead = watch.Progress().verdict >= 0;
+    SayBeneathTheRuntime("the report was cut at " + RunLimitCause(options, "") +
+                         ": what was not written by then is missing" +
+                         (verdictRead ? "; the status is the verdict's"
+                                      : ", and the record was not read: no verdict"));
+    // The writing may hold the C runtime's locks: the process ends without the runtime's end.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(outcome.status));
+    return outcome.status;
+}
+
 }  // namespace
 
 int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
+    DWORD startTick = GetTickCount();
     std::string unwritable = WhyOutputsCannotBeWritten(options);
     if (!unwritable.empty()) return NotRun(options, unwritable);
 
@@ -361,10 +410,13 @@ int RunJudge(const HostOptions& options, const std::vector<std::string>& args) {
     browser.EndAll();
     watch.Stop();
     output.Stop();
-    Heard heard = watch.Now();
+    Heard heard = watch.Take();
     // A run that ended by itself has the trace as given at its end; one cut short, all read.
-    std::string trace = heard.traceGiven ? heard.trace : output.Text();
-    if (heard.ended) return ReportRun(options, heard.record, &trace);
-    if (heard.notRun) return ReportNotRun(options, heard.notRunBody, trace);
-    return ReportCutShort(options, heard, trace, end.cut, browser.ExitCode(), end.tick);
+    std::string trace = heard.traceGiven ? std::move(heard.trace) : output.Text();
+    DWORD exitCode = browser.ExitCode();
+    return WriteOutputsWatched(options, startTick, [&](ReportProgress& progress) {
+        if (heard.ended) return ReportRun(options, heard.record, &trace, &progress);
+        if (heard.notRun) return ReportNotRun(options, heard.notRunBody, trace);
+        return ReportCutShort(options, heard, trace, end.cut, exitCode, end.tick, progress);
+    });
 }

@@ -26,6 +26,8 @@ int ReportFrom(const HostOptions& options) {
     JsonValue report;
     std::string error;
     if (!ParseJson(text, report, error)) return Refuse(path + " is not JSON: " + error);
+    // Read once: a report at the record's bounds is long.
+    std::string().swap(text);
     RunRecord run;
     if (!RecordFromJson(report, run, error)) return Refuse(path + " cannot be printed: " + error);
     if (!options.shotsDir.empty()) {
@@ -38,7 +40,7 @@ int ReportFrom(const HostOptions& options) {
     std::fflush(stdout);
     if (options.shotsDir.empty()) return run.judged.verdict.exitStatus;
     std::string failure;
-    if (!SaveTimelinePicture(options.shotsDir, text, failure))
+    if (!SaveTimelinePicture(options.shotsDir, report, failure))
         return Refuse("output not written: " + failure);
     return run.judged.verdict.exitStatus;
 }

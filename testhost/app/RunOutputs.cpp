@@ -76,27 +76,41 @@ int NotRun(const HostOptions& options, const std::string& reason, bool said, int
 }
 
 int ReportRun(const HostOptions& options, const std::string& receivedJson,
-              const std::string* pTrace) {
-    JsonValue report;
-    std::string error;
+              const std::string* pTrace, ReportProgress* pProgress) {
     RunRecord run;
-    if (!ParseJson(receivedJson, report, error) || !RecordFromJson(report, run, error))
-        return NotRun(options, "the browser process's record cannot be read: " + error);
-    std::string json = receivedJson;
-    // The trace is what the judge read, whatever the record says.
-    if (pTrace != nullptr && run.trace != *pTrace) {
-        run.trace = *pTrace;
-        json = ReportJson(run);
-    }
+    std::string rewritten;
     std::string timelineFailure;
-    if (!options.shotsDir.empty() &&
-        !SaveTimelinePicture(options.shotsDir, json, timelineFailure)) {
+    bool timelineSaved = true;
+    {
+        // The tree of a record at its bounds is several times its text: one at a time, and
+        // none while the outputs are written.
+        JsonValue report;
+        std::string error;
+        if (!ParseJson(receivedJson, report, error) || !RecordFromJson(report, run, error))
+            return NotRun(options, "the browser process's record cannot be read: " + error);
+        if (pProgress != nullptr) pProgress->verdict = run.judged.verdict.exitStatus;
+        // The trace is what the judge read, whatever the record says.
+        if (pTrace != nullptr && run.trace != *pTrace) {
+            run.trace = *pTrace;
+            report = JsonValue();
+            rewritten = ReportJson(run);
+            if (!options.shotsDir.empty() && !ParseJson(rewritten, report, error))
+                return NotRun(options, "the record cannot be read again: " + error);
+        }
+        // Drawn from the JSON report as written, as --report-from draws it.
+        if (!options.shotsDir.empty())
+            timelineSaved = SaveTimelinePicture(options.shotsDir, report, timelineFailure);
+    }
+    if (!timelineSaved) {
         run.observed.outputFailures.push_back(timelineFailure);
         JudgeVerdictAgain(run);
-        json = ReportJson(run);
+        if (pProgress != nullptr) pProgress->verdict = run.judged.verdict.exitStatus;
+        rewritten = ReportJson(run);
     }
+    const std::string& json = rewritten.empty() ? receivedJson : rewritten;
     PrintReport(stdout, run);
     std::fflush(stdout);
+    if (pProgress != nullptr) pProgress->jsonBegun = true;
     std::string jsonUnwritten =
         options.jsonPath.empty() ? std::string() : WriteWholeFile(options.jsonPath, json);
     if (!jsonUnwritten.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "testhost/app/ReportWatch.h"
 #include "testhost/options/RunSettings.h"
 #include "testhost/record/ExitStatus.h"
 #include "testhost/record/RunRecord.h"
@@ -25,9 +26,10 @@ int NotRun(const HostOptions& options, const std::string& reason, bool said = fa
 // The end of a run in the judge: the report, the JSON report and the timeline from the
 // record as its JSON report gives it (the functions of --report-from, so that it prints
 // what that prints), then the outcome in one line on standard error; returns the status.
-// pTrace, when given, is the trace as the judge read it, which stands for the record's.
+// pTrace, when given, is the trace as the judge read it, which stands for the record's;
+// pProgress, when given, hears the verdict as soon as the record is read.
 int ReportRun(const HostOptions& options, const std::string& json,
-              const std::string* pTrace = nullptr);
+              const std::string* pTrace = nullptr, ReportProgress* pProgress = nullptr);
 
 // "testhost's run limit of 4 s (--run-timeout) during call 1 TestDlg", during empty for none.
 std::string RunLimitCause(const HostOptions& options, const std::string& during);

@@ -17,6 +17,10 @@ std::string ReadFileFrom(const std::string& path, long long offset) {
     FILE* pFile = _wfopen(Widen(path).c_str(), L"rb");
     if (pFile == nullptr) return text;
     if (_fseeki64(pFile, offset, SEEK_SET) == 0) {
+        // A text grown by doubling would need twice its size at once: too much of an x86
+        // process's room for a report at the record's bounds.
+        long long size = FileSize(path);
+        if (size > offset) text.reserve(static_cast<size_t>(size - offset));
         char buffer[4096];
         size_t count;
         while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)

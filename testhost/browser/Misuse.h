@@ -11,6 +11,10 @@
 
 // How many instances of one kind of misuse are quoted in full before the rest are counted.
 const size_t kQuotedOfAKind = 3;
+// How many kinds are kept at all. A rule may carry a value that changes (the number of the
+// thread that called), so a plug-in can make ever-new kinds; past these, misuse of a kind not
+// kept is only counted.
+const size_t kKeptMisuseKinds = 100;
 
 // The pieces of an argument list: a pointer as 0x... or NULL, a number, a text quoted (the
 // first kQuotedBytes of a longer one, followed by its length and "cut").

@@ -57,6 +57,11 @@ RecordingBrowser* RecordingBrowser::Current() {
     return gCurrentBrowser;
 }
 
+void RecordingBrowser::Leave() {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    if (gCurrentBrowser == this) gCurrentBrowser = nullptr;
+}
+
 NPNetscapeFuncs* RecordingBrowser::Table() {
     return &table;
 }
@@ -91,7 +96,12 @@ bool RecordingBrowser::RefuseOffMainThread(const char* call) {
 
 void RecordingBrowser::NoteMisuse(const Misuse& record) {
     std::lock_guard<std::mutex> hold(sharedLock);
-    MisuseKind& kind = misuseKinds[{record.call, record.rule}];
+    std::pair<std::string, std::string> key(record.call, record.rule);
+    if (misuseKinds.size() >= kKeptMisuseKinds && misuseKinds.count(key) == 0) {
+        misuseOfOtherKinds += 1 + static_cast<uint64_t>(record.more);
+        return;
+    }
+    MisuseKind& kind = misuseKinds[key];
     if (kind.quoted < kQuotedOfAKind) {
         ++kind.quoted;
         kind.last = misuse.size();
@@ -106,6 +116,16 @@ void RecordingBrowser::NoteMisuse(const Misuse& record) {
 std::vector<Misuse> RecordingBrowser::Misuses() const {
     std::lock_guard<std::mutex> hold(sharedLock);
     return misuse;
+}
+
+void RecordingBrowser::NoteMisuseOfOtherKinds(uint64_t count) {
+    std::lock_guard<std::mutex> hold(sharedLock);
+    misuseOfOtherKinds += count;
+}
+
+uint64_t RecordingBrowser::MisuseOfOtherKinds() const {
+    std::lock_guard<std::mutex> hold(sharedLock);
+    return misuseOfOtherKinds;
 }
 
 // The names are the table's own literals, so the first one can be kept without copying.

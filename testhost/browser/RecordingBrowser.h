@@ -41,8 +41,11 @@ public:
     RecordingBrowser(const RecordingBrowser&) = delete;
     RecordingBrowser& operator=(const RecordingBrowser&) = delete;
 
-    // The browser the table's functions reach; null when none exists.
+    // The browser the table's functions reach; null when none exists, or once it left.
     static RecordingBrowser* Current();
+    // The page went away: from now on the table's calls find no browser current, as they do
+    // once it is destroyed, though its records stay to be read.
+    void Leave();
 
     // --- The function table -------------------------------------------------------------
     // Every member filled; size = sizeof(NPNetscapeFuncs), version 0.27 unless set below.
@@ -82,8 +85,12 @@ public:
     // A plug-in may misuse the browser millions of times (a worker calling in a loop): of
     // each kind (call and rule) the first kQuotedOfAKind are kept, the rest counted in the
     // last one's more. A record noted stands for itself and its own more after it.
+    // Of the first kKeptMisuseKinds kinds only; misuse of any later kind is counted alone.
     void NoteMisuse(const Misuse& misuse);
     std::vector<Misuse> Misuses() const;
+    // Instances of kinds past the kept ones; out of process the plug-in process tells them.
+    void NoteMisuseOfOtherKinds(uint64_t count);
+    uint64_t MisuseOfOtherKinds() const;
     // NPN_SetException's object: NULL (the script that called) or a live object of the
     // browser's. Any other is noted as misuse and the exception dropped: false.
     bool TakesExceptionOn(NPObject* pObject);
@@ -264,6 +271,7 @@ private:
         size_t last = 0;  // the index in misuse of the kind's last quoted instance
     };
     std::map<std::pair<std::string, std::string>, MisuseKind> misuseKinds;  // call, rule
+    uint64_t misuseOfOtherKinds = 0;
     std::vector<unsigned long> otherThreads;  // that called, in the order they first did
     std::deque<AsyncCall> pendingAsync;
     size_t asyncAsked = 0;

@@ -353,8 +353,18 @@ void CheckMisuse(const RunRecord& run, std::vector<Problem>& problems) {
         "the plug-in misused the browser's functions: " + run.misuse.front().Text();
     unsigned long long all = 0;
     for (const Misuse& misuse : run.misuse) all += 1ull + misuse.more;
+    all += run.misuseOfOtherKinds;
     if (all > 1) problem += " (" + std::to_string(all) + " misuses in all, under misuse:)";
     problems.push_back(Problem::Said(ProblemKind::Misuse, problem));
+}
+
+// A thread of the plug-in's that called the browser once it was gone: each call refused.
+void CheckCallsWithNoBrowser(const RunRecord& run, std::vector<Problem>& problems) {
+    if (run.callsWithNoBrowser == 0) return;
+    problems.push_back(Problem::Said(
+        ProblemKind::Misuse,
+        "the plug-in called the browser's functions " +
+            CallsWithNoBrowserText(run.callsWithNoBrowser, run.firstCallWithNoBrowser)));
 }
 
 // When the run stopped looking: the end of the calls, or of the probe if they never ended.
@@ -395,6 +405,7 @@ std::vector<Problem> FindProblems(const RunRecord& run) {
     CheckLedgers(run, problems);
     CheckTrace(run, problems);
     CheckMisuse(run, problems);
+    CheckCallsWithNoBrowser(run, problems);
     PlaceProblems(run, problems);
     return problems;
 }

@@ -50,14 +50,12 @@ bool SaveInjectionPicture(const std::string& dir, const InjectionRecord& injecti
     return SaveInjectionPng(PicturePath(dir, "injection", injection.call), marks);
 }
 
-bool SaveTimelinePicture(const std::string& dir, const std::string& reportJson,
-                         std::string& failure) {
+bool SaveTimelinePicture(const std::string& dir, const JsonValue& report, std::string& failure) {
     MakeFolders(dir);
     std::string path = PicturePath(dir, "timeline", 1);
     Timeline timeline;
-    std::string error;
-    if (!TimelineFromReport(reportJson, timeline, error)) {
-        failure = "the timeline of the run could not be drawn: " + error;
+    if (!TimelineFromReport(report, timeline)) {
+        failure = "the timeline of the run could not be drawn: not a report of a run";
         return false;
     }
     if (!SaveTimelinePng(path, {timeline})) {

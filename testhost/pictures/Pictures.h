@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "testhost/report/JsonReader.h"
 #include "testhost/watch/DialogPictures.h"
 #include "testhost/watch/Names.h"
 #include "testhost/watch/Observations.h"
@@ -16,10 +17,9 @@ bool SaveDialogPicture(const std::string& dir, const DialogRecord& dialog);
 // shows blank.
 bool SaveInjectionPicture(const std::string& dir, const InjectionRecord& injection,
                           HWND pluginWindow, bool pluginOutOfProcess);
-// timeline.png, drawn from the run's JSON report; false, with the failure as the run's
-// outputs name it, when it could not be drawn or saved.
-bool SaveTimelinePicture(const std::string& dir, const std::string& reportJson,
-                         std::string& failure);
+// timeline.png, drawn from the run's JSON report as read (a long one is not read twice); false,
+// with the failure as the run's outputs name it, when it could not be drawn or saved.
+bool SaveTimelinePicture(const std::string& dir, const JsonValue& report, std::string& failure);
 
 // DIR\NAME[-callN].png
 std::string PicturePath(const std::string& dir, const std::string& name, int call);

@@ -102,6 +102,14 @@ void PluginServer::SendNotes(bool afterEntryPoint) {
         }
         seam::Post<Operation::Misuse>(channel, note);
     }
+    uint64_t otherKinds = local.MisuseOfOtherKinds();
+    while (otherKinds > misuseOfOtherKindsSent) {
+        seam::MisuseNote note;
+        uint64_t told = otherKinds - misuseOfOtherKindsSent;
+        note.otherKinds = told > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(told);
+        misuseOfOtherKindsSent += note.otherKinds;
+        seam::Post<Operation::Misuse>(channel, note);
+    }
     size_t asked = local.AsyncCallsAsked();
     size_t run = local.AsyncCallsRun();
     if (asked == asyncAskedSent && run == asyncRunSent) return;

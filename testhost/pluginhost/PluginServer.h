@@ -91,6 +91,7 @@ private:
     std::set<std::string> keptStrings;
     bool quitRequested = false;
     std::vector<uint32_t> misuseMoreSent;  // of each misuse sent, its count after it then
+    uint64_t misuseOfOtherKindsSent = 0;
     size_t asyncAskedSent = 0;
     size_t asyncRunSent = 0;
 };

@@ -361,6 +361,8 @@ bool RemotePlugin::OnSetException(const seam::ExceptionNote& note) {
 
 bool RemotePlugin::OnMisuse(const seam::MisuseNote& note) {
     // Seen in the plug-in process, listed by this browser as its own.
+    if (note.otherKinds != 0) browser.NoteMisuseOfOtherKinds(note.otherKinds);
+    if (note.call.empty() && note.rule.empty()) return true;
     Misuse misuse;
     misuse.call = note.call;
     misuse.arguments = note.arguments;

@@ -18,3 +18,7 @@ struct Misuse {
     // The same instance: call, arguments and rule (not the count after it).
     bool operator==(const Misuse& other) const;
 };
+
+// "once the browser was gone: 1234 calls refused, the first NPN_MemAlloc": one home for the
+// words that the report's misuse: and the problem both say.
+std::string CallsWithNoBrowserText(uint64_t count, const std::string& first);

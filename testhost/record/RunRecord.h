@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ struct RunRecord {
     // of process, the plug-in process) refused the calls; and NPN_PluginThreadAsyncCall's
     // requests and those run on the plug-in's main thread.
     std::vector<Misuse> misuse;
+    // Misuse of kinds past the ones kept (a plug-in can make ever-new kinds): counted only.
+    uint64_t misuseOfOtherKinds = 0;
+    // In process: the calls a thread of the plug-in's made through the table once the page,
+    // and with it the browser, was gone (each refused), and the first one's function.
+    uint64_t callsWithNoBrowser = 0;
+    std::string firstCallWithNoBrowser;
     size_t asyncCallsAsked = 0;
     size_t asyncCallsRun = 0;
     // The browser window destroyed by anyone but the run, and the call or stage during which

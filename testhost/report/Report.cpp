@@ -206,7 +206,7 @@ void PrintLedgers(std::FILE* pOut, const RunRecord& run) {
 // the asynchronous calls it asked for, when it did.
 void PrintMisuse(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "misuse:\n");
-    if (run.misuse.empty()) std::fprintf(pOut, "  none\n");
+    if (run.misuse.empty() && run.callsWithNoBrowser == 0) std::fprintf(pOut, "  none\n");
     for (const Misuse& misuse : run.misuse) {
         std::fprintf(pOut, "  %s\n", EscapeControls(misuse.Text()).c_str());
         // The rest of its kind, counted: the same call and rule, whatever the arguments.
@@ -215,6 +215,16 @@ void PrintMisuse(std::FILE* pOut, const RunRecord& run) {
             std::fprintf(pOut, "  and %lu more: %s\n", static_cast<unsigned long>(misuse.more),
                          EscapeControls(kind.Text()).c_str());
         }
+    }
+    if (run.misuseOfOtherKinds != 0) {
+        std::fprintf(pOut, "  and %llu more of other kinds (call and rule), not kept\n",
+                     static_cast<unsigned long long>(run.misuseOfOtherKinds));
+    }
+    if (run.callsWithNoBrowser != 0) {
+        std::fprintf(pOut, "  %s\n",
+                     EscapeControls(
+                         CallsWithNoBrowserText(run.callsWithNoBrowser, run.firstCallWithNoBrowser))
+                         .c_str());
     }
     if (run.asyncCallsAsked != 0) {
         std::fprintf(pOut,

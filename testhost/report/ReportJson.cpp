@@ -425,6 +425,14 @@ void WriteMisuse(JsonWriter& json, const RunRecord& run) {
             .EndObject();
     }
     json.EndArray();
+    json.Name("misuseOfOtherKinds").Number(static_cast<long long>(run.misuseOfOtherKinds));
+    json.Name("callsWithNoBrowser")
+        .BeginObject()
+        .Name("count")
+        .Number(static_cast<long long>(run.callsWithNoBrowser))
+        .Name("first")
+        .String(run.firstCallWithNoBrowser)
+        .EndObject();
     json.Name("asyncCalls")
         .BeginObject()
         .Name("asked")

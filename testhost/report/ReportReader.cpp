@@ -228,6 +228,11 @@ void ReadMisuse(const JsonValue& report, RunRecord& run) {
         read.more = more < 0 ? 0 : more > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(more);
         run.misuse.push_back(read);
     }
+    long long otherKinds = report["misuseOfOtherKinds"].Integer(0);
+    run.misuseOfOtherKinds = otherKinds < 0 ? 0 : static_cast<uint64_t>(otherKinds);
+    long long late = report["callsWithNoBrowser"]["count"].Integer(0);
+    run.callsWithNoBrowser = late < 0 ? 0 : static_cast<uint64_t>(late);
+    run.firstCallWithNoBrowser = report["callsWithNoBrowser"]["first"].Text();
     run.asyncCallsAsked = static_cast<size_t>(report["asyncCalls"]["asked"].Integer(0));
     run.asyncCallsRun = static_cast<size_t>(report["asyncCalls"]["run"].Integer(0));
 }

@@ -321,9 +321,12 @@ struct PressTargetNote {
 };
 
 // A Misuse record, standing for itself and more instances of its kind after it. Sent again,
-// as the count after it grows, for the instances added (1 + more of them).
+// as the count after it grows, for the instances added (1 + more of them). otherKinds:
+// misuse of kinds past the kept ones since the last note; a note for those alone has an
+// empty call and rule.
 #define SEAM_MISUSE_NOTE(FIELD, RANGE) \
-    FIELD(String, call) FIELD(String, arguments) FIELD(String, rule) FIELD(U32, more)
+    FIELD(String, call)                \
+    FIELD(String, arguments) FIELD(String, rule) FIELD(U32, more) FIELD(U32, otherKinds)
 struct MisuseNote {
     SEAM_BODY(SEAM_MISUSE_NOTE)
 };

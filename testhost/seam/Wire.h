@@ -145,7 +145,7 @@
 //   PressTarget = 48, Signal to the browser
 //     body   u64 window, i32 hitTest, string className
 //   Misuse = 49, Post to the browser
-//     body   string call, string arguments, string rule, u32 more
+//     body   string call, string arguments, string rule, u32 more, u32 otherKinds
 //   AsyncCalls = 50, Post to the browser
 //     body   u32 asked, u32 run (0 to asked)
 //   HeldObject = 51, Post to the browser

@@ -400,6 +400,29 @@ TEST(StrictBrowserDetailTest, MisuseToldWithCountsAddsUp) {
     EXPECT_EQ(misuse.back().more, 25u);
 }
 
+// A rule may carry a changing value (the number of the thread that called), so the kinds are
+// bounded too: past the kept ones, misuse of a kind not yet seen is only counted, with the
+// count each instance stands for, while the kinds kept still quote and count their own.
+TEST(StrictBrowserDetailTest, KindsPastTheKeptOnesAreCountedNotKept) {
+    RecordingBrowser browser;
+    const size_t extraKinds = 5;
+    for (size_t thread = 1; thread <= kKeptMisuseKinds + extraKinds; ++thread) {
+        browser.NoteMisuse(CalledOffMainThread("NPN_MemAlloc", thread));
+        browser.NoteMisuse(CalledOffMainThread("NPN_MemAlloc", thread));
+    }
+    Misuse toldWithCount = CalledOffMainThread("NPN_UserAgent", 1);
+    toldWithCount.more = 9;
+    browser.NoteMisuse(toldWithCount);
+    browser.NoteMisuse(CalledOffMainThread("NPN_MemAlloc", 1));
+    std::vector<Misuse> misuse = browser.Misuses();
+    ASSERT_EQ(misuse.size(), 2 * kKeptMisuseKinds + 1);
+    EXPECT_EQ(misuse.back().Text(),
+              "NPN_MemAlloc called from other thread 1, not the plug-in's main thread");
+    EXPECT_EQ(browser.MisuseOfOtherKinds(), 2 * extraKinds + 10);
+    browser.NoteMisuseOfOtherKinds(7);
+    EXPECT_EQ(browser.MisuseOfOtherKinds(), 2 * extraKinds + 17);
+}
+
 // A thread of the plug-in's may call on once the browser is gone: refused and counted, never
 // an end of the process.
 TEST(StrictBrowserDetailTest, CallsWithNoBrowserCurrentAreRefusedAndCounted) {
@@ -417,6 +440,20 @@ TEST(StrictBrowserDetailTest, CallsWithNoBrowserCurrentAreRefusedAndCounted) {
     table.pluginthreadasynccall(nullptr, NoteThread, nullptr);
     EXPECT_EQ(RecordingBrowser::CallsWithNoBrowser(), before + 5);
     EXPECT_FALSE(RecordingBrowser::FirstCallWithNoBrowser().empty());
+}
+
+// The page goes away before the browser's records are read: from then on calls find no browser,
+// and the browser left notes none of them as its own.
+TEST(StrictBrowserDetailTest, CallsOnceTheBrowserLeftFindNoBrowser) {
+    RecordingBrowser browser;
+    NPNetscapeFuncs* pTable = browser.Table();
+    browser.Leave();
+    EXPECT_EQ(RecordingBrowser::Current(), nullptr);
+    size_t before = RecordingBrowser::CallsWithNoBrowser();
+    EXPECT_EQ(pTable->memalloc(16), nullptr);
+    EXPECT_EQ(RecordingBrowser::CallsWithNoBrowser(), before + 1);
+    EXPECT_EQ(browser.OutstandingBlocks(), 0u);
+    EXPECT_TRUE(browser.Misuses().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dialogtest/AutoClickDialog.h"
 #include "dialogtest/DialogIds.h"
@@ -83,6 +84,9 @@ enum class Twist {
     AllocatesAfterClose,
     RepeatedMisuse,  // TestDlg first calls NPN_GetStringIdentifier(NULL) 400,000 times
     LongNameMisuse,  // TestDlg first invokes an object no browser made, by a 3 MB name
+    // TestDlg first starts 150 threads, all alive at once, that each call NPN_UserAgent once:
+    // 150 other threads, each its own kind of misuse.
+    ManyThreadsMisuse,
     // TestDlg first shows a popup of the plug-in's own class, modal to the foreground window,
     // which closes itself half a second later; then the dialog test.
     ModalPopupFirst,
@@ -214,6 +218,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::RepeatedMisuse},
     {"misuse-3mb-name", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::LongNameMisuse},
+    {"misuse-150-threads", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::ManyThreadsMisuse},
     {"modal-popup", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::ModalPopupFirst},
     {"please-wait", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
@@ -269,6 +275,7 @@ std::string LongText(size_t bytes) {
 }
 
 void InvokeByLongName(NPP npp);
+void CallFromManyThreads();
 
 const int kAllocationPairs = 6 * 1000 * 1000;
 const int kRepeatedMisuse = 400 * 1000;
@@ -283,6 +290,7 @@ void FloodTheBrowser(NPObject* pObject) {
         for (int i = 0; i < kRepeatedMisuse; ++i) gBrowser.getstringidentifier(nullptr);
     }
     if (kBehaviour.twist == Twist::LongNameMisuse) InvokeByLongName(gInstance);
+    if (kBehaviour.twist == Twist::ManyThreadsMisuse) CallFromManyThreads();
     if (kBehaviour.printsBytes != 0) {
         std::string text = LongText(kBehaviour.printsBytes);
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -629,6 +637,36 @@ DWORD WINAPI CallFromOtherThread(LPVOID pNpp) {
 DWORD WINAPI AllocatesOnceTheWindowIsGone(LPVOID) {
     while (IsWindow(gPluginWindow)) Sleep(1);
     for (;;) gBrowser.memfree(gBrowser.memalloc(16));
+}
+
+const int kCallingThreads = 150;
+LONG gThreadsThatCalled = 0;
+HANDLE gCallersMayEnd = nullptr;
+
+// Each stays until all have called, so that no two share a thread id.
+DWORD WINAPI CallOnceAndWait(LPVOID) {
+    gBrowser.uagent(gInstance);
+    InterlockedIncrement(&gThreadsThatCalled);
+    WaitForSingleObject(gCallersMayEnd, INFINITE);
+    return 0;
+}
+
+void CallFromManyThreads() {
+    gCallersMayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < kCallingThreads; ++i) {
+        HANDLE hThread = CreateThread(nullptr, 0, CallOnceAndWait, nullptr, 0, nullptr);
+        if (hThread != nullptr) threads.push_back(hThread);
+    }
+    while (InterlockedCompareExchange(&gThreadsThatCalled, 0, 0) <
+           static_cast<LONG>(threads.size()))
+        Sleep(1);
+    SetEvent(gCallersMayEnd);
+    for (HANDLE hThread : threads) {
+        WaitForSingleObject(hThread, INFINITE);
+        CloseHandle(hThread);
+    }
+    CloseHandle(gCallersMayEnd);
 }
 
 void CallOffThread(NPP npp) {

@@ -304,6 +304,24 @@ const ProblemCase kProblemCases[] = {
      },
      {"the plug-in misused the browser's functions: NPN_GetStringIdentifier(NULL): the name is "
       "NULL (4 misuses in all, under misuse:)"}},
+    // Misuse of kinds that were not kept counts among all the same.
+    {"MisuseCountsTheKindsNotKept",
+     [](RunRecord& run) {
+         run.misuse = {
+             {"NPN_MemAlloc", "", "called from other thread 1, not the plug-in's main thread"}};
+         run.misuseOfOtherKinds = 6;
+     },
+     {"the plug-in misused the browser's functions: NPN_MemAlloc called from other thread 1, not "
+      "the plug-in's main thread (7 misuses in all, under misuse:)"}},
+    // A thread that called on once the browser was gone: one problem, with the count and the
+    // first call.
+    {"CallsOnceTheBrowserWasGone",
+     [](RunRecord& run) {
+         run.callsWithNoBrowser = 1;
+         run.firstCallWithNoBrowser = "NPN_MemAlloc";
+     },
+     {"the plug-in called the browser's functions once the browser was gone: 1 call refused, the "
+      "first NPN_MemAlloc"}},
     {"RunCutShortIsNotHeldToItsTrace",
      [](RunRecord& run) {
          run.earlyEndTick = 5000;

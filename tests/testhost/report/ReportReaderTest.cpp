@@ -144,6 +144,11 @@ const RecordCase kRecordCases[] = {
          run.inputProbe.focusMoves = {{1, false, 900, 5, 1801}};
          run.inputDetached = true;
      }},
+    {"CallsAfterTheBrowserWasGone",
+     [](RunRecord& run) {
+         run.callsWithNoBrowser = 301144;
+         run.firstCallWithNoBrowser = "NPN_MemAlloc";
+     }},
     {"WhatThePluginLeftBehind", LeaveBehind},
     {"TopWindowsOfThePlugin",
      [](RunRecord& run) {
@@ -238,6 +243,29 @@ TEST(ReportReaderTest, TheJsonTellsEachMisuseAsTheReportPrintsIt) {
         EXPECT_NE(printed.find("misuse:\n"), std::string::npos);
         EXPECT_NE(printed.find("\n  " + text + "\n"), std::string::npos) << printed;
     }
+}
+
+// Misuse of kinds past the kept ones is counted on a line of its own, and read back.
+TEST(ReportReaderTest, MisuseOfOtherKindsIsSaidAndReadBack) {
+    RunRecord run = DialogTestRun();
+    run.misuse = {
+        {"NPN_MemAlloc", "", "called from other thread 1, not the plug-in's main thread"}};
+    run.misuseOfOtherKinds = 4000000000ull;
+    run.asyncCallsAsked = 1;
+    run.asyncCallsRun = 1;
+    JudgeRecord(run, true);
+    JsonValue report;
+    std::string error;
+    ASSERT_TRUE(ParseJson(ReportJson(run), report, error)) << error;
+    EXPECT_EQ(report["misuseOfOtherKinds"].Integer(), 4000000000ll);
+    RunRecord readBack;
+    ASSERT_TRUE(RecordFromJson(report, readBack, error)) << error;
+    EXPECT_EQ(readBack.misuseOfOtherKinds, run.misuseOfOtherKinds);
+    std::string printed = Printed(readBack);
+    EXPECT_NE(printed.find("thread\n  and 4000000000 more of other kinds (call and rule), not "
+                           "kept\nasynchronous calls:"),
+              std::string::npos)
+        << printed;
 }
 
 TEST(ReportReaderTest, RefusesWhatIsNoReportOfARun) {

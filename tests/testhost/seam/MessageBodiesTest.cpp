@@ -239,6 +239,7 @@ bool Sample(MisuseNote& v) {
     v.arguments = "(npp, 15, null)";
     v.rule = "the value pointer must not be null";
     v.more = 399997;
+    v.otherKinds = 12;
     return true;
 }
 bool Sample(AsyncCallsNote& v) {
