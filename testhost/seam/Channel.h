@@ -114,6 +114,13 @@ private:
     // blocks or serves anything (it waits for the answer): the peer's answer needs no event.
     bool Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body,
               bool looksNext = false);
+    struct Piece {
+        const char* pBytes;
+        size_t count;
+    };
+    // One frame whose body is the pieces in order; under sendLock.
+    bool AppendFrame(FrameKind kind, uint32_t sequence, Operation operation, const Piece* pPieces,
+                     size_t pieces);
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
     // One turn of the owner's wait: blocks on the ring, the messages and the watches.
     void WaitTurn();
@@ -168,11 +175,14 @@ private:
     std::string fault;
     std::vector<Outstanding> outstanding;
 
-    std::mutex takeLock;  // one thread at a time takes frames: the ring, parts, partsHeader
+    std::mutex takeLock;  // one thread at a time takes frames: the ring, parts, partsHeader,
+                          // frameBytes
     std::string parts;
-    Frame partsHeader;  // the first Part of the message being joined
+    Frame partsHeader;       // the first Part of the message being joined
+    std::string frameBytes;  // the frame being taken, kept for its room
 
     std::mutex sendLock;
+    std::string sendBytes;  // under sendLock: a small frame, joined before it goes
     uint32_t nextSequence = 0;
     std::vector<WaitWatch*> watches;
     std::function<void()> beforeSend;

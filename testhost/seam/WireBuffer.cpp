@@ -115,13 +115,20 @@ std::string WireReader::String() {
     return value;
 }
 
-std::string EncodeFrame(const Frame& frame) {
+void EncodeFrameLead(FrameKind kind, uint32_t sequence, Operation operation, size_t bodyBytes,
+                     char (&lead)[kFrameLeadBytes]) {
     WireWriter header;
-    header.U32(kHeaderBytes + static_cast<uint32_t>(frame.body.size()))
-        .U8(static_cast<uint8_t>(frame.kind))
-        .U32(frame.sequence)
-        .U16(static_cast<uint16_t>(frame.operation));
-    return header.Data() + frame.body;
+    header.U32(kHeaderBytes + static_cast<uint32_t>(bodyBytes))
+        .U8(static_cast<uint8_t>(kind))
+        .U32(sequence)
+        .U16(static_cast<uint16_t>(operation));
+    std::memcpy(lead, header.Data().data(), kFrameLeadBytes);
+}
+
+std::string EncodeFrame(const Frame& frame) {
+    char lead[kFrameLeadBytes];
+    EncodeFrameLead(frame.kind, frame.sequence, frame.operation, frame.body.size(), lead);
+    return std::string(lead, kFrameLeadBytes) + frame.body;
 }
 
 bool DecodeFrame(const std::string& bytes, Frame& frame) {
@@ -135,7 +142,7 @@ bool DecodeFrame(const std::string& bytes, Frame& frame) {
         return false;
     }
     frame.kind = static_cast<FrameKind>(kind);
-    frame.body = bytes.substr(kHeaderBytes);
+    frame.body.assign(bytes, kHeaderBytes, std::string::npos);
     return true;
 }
 
