@@ -86,7 +86,6 @@ void Channel::SetOnBroken(std::function<void()> hook) {
 }
 
 bool Channel::Broken() const {
-    std::lock_guard<std::mutex> guard(lock);
     return broken;
 }
 
@@ -467,7 +466,6 @@ bool Channel::HasIncoming() {
 }
 
 bool Channel::InboxFull() const {
-    std::lock_guard<std::mutex> guard(lock);
     return inboxBytes > kMostInboxBytes;
 }
 

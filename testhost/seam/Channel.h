@@ -166,12 +166,14 @@ private:
         Operation operation;
     };
 
-    mutable std::mutex lock;  // inbox, inboxBytes, broken, fault, outstanding
+    // inbox, fault, outstanding; inboxBytes and broken change under it, and are read
+    // without it (every frame taken and every message sent asks them).
+    mutable std::mutex lock;
     std::deque<Frame> inbox;
-    size_t inboxBytes = 0;  // of the requests and posts in the inbox
-    OwnedHandle roomMade;   // auto-reset: the owner took a request or post off a full inbox
+    std::atomic<size_t> inboxBytes{0};  // of the requests and posts in the inbox
+    OwnedHandle roomMade;  // auto-reset: the owner took a request or post off a full inbox
     std::atomic<bool> readerStalled{false};  // a full inbox stopped the taking of frames
-    bool broken = false;
+    std::atomic<bool> broken{false};
     std::string fault;
     std::vector<Outstanding> outstanding;
 
