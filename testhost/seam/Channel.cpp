@@ -442,11 +442,18 @@ bool Channel::TakeReply(Frame& frame, std::string& reply) {
         reply = std::move(frame.body);
         return true;
     }
+    // Each part moved where it goes in room kept for it, not copied into strings of their own;
+    // the kept room is the output's only while it is served (the handler may wait in turn).
     const size_t outputBytes = OutputBytes(frame.body);
-    std::string output = frame.body.substr(0, outputBytes);
-    reply = frame.body.substr(outputBytes);
+    std::string output;
+    output.swap(takenOutput);
+    output.assign(frame.body, 0, outputBytes);
+    frame.body.erase(0, outputBytes);
+    reply = std::move(frame.body);
     WireReader body(output);
-    if (pHandler->ServePost(Operation::Output, body)) return true;
+    const bool served = pHandler->ServePost(Operation::Output, body);
+    if (output.capacity() <= kKeptBufferBytes) takenOutput.swap(output);
+    if (served) return true;
     Break(std::string("a malformed message (") + OperationName(frame.operation) + ") came from " +
           peerName);
     return false;

@@ -190,6 +190,7 @@ private:
     std::function<void()> beforeSend;
     std::function<void()> afterSend;
     std::function<std::string()> replyOutput;
+    std::string takenOutput;  // the owner thread's: the output of the reply it takes
     std::function<void()> onBroken;
     int servingDepth = 0;
     bool inBeforeSend = false;
