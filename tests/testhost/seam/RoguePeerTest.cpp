@@ -293,23 +293,13 @@ TEST(ChannelPartsTest, AReplyWithOutputLongerThanAFrameCrossesWhole) {
     FunctionHandler nearHandler;
     FunctionHandler farHandler;
     std::string posted;
-    nearHandler.post = [&](Operation operation, WireReader& in) {
-        posted += in.String();
-        return operation == Operation::Output && in.AtEnd();
-    };
+    nearHandler.post = OutputInto(posted);
     farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
         reply.String(kBody);
         return true;
     };
     std::string printed;
-    auto setUpFar = [&printed](Channel& farSide) {
-        farSide.SetReplyOutput([&printed]() {
-            std::string taken;
-            taken.swap(printed);
-            return taken;
-        });
-    };
-    ASSERT_TRUE(sides.Start(nearHandler, farHandler, setUpFar));
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler, ReplyOutputOf(printed)));
     for (const std::string& output : {kOutput, std::string("one line\n")}) {
         printed = output;
         posted.clear();
