@@ -50,12 +50,22 @@ WireWriter& WireWriter::F64(double value) {
 
 WireWriter& WireWriter::String(const std::string& value) {
     U32(static_cast<uint32_t>(value.size()));
+    Room(value.size());
     data += value;
     return *this;
 }
 
 void WireWriter::Fixed(uint64_t value, int bytes) {
+    Room(static_cast<size_t>(bytes));
     for (int i = 0; i < bytes; ++i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A body that outgrows the string's own few bytes gets room for most of a call's at once, so
+// that a reply with a result is one allocation, not one per doubling.
+void WireWriter::Room(size_t more) {
+    const size_t kFirstRoom = 64;
+    if (data.size() + more > data.capacity() && data.capacity() < kFirstRoom)
+        data.reserve(kFirstRoom > data.size() + more ? kFirstRoom : data.size() + more);
 }
 
 WireReader::WireReader(const std::string& dataIn, size_t offsetIn)

@@ -27,6 +27,7 @@ public:
 
 private:
     void Fixed(uint64_t value, int bytes);
+    void Room(size_t more);
     std::string data;
 };
 
