@@ -1,5 +1,7 @@
 #include "testhost/seam/Channel.h"
 
+#include <algorithm>
+
 #include "testhost/base/MessageWindow.h"
 
 namespace seam {
@@ -10,6 +12,8 @@ const char kWakeClass[] = "TessavokChannelWake";
 const UINT kWakeMessage = WM_APP + 0x51;
 // The browser gives the plug-in process the section as soon as it has checked both pipes.
 const DWORD kShareTimeoutMs = 10000;
+// What MsgWaitForMultipleObjectsEx takes besides the message queue.
+const DWORD kMostWaitHandles = MAXIMUM_WAIT_OBJECTS - 1;
 
 }  // namespace
 
@@ -82,7 +86,6 @@ void Channel::SetOnBroken(std::function<void()> hook) {
 }
 
 bool Channel::Broken() const {
-    std::lock_guard<std::mutex> guard(lock);
     return broken;
 }
 
@@ -105,35 +108,58 @@ void Channel::Break(const std::string& reason) {
     if (onBroken) onBroken();
 }
 
+bool Channel::AppendFrame(FrameKind kind, uint32_t sequence, Operation operation,
+                          const Piece* pPieces, size_t pieces) {
+    size_t bodyBytes = 0;
+    for (size_t i = 0; i < pieces; ++i) bodyBytes += pPieces[i].count;
+    char lead[kFrameLeadBytes];
+    EncodeFrameLead(kind, sequence, operation, bodyBytes, lead);
+    if (sizeof lead + bodyBytes > kKeptBufferBytes) {
+        // A large frame crosses the ring in turns whatever it is written from.
+        bool written = transport.Append(lead, sizeof lead);
+        for (size_t i = 0; written && i < pieces; ++i)
+            written = transport.Append(pPieces[i].pBytes, pPieces[i].count);
+        return written;
+    }
+    // A small one goes into the ring at once, so that a peer that looks never finds half of it
+    // and waits for the rest; joined in a buffer kept for its room, not made per frame.
+    sendBytes.assign(lead, sizeof lead);
+    for (size_t i = 0; i < pieces; ++i) sendBytes.append(pPieces[i].pBytes, pPieces[i].count);
+    return transport.Append(sendBytes);
+}
+
 bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body,
                    bool looksNext) {
-    std::string withOutput;  // a reply's body behind the output it carries, when there is any
+    std::string output;  // what a reply carries ahead of its own body
     if (kind != FrameKind::Signal && !inBeforeSend) {
         inBeforeSend = true;
         if (kind == FrameKind::Reply && replyOutput) {
-            std::string output = replyOutput();
-            if (!output.empty()) {
-                WireWriter riding;
-                riding.String(output);
-                withOutput = riding.Data() + body;
-                kind = FrameKind::ReplyWithOutput;
-            }
+            output = replyOutput();
+            if (!output.empty()) kind = FrameKind::ReplyWithOutput;
         } else if (beforeSend) {
             beforeSend();
         }
         inBeforeSend = false;
     }
-    const std::string& sent = kind == FrameKind::ReplyWithOutput ? withOutput : body;
+    // The body as it goes: a reply's output (as a string of Wire.h) before its own body. Each
+    // frame is written into the ring from these pieces, never joined in a copy of its own.
+    WireWriter outputLength;
+    Piece pieces[3];
+    size_t pieceCount = 0;
+    if (kind == FrameKind::ReplyWithOutput) {
+        outputLength.U32(static_cast<uint32_t>(output.size()));
+        pieces[pieceCount++] = {outputLength.Data().data(), outputLength.Data().size()};
+        pieces[pieceCount++] = {output.data(), output.size()};
+    }
+    pieces[pieceCount++] = {body.data(), body.size()};
+    size_t total = 0;
+    for (size_t i = 0; i < pieceCount; ++i) total += pieces[i].count;
     if (Broken()) return false;
-    if (sent.size() > kMaxMessageBytes) {
-        Break(std::string("a message of ") + std::to_string(sent.size()) + " bytes (" +
+    if (total > kMaxMessageBytes) {
+        Break(std::string("a message of ") + std::to_string(total) + " bytes (" +
               OperationName(operation) + ") is more than the format allows");
         return false;
     }
-    Frame frame;
-    frame.kind = FrameKind::Part;
-    frame.sequence = sequence;
-    frame.operation = operation;
     const size_t partBytes = kMaxFrameBytes - kHeaderBytes;
     bool written = true;
     {
@@ -141,14 +167,29 @@ bool Channel::Send(FrameKind kind, uint32_t sequence, Operation operation, const
         std::lock_guard<std::mutex> guard(sendLock);
         // Said before the peer can see the message, so that its answer needs no event.
         if (looksNext) transport.SetOwnerSpinning(true);
-        size_t offset = 0;
-        for (; written && sent.size() - offset > partBytes; offset += partBytes) {
-            frame.body.assign(sent, offset, partBytes);
-            written = transport.Append(EncodeFrame(frame));
+        // Parts of partBytes each, cut across the pieces, then the frame itself with the rest.
+        size_t piece = 0;
+        size_t within = 0;
+        for (size_t left = total; written;) {
+            const bool last = left <= partBytes;
+            size_t frameBytes = last ? left : partBytes;
+            Piece slices[3];
+            size_t sliceCount = 0;
+            for (size_t wanted = frameBytes; wanted != 0;) {
+                size_t n = std::min(wanted, pieces[piece].count - within);
+                if (n != 0) slices[sliceCount++] = {pieces[piece].pBytes + within, n};
+                within += n;
+                wanted -= n;
+                if (within == pieces[piece].count) {
+                    ++piece;
+                    within = 0;
+                }
+            }
+            written =
+                AppendFrame(last ? kind : FrameKind::Part, sequence, operation, slices, sliceCount);
+            left -= frameBytes;
+            if (last) break;
         }
-        frame.kind = kind;
-        frame.body.assign(sent, offset, std::string::npos);
-        written = written && transport.Append(EncodeFrame(frame));
         // What the before-send hook sends (the plug-in's output) wakes the peer together with
         // the message it goes ahead of.
         if (written && (kind == FrameKind::Signal || !inBeforeSend)) transport.Notify();
@@ -224,14 +265,16 @@ bool Channel::Wait(uint32_t awaited, std::string* pReply, const std::function<bo
 }
 
 void Channel::WaitTurn() {
-    std::vector<HANDLE> handles = {transport.OwnerEvent(), arrived.Get()};
-    std::vector<WaitWatch*> handleWatches;
+    // On the stack: a turn is taken once per call across, and needs no memory of its own.
+    HANDLE handles[kMostWaitHandles] = {transport.OwnerEvent(), arrived.Get()};
+    WaitWatch* handleWatches[kMostWaitHandles] = {};
+    DWORD count = 2;
     for (WaitWatch* pWatch : watches) {
-        if (pWatch->Handle() == nullptr) continue;
-        handles.push_back(pWatch->Handle());
-        handleWatches.push_back(pWatch);
+        HANDLE handle = pWatch->Handle();
+        if (handle == nullptr || count == kMostWaitHandles) continue;
+        handleWatches[count - 2] = pWatch;
+        handles[count++] = handle;
     }
-    const DWORD count = static_cast<DWORD>(handles.size());
     // Each word is said before the look that follows it: a frame written after a look
     // finds that this side looks again (no event needed) or blocks (the owner's event).
     transport.SetOwnerSpinning(true);
@@ -247,7 +290,7 @@ void Channel::WaitTurn() {
         transport.SetOwnerWaiting(true);
         transport.SetOwnerSpinning(false);
         if (!HasIncoming() || InboxFull())
-            waited = MsgWaitForMultipleObjectsEx(count, handles.data(), kTurnMs, QS_ALLINPUT,
+            waited = MsgWaitForMultipleObjectsEx(count, handles, kTurnMs, QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
         transport.SetOwnerWaiting(false);
     }
@@ -399,11 +442,18 @@ bool Channel::TakeReply(Frame& frame, std::string& reply) {
         reply = std::move(frame.body);
         return true;
     }
+    // Each part moved where it goes in room kept for it, not copied into strings of their own;
+    // the kept room is the output's only while it is served (the handler may wait in turn).
     const size_t outputBytes = OutputBytes(frame.body);
-    std::string output = frame.body.substr(0, outputBytes);
-    reply = frame.body.substr(outputBytes);
+    std::string output;
+    output.swap(takenOutput);
+    output.assign(frame.body, 0, outputBytes);
+    frame.body.erase(0, outputBytes);
+    reply = std::move(frame.body);
     WireReader body(output);
-    if (pHandler->ServePost(Operation::Output, body)) return true;
+    const bool served = pHandler->ServePost(Operation::Output, body);
+    if (output.capacity() <= kKeptBufferBytes) takenOutput.swap(output);
+    if (served) return true;
     Break(std::string("a malformed message (") + OperationName(frame.operation) + ") came from " +
           peerName);
     return false;
@@ -416,13 +466,13 @@ void Channel::StopLooking() {
     if (HasIncoming()) SetEvent(transport.ReaderEvent());
 }
 
+// Without the taking lock: the spin asks this in a tight loop, and the reader thread may hold
+// the lock meanwhile (RingReader::HasBytes).
 bool Channel::HasIncoming() {
-    std::lock_guard<std::mutex> take(takeLock);
     return transport.HasIncoming();
 }
 
 bool Channel::InboxFull() const {
-    std::lock_guard<std::mutex> guard(lock);
     return inboxBytes > kMostInboxBytes;
 }
 
@@ -487,7 +537,7 @@ bool Channel::TakeFrames(bool beyondBound) {
             readerStalled = false;
         }
         if (Broken()) return queued;
-        std::string bytes;
+        std::string& bytes = frameBytes;
         std::string reason;
         PipeTransport::Take taken = transport.TakeFrame(bytes, reason);
         if (taken == PipeTransport::Take::None) return queued;
@@ -500,6 +550,8 @@ bool Channel::TakeFrames(bool beyondBound) {
             Break("a frame that is not of the format came from " + peerName);
             return queued;
         }
+        // Kept for the next frame, but not the room of a large one.
+        if (bytes.capacity() > kKeptBufferBytes) std::string().swap(bytes);
         bytes.clear();
         bool complete = false;
         if (!Assemble(frame, complete)) return queued;

@@ -114,6 +114,13 @@ private:
     // blocks or serves anything (it waits for the answer): the peer's answer needs no event.
     bool Send(FrameKind kind, uint32_t sequence, Operation operation, const std::string& body,
               bool looksNext = false);
+    struct Piece {
+        const char* pBytes;
+        size_t count;
+    };
+    // One frame whose body is the pieces in order; under sendLock.
+    bool AppendFrame(FrameKind kind, uint32_t sequence, Operation operation, const Piece* pPieces,
+                     size_t pieces);
     bool Wait(uint32_t awaited, std::string* pReply, const std::function<bool()>* pDone);
     // One turn of the owner's wait: blocks on the ring, the messages and the watches.
     void WaitTurn();
@@ -159,25 +166,31 @@ private:
         Operation operation;
     };
 
-    mutable std::mutex lock;  // inbox, inboxBytes, broken, fault, outstanding
+    // inbox, fault, outstanding; inboxBytes and broken change under it, and are read
+    // without it (every frame taken and every message sent asks them).
+    mutable std::mutex lock;
     std::deque<Frame> inbox;
-    size_t inboxBytes = 0;  // of the requests and posts in the inbox
-    OwnedHandle roomMade;   // auto-reset: the owner took a request or post off a full inbox
+    std::atomic<size_t> inboxBytes{0};  // of the requests and posts in the inbox
+    OwnedHandle roomMade;  // auto-reset: the owner took a request or post off a full inbox
     std::atomic<bool> readerStalled{false};  // a full inbox stopped the taking of frames
-    bool broken = false;
+    std::atomic<bool> broken{false};
     std::string fault;
     std::vector<Outstanding> outstanding;
 
-    std::mutex takeLock;  // one thread at a time takes frames: the ring, parts, partsHeader
+    std::mutex takeLock;  // one thread at a time takes frames: the ring, parts, partsHeader,
+                          // frameBytes
     std::string parts;
-    Frame partsHeader;  // the first Part of the message being joined
+    Frame partsHeader;       // the first Part of the message being joined
+    std::string frameBytes;  // the frame being taken, kept for its room
 
     std::mutex sendLock;
+    std::string sendBytes;  // under sendLock: a small frame, joined before it goes
     uint32_t nextSequence = 0;
     std::vector<WaitWatch*> watches;
     std::function<void()> beforeSend;
     std::function<void()> afterSend;
     std::function<std::string()> replyOutput;
+    std::string takenOutput;  // the owner thread's: the output of the reply it takes
     std::function<void()> onBroken;
     int servingDepth = 0;
     bool inBeforeSend = false;

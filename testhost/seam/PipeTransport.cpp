@@ -392,19 +392,25 @@ std::string PipeTransport::Fault() const {
 }
 
 bool PipeTransport::Append(const std::string& frame) {
-    std::string error;
-    if (!Share(nullptr, INFINITE, error)) return false;
+    return Append(frame.data(), frame.size());
+}
+
+bool PipeTransport::Append(const char* pBytes, size_t count) {
+    if (!shared) {
+        std::string error;
+        if (!Share(nullptr, INFINITE, error)) return false;
+    }
     size_t done = 0;
-    while (done < frame.size()) {
+    while (done < count) {
         size_t put = 0;
         std::string corrupt;
-        if (!writer->Put(frame.data() + done, frame.size() - done, put, corrupt)) {
+        if (!writer->Put(pBytes + done, count - done, put, corrupt)) {
             SetFault(corrupt);
             return false;
         }
         done += put;
         if (put != 0) unnotified = true;
-        if (done < frame.size() && put == 0) {
+        if (done < count && put == 0) {
             Notify();
             if (!WaitForRoom()) return false;
         }
@@ -454,15 +460,16 @@ PipeTransport::Take PipeTransport::TakeFrame(std::string& frame, std::string& re
         case FrameSplitter::Result::NeedMore:
             break;
         }
-        std::string bytes;
+        taken.clear();
         bool tookAny = false;
         std::string corrupt;
-        if (!reader->Take(bytes, kRingBytes, tookAny, corrupt)) {
+        if (!reader->Take(taken, kRingBytes, tookAny, corrupt)) {
             reason = corrupt;
             return Take::Fault;
         }
         if (!tookAny) return Take::None;
-        splitter.Append(bytes);
+        splitter.Append(taken);
+        if (taken.capacity() > kKeptBufferBytes) std::string().swap(taken);
         if (reader->Words().LoadBlocked() != 0) SetEvent(inRoom.Get());
     }
 }
@@ -523,6 +530,7 @@ void PipeTransport::Close() {
     inReaderData.Reset();
     inRoom.Reset();
     splitter.Clear();
+    taken.clear();
     unnotified = false;
     shared = false;
     listening = false;

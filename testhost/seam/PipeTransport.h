@@ -81,6 +81,9 @@ public:
     // The same without telling the reader, who hears of it at the next Notify or Write; a
     // frame larger than the room in the ring tells the reader as often as it waits for room.
     bool Append(const std::string& frame);
+    // Bytes of a frame, in as many calls as it has pieces (its lead, its body): the reader
+    // joins what it finds.
+    bool Append(const char* pBytes, size_t count);
     void Notify();
     // The next frame without its length word, waiting for it. False when the connection
     // broke or hStop was set (reason empty), or the bytes broke the format (reason says so).
@@ -145,6 +148,7 @@ private:
     OwnedHandle inOwnerData, inReaderData, inRoom;     // this side's ring
     bool unnotified = false;
     FrameSplitter splitter;
+    std::string taken;  // TakeFrame's bytes from the ring, kept for their room
 
     mutable std::mutex faultLock;
     std::string fault;

@@ -30,7 +30,7 @@ bool RingReader::Take(std::string& out, size_t mostBytes, bool& tookAny, std::st
     const size_t first = std::min(count, kRingBytes - start);
     out.append(reinterpret_cast<const char*>(pBytes + start), first);
     out.append(reinterpret_cast<const char*>(pBytes), count - first);
-    read += static_cast<uint32_t>(count);
+    __atomic_store_n(&read, read + static_cast<uint32_t>(count), __ATOMIC_RELEASE);
     words.StoreRead(read);
     tookAny = true;
     return true;

@@ -26,6 +26,9 @@ namespace seam {
 constexpr size_t kRingBytes = 256u * 1024u;  // a power of two
 constexpr size_t kRingHeaderBytes = 256;
 constexpr size_t kRingRegionBytes = kRingHeaderBytes + kRingBytes;
+// A buffer that the taking of frames keeps from one frame to the next keeps at most this much
+// room: enough for every call's frames, not the room of a large message.
+constexpr size_t kKeptBufferBytes = 64u * 1024u;
 
 // The words of one region, for both sides.
 class RingWords {
@@ -67,8 +70,12 @@ public:
     // Appends the new bytes, at most mostBytes, to out; false (fault set) when the writer's
     // count is beyond the ring. tookAny says whether room was made.
     bool Take(std::string& out, size_t mostBytes, bool& tookAny, std::string& fault);
-    // Whether the writer has put in bytes not yet taken (a fault counts as some).
-    bool HasBytes() const { return words.LoadWritten() != read; }
+    // Whether the writer has put in bytes not yet taken (a fault counts as some). Safe from
+    // another thread than the one that takes, without its lock: a count it reads just before
+    // a Take moved it says "some", which only costs the asker one more look.
+    bool HasBytes() const {
+        return words.LoadWritten() != __atomic_load_n(&read, __ATOMIC_ACQUIRE);
+    }
     RingWords& Words() { return words; }
 
 private:

@@ -50,12 +50,22 @@ WireWriter& WireWriter::F64(double value) {
 
 WireWriter& WireWriter::String(const std::string& value) {
     U32(static_cast<uint32_t>(value.size()));
+    Room(value.size());
     data += value;
     return *this;
 }
 
 void WireWriter::Fixed(uint64_t value, int bytes) {
+    Room(static_cast<size_t>(bytes));
     for (int i = 0; i < bytes; ++i) data.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A body that outgrows the string's own few bytes gets room for most of a call's at once, so
+// that a reply with a result is one allocation, not one per doubling.
+void WireWriter::Room(size_t more) {
+    const size_t kFirstRoom = 64;
+    if (data.size() + more > data.capacity() && data.capacity() < kFirstRoom)
+        data.reserve(kFirstRoom > data.size() + more ? kFirstRoom : data.size() + more);
 }
 
 WireReader::WireReader(const std::string& dataIn, size_t offsetIn)
@@ -115,13 +125,20 @@ std::string WireReader::String() {
     return value;
 }
 
-std::string EncodeFrame(const Frame& frame) {
+void EncodeFrameLead(FrameKind kind, uint32_t sequence, Operation operation, size_t bodyBytes,
+                     char (&lead)[kFrameLeadBytes]) {
     WireWriter header;
-    header.U32(kHeaderBytes + static_cast<uint32_t>(frame.body.size()))
-        .U8(static_cast<uint8_t>(frame.kind))
-        .U32(frame.sequence)
-        .U16(static_cast<uint16_t>(frame.operation));
-    return header.Data() + frame.body;
+    header.U32(kHeaderBytes + static_cast<uint32_t>(bodyBytes))
+        .U8(static_cast<uint8_t>(kind))
+        .U32(sequence)
+        .U16(static_cast<uint16_t>(operation));
+    std::memcpy(lead, header.Data().data(), kFrameLeadBytes);
+}
+
+std::string EncodeFrame(const Frame& frame) {
+    char lead[kFrameLeadBytes];
+    EncodeFrameLead(frame.kind, frame.sequence, frame.operation, frame.body.size(), lead);
+    return std::string(lead, kFrameLeadBytes) + frame.body;
 }
 
 bool DecodeFrame(const std::string& bytes, Frame& frame) {
@@ -135,7 +152,7 @@ bool DecodeFrame(const std::string& bytes, Frame& frame) {
         return false;
     }
     frame.kind = static_cast<FrameKind>(kind);
-    frame.body = bytes.substr(kHeaderBytes);
+    frame.body.assign(bytes, kHeaderBytes, std::string::npos);
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
 
 private:
     void Fixed(uint64_t value, int bytes);
+    void Room(size_t more);
     std::string data;
 };
 
@@ -66,6 +67,10 @@ struct Frame {
     std::string body;
 };
 
+// The length word and the header that lead a frame's body, as EncodeFrame writes them.
+constexpr size_t kFrameLeadBytes = 4 + kHeaderBytes;
+void EncodeFrameLead(FrameKind kind, uint32_t sequence, Operation operation, size_t bodyBytes,
+                     char (&lead)[kFrameLeadBytes]);
 std::string EncodeFrame(const Frame& frame);
 // Parses what follows the length word; false for a header that is too short or a kind that
 // does not exist.

@@ -203,10 +203,7 @@ TEST(ChannelTest, OutputTakenForAReplyIsServedAsOutputBeforeTheCallReturns) {
     FunctionHandler nearHandler;
     FunctionHandler farHandler;
     std::string posted;
-    nearHandler.post = [&](Operation operation, WireReader& in) {
-        posted += in.String();
-        return operation == Operation::Output && in.AtEnd();
-    };
+    nearHandler.post = OutputInto(posted);
     std::string printed;
     farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
         sides.Far().Post(Operation::Output, Text("posted\n"));
@@ -214,14 +211,7 @@ TEST(ChannelTest, OutputTakenForAReplyIsServedAsOutputBeforeTheCallReturns) {
         reply.String("the reply");
         return true;
     };
-    auto setUpFar = [&printed](Channel& farSide) {
-        farSide.SetReplyOutput([&printed]() {
-            std::string taken;
-            taken.swap(printed);
-            return taken;
-        });
-    };
-    ASSERT_TRUE(sides.Start(nearHandler, farHandler, setUpFar));
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler, ReplyOutputOf(printed)));
     std::string reply;
     ASSERT_TRUE(sides.Near().Call(Operation::InvokeDefault, WireWriter(), reply));
     EXPECT_EQ(posted, "posted\nprinted while serving\n");

@@ -287,6 +287,40 @@ TEST(ChannelPartsTest, ABodyLongerThanAFrameCrossesWhole) {
     EXPECT_EQ(postedBytes, kLong.size());
 }
 
+// A reply with output goes into the ring in pieces (the output's length, the output, the
+// reply's own body), cut into Parts across them: every byte arrives once, in order, wherever a
+// Part's end falls.
+TEST(ChannelPartsTest, AReplyWithOutputLongerThanAFrameCrossesWhole) {
+    auto patterned = [](size_t bytes, int step) {
+        std::string text(bytes, '\0');
+        for (size_t i = 0; i < bytes; ++i) text[i] = static_cast<char>('a' + (i * step) % 23);
+        return text;
+    };
+    const std::string kOutput = patterned(kMiB - 3, 7);
+    const std::string kBody = patterned(kPartBytes - 1000, 11);
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler;
+    std::string posted;
+    nearHandler.post = OutputInto(posted);
+    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+        reply.String(kBody);
+        return true;
+    };
+    std::string printed;
+    ASSERT_TRUE(sides.Start(nearHandler, farHandler, ReplyOutputOf(printed)));
+    for (const std::string& output : {kOutput, std::string("one line\n")}) {
+        printed = output;
+        posted.clear();
+        std::string reply;
+        ASSERT_TRUE(sides.Near().Call(Operation::Invoke, WireWriter(), reply))
+            << sides.Near().Fault();
+        WireReader in(reply);
+        EXPECT_TRUE(in.String() == kBody && in.AtEnd());
+        EXPECT_TRUE(posted == output) << posted.size() << " bytes of output";
+    }
+}
+
 TEST(ChannelPartsTest, ABodyBeyondTheMessageLimitIsRefusedByItsSender) {
     TwoSides sides;
     FunctionHandler nearHandler;

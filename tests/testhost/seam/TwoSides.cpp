@@ -134,4 +134,21 @@ DWORD WINAPI RawFarSide::WriterMain(LPVOID pSideIn) {
     return 0;
 }
 
+std::function<bool(Operation, WireReader&)> OutputInto(std::string& posted) {
+    return [&posted](Operation operation, WireReader& in) {
+        posted += in.String();
+        return operation == Operation::Output && in.AtEnd();
+    };
+}
+
+std::function<void(Channel&)> ReplyOutputOf(std::string& printed) {
+    return [&printed](Channel& farSide) {
+        farSide.SetReplyOutput([&printed]() {
+            std::string taken;
+            taken.swap(printed);
+            return taken;
+        });
+    };
+}
+
 }  // namespace seam

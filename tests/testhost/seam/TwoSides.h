@@ -114,4 +114,11 @@ private:
     std::atomic<bool> idle{true};
 };
 
+// A side's post handler that takes Output alone, each body whole, and adds its text to posted.
+std::function<bool(Operation, WireReader&)> OutputInto(std::string& posted);
+
+// A far side's set-up for TwoSides::Start: each reply carries what printed holds when it goes,
+// as the plug-in's output written while it served, and printed is emptied.
+std::function<void(Channel&)> ReplyOutputOf(std::string& printed);
+
 }  // namespace seam
