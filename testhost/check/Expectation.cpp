@@ -11,6 +11,7 @@
 #include "testhost/base/TextEscape.h"
 #include "testhost/record/CoordinateText.h"
 #include "testhost/record/Names.h"
+#include "testhost/record/TraceLimit.h"
 
 bool IsDialogTestCall(const CallRecord& call) {
     return call.method == kDialogTestMethod;
@@ -336,9 +337,11 @@ void CheckHeldObjects(const RunRecord& run, std::vector<Problem>& problems) {
 }
 
 // A run cut short (a crash, a hang, an ended plug-in process) may lose what the plug-in had
-// printed and not yet flushed, so only a run that ended by itself is held to its trace.
+// printed and not yet flushed, so only a run that ended by itself is held to its trace; and
+// only a trace kept whole: past its limit the plug-in's lines were dropped unread.
 void CheckTrace(const RunRecord& run, std::vector<Problem>& problems) {
     if (run.earlyEndTick != 0 || run.pluginEnd.kind != PluginProcessEnd::Kind::None) return;
+    if (TraceWasCut(run.trace)) return;
     for (const std::string& call : CallsMissingTheirTraceLine(run.trace, run.tracedCalls)) {
         problems.push_back(Problem::Said(ProblemKind::Trace, "the plug-in wrote no trace line \"" +
                                                                  EscapeControls(TraceLineOf(call)) +

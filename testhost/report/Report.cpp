@@ -8,6 +8,7 @@
 #include "testhost/record/CoordinateText.h"
 #include "testhost/record/Names.h"
 #include "testhost/record/ProcessNames.h"
+#include "testhost/record/TraceLimit.h"
 
 namespace {
 
@@ -319,6 +320,11 @@ void PrintReport(std::FILE* pOut, const RunRecord& run) {
     std::fprintf(pOut, "trace:\n");
     for (const std::string& line : TraceLines(run.trace))
         std::fprintf(pOut, "  %s\n", line.c_str());
+    if (TraceWasCut(run.trace))
+        std::fprintf(
+            pOut,
+            "  (cut at %zu bytes: testhost read what the plug-in wrote after it and dropped it)\n",
+            kTraceLimit);
     std::fprintf(pOut, "log (appended to c:\\log.txt by this run):\n");
     if (!run.logUnwritable.empty()) {
         std::fprintf(pOut, "  not judged: %s cannot be written: %s\n", kEventLogPath,

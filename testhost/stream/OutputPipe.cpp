@@ -3,6 +3,7 @@
 #include "testhost/base/PipePoll.h"
 #include "testhost/base/SystemMessage.h"
 #include "testhost/base/WidePath.h"
+#include "testhost/record/TraceLimit.h"
 #include "testhost/seam/PipeTransport.h"
 #include "testhost/stream/RecordPipe.h"
 #include "testhost/stream/StreamFormat.h"

@@ -1,5 +1,7 @@
 #include "testhost/stream/StreamFormat.h"
 
+#include "testhost/record/TraceLimit.h"
+
 namespace stream {
 
 namespace {
@@ -7,9 +9,10 @@ namespace {
 const size_t kStampLimit = 32;
 const size_t kProgressLimit = 4096;
 const size_t kFaultLimit = 1024;
-// A record carries the plug-in's whole output twice (as lines and as text), which a plug-in
-// that prints 50 MB in one call makes long; beyond this a record is no record.
-const size_t kRecordLimit = 2 * kTraceLimit;
+// A record carries the trace twice (as lines and as text), each byte of it escaped in at most
+// six ("\u0001"), and little else that is long; beyond this a record is no record.
+const size_t kRecordLimit = 256u * 1024 * 1024;
+static_assert(kRecordLimit > 12 * kTraceLimit, "a record has room for its trace");
 
 uint32_t WordAt(const std::string& bytes, size_t at) {
     uint32_t word = 0;

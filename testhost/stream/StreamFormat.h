@@ -35,10 +35,6 @@ std::string EncodeAnswer(const std::string& body);
 uint32_t AnswerLength(const unsigned char* pHeader);
 
 constexpr size_t kHeaderBytes = 8;
-// The most of the plug-in's standard output the judge keeps as the trace; the rest is read and
-// dropped. A record carries the trace twice (as lines and as text) and must stay within its
-// own limit.
-constexpr size_t kTraceLimit = 128u * 1024 * 1024;
 
 // The most bytes a body of the kind may have; 0 for a kind that does not exist.
 size_t BodyLimit(uint32_t kind);

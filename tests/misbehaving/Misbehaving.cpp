@@ -180,6 +180,8 @@ constexpr Behaviour kBehaviours[] = {
      Twist::BadUtf8},
     {"prints-50mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None, 50 * kMB},
+    {"prints-140mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
+     Twist::None, 140 * kMB},
     {"status-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,
      Twist::None, 0, 20 * kMB},
     {"exception-20mb", false, false, NPERR_NO_ERROR, false, Owner::Foreground, true, kMarker,

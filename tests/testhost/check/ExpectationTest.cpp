@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testhost/check/Expectation.h"
+#include "testhost/record/TraceLimit.h"
 #include "testhost/watch/Names.h"
 #include "tests/testhost/check/RecordFixtures.h"
 
@@ -275,6 +276,13 @@ const ProblemCase kProblemCases[] = {
      [](RunRecord& run) { run.trace = "NPP_New...\nNPP_GetValue(15)...\nNPP_Destroy...\n"; },
      {"the plug-in wrote no trace line \"============================\\r\" for NP_Initialize",
       "the plug-in wrote no trace line \"NPP_SetWindow...\" for NPP_SetWindow"}},
+    // Past the trace's limit the lines are not known: none is missing for certain.
+    {"TraceCutAtItsLimit",
+     [](RunRecord& run) {
+         run.trace = "NPP_New...\n" + std::string(kTraceLimit, 'x');
+         run.trace.resize(kTraceLimit);
+     },
+     {}},
     {"WhatThePluginLeftBehind",
      LeaveBehind,
      {"the plug-in destroyed the browser window during call 1 TestDlg",
