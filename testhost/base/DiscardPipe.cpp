@@ -17,15 +17,7 @@ bool DiscardPipe::Start() {
     writer.Reset(hWrite);
     return thread.Start([this](HANDLE stopped) {
         PollPipeUntilStopped(stopped, [this]() {
-            char chunk[64 * 1024];
-            size_t total = 0;
-            DWORD available = 0;
-            DWORD got = 0;
-            while (PeekNamedPipe(reader.Get(), nullptr, 0, nullptr, &available, nullptr) &&
-                   available != 0 && ReadFile(reader.Get(), chunk, sizeof chunk, &got, nullptr) &&
-                   got != 0)
-                total += got;
-            return total;
+            return ReadWhatThePipeHolds(reader.Get(), [](const char*, size_t) {});
         });
     });
 }

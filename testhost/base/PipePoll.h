@@ -13,3 +13,7 @@
 constexpr DWORD kPipeShortestRestMs = 10;
 constexpr DWORD kPipeLongestRestMs = 250;
 void PollPipeUntilStopped(HANDLE stopped, const std::function<size_t()>& drain);
+
+// Reads what the pipe holds at this moment and hands it to took, chunk by chunk, without ever
+// blocking: each read asks for no more than the pipe holds. Returns how many bytes it read.
+size_t ReadWhatThePipeHolds(HANDLE reader, const std::function<void(const char*, size_t)>& took);

@@ -14,7 +14,6 @@ namespace {
 
 // Room for a plug-in's burst of lines between two turns of the reading thread.
 const DWORD kPipeBufferBytes = 1024 * 1024;
-const size_t kReadChunkBytes = 64 * 1024;
 
 }  // namespace
 
@@ -58,27 +57,20 @@ void OutputPipe::Stop() {
 }
 
 size_t OutputPipe::DrainLocked() {
-    size_t total = 0;
-    char chunk[kReadChunkBytes];
-    for (;;) {
-        DWORD available = 0;
-        if (!reader || !PeekNamedPipe(reader.Get(), nullptr, 0, nullptr, &available, nullptr) ||
-            available == 0)
-            return total;
-        DWORD got = 0;
-        DWORD want = available < sizeof chunk ? available : static_cast<DWORD>(sizeof chunk);
-        if (!ReadFile(reader.Get(), chunk, want, &got, nullptr) || got == 0) return total;
-        size_t room = text.size() < kTraceLimit ? kTraceLimit - text.size() : 0;
-        text.append(chunk, got < room ? got : room);
-        total += got;
-    }
+    if (!reader) return 0;
+    return ReadWhatThePipeHolds(reader.Get(),
+                                [this](const char* pBytes, size_t count) { Keep(pBytes, count); });
+}
+
+void OutputPipe::Keep(const char* pBytes, size_t count) {
+    size_t room = text.size() < kTraceLimit ? kTraceLimit - text.size() : 0;
+    text.append(pBytes, count < room ? count : room);
 }
 
 void OutputPipe::Drain(const std::string& after) {
     std::lock_guard<std::mutex> guard(lock);
     DrainLocked();
-    size_t room = text.size() < kTraceLimit ? kTraceLimit - text.size() : 0;
-    text.append(after, 0, room);
+    Keep(after.data(), after.size());
 }
 
 std::string OutputPipe::Text() {

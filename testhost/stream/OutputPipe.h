@@ -38,6 +38,8 @@ public:
 private:
     // With the lock held; how many bytes it read.
     size_t DrainLocked();
+    // With the lock held: appends what room within the trace's limit allows, drops the rest.
+    void Keep(const char* pBytes, size_t count);
 
     OwnedFile reader;
     OwnedFile writer;

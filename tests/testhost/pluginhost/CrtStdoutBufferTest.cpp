@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testhost/base/Owned.h"
+#include "testhost/base/PipePoll.h"
 #include "testhost/base/StdoutRedirect.h"
 #include "testhost/pluginhost/CrtStdoutBuffer.h"
 
@@ -81,13 +82,8 @@ const Case kCases[] = {
 // Everything the pipe holds now.
 std::string Emptied(HANDLE hRead) {
     std::string text;
-    DWORD available = 0;
-    while (PeekNamedPipe(hRead, nullptr, 0, nullptr, &available, nullptr) && available != 0) {
-        std::string chunk(available, '\0');
-        DWORD got = 0;
-        if (!ReadFile(hRead, &chunk[0], available, &got, nullptr) || got == 0) break;
-        text.append(chunk, 0, got);
-    }
+    ReadWhatThePipeHolds(hRead,
+                         [&text](const char* pBytes, size_t count) { text.append(pBytes, count); });
     return text;
 }
 
