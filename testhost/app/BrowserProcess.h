@@ -31,6 +31,3 @@ public:
 private:
     ChildProcess child;
 };
-
-// One argument as the system's command line parser reads it back.
-std::string QuotedArgument(const std::string& arg);

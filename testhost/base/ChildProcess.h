@@ -12,6 +12,12 @@ struct StdHandles {
     HANDLE error = nullptr;
 };
 
+// This program's own file, however long its path.
+std::wstring OwnProgramPath();
+
+// One argument as the system's command line parser reads it back.
+std::string QuotedArgument(const std::string& arg);
+
 // This process's own three, as the C runtime and the system now hold them.
 StdHandles OwnStdHandles();
 

@@ -14,9 +14,7 @@ PluginProcess::~PluginProcess() {
 }
 
 std::string PluginProcess::HostPath() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::string folder = Narrow(std::wstring(path, length));
+    std::string folder = Narrow(OwnProgramPath());
     size_t slash = folder.find_last_of("\\/");
     folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
     return folder + kHostFileName;
@@ -24,7 +22,7 @@ std::string PluginProcess::HostPath() {
 
 bool PluginProcess::Start(const std::string& exePath, const std::string& pipeName,
                           std::string& error) {
-    std::string commandLine = "\"" + exePath + "\" --pipe " + pipeName + " --browser " +
+    std::string commandLine = QuotedArgument(exePath) + " --pipe " + pipeName + " --browser " +
                               std::to_string(GetCurrentProcessId());
     // Its standard output is the browser's own, the judge's pipe in a run: what the plug-in
     // writes there is read from outside its process, as in process, where nothing it does
