@@ -252,15 +252,22 @@ TEST(ChannelTest, AReplyCarriesItsOutputInOneFrameAndOnlyWhenThereIsAny) {
     EXPECT_EQ(second.body, WireWriter().U32(2).Data());
 }
 
-TEST(ChannelTest, APipeThatBreaksDuringACallFailsItAtOnceNamingTheStage) {
-    TwoSides sides;
-    FunctionHandler nearHandler;
-    FunctionHandler farHandler;
-    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
+// A far side that breaks the pipe while it serves a request, as a plug-in process that ends
+// inside a call.
+FunctionHandler FarThatBreaksWhileServing(TwoSides& sides) {
+    FunctionHandler handler;
+    handler.request = [&sides](Operation, WireReader&, WireWriter& reply) {
         sides.BreakFromFar();
         reply.Bool(true);
         return true;
     };
+    return handler;
+}
+
+TEST(ChannelTest, APipeThatBreaksDuringACallFailsItAtOnceNamingTheStage) {
+    TwoSides sides;
+    FunctionHandler nearHandler;
+    FunctionHandler farHandler = FarThatBreaksWhileServing(sides);
     ASSERT_TRUE(sides.Start(nearHandler, farHandler));
     std::string reply;
     DWORD start = GetTickCount();
@@ -335,12 +342,7 @@ TEST(ChannelTest, AWatchCanEndAWaitByItsHandleOrOnATurn) {
 TEST(ChannelTest, AWaitThatTheEndCutsShortStillTurnsItsWatches) {
     TwoSides sides;
     FunctionHandler nearHandler;
-    FunctionHandler farHandler;
-    farHandler.request = [&](Operation, WireReader&, WireWriter& reply) {
-        sides.BreakFromFar();
-        reply.Bool(true);
-        return true;
-    };
+    FunctionHandler farHandler = FarThatBreaksWhileServing(sides);
     ASSERT_TRUE(sides.Start(nearHandler, farHandler));
     TestWatch watch;
     sides.Near().AddWatch(&watch);
